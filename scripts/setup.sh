@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, playing and testing the game need.
+# Idempotent and non-interactive; uses sudo only when not already root.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+  libmp3lame-dev libsqlite3-dev libcpp-httplib-dev libssl-dev zlib1g-dev
+  # run: Qt platform plugins, MP3 decoding through GStreamer, fonts
+  libqt6multimedia6 qt6-qpa-plugins
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  fonts-comfortaa fonts-comic-neue fonts-liberation fonts-dejavu-core
+  # tests, screenshots, benchmarks, desktop integration checks
+  xvfb xauth xdotool x11-utils imagemagick dbus
+  pulseaudio pulseaudio-utils sox lame sqlite3 curl
+  wrk nginx-light appstream desktop-file-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+
+echo "setup: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,158 @@
+#include "core/record_line.h"
+
+#include "core/numtext.h"
+#include "core/records_file.h"
+
+namespace fortaklya {
+
+std::u16string record_name(std::u16string_view name)
+{
+    if (name.size() <= kNameWidth)
+        return std::u16string(name);
+    std::size_t cut = kNameWidth;
+    char16_t last = name[cut - 1];
+    if (last >= 0xD800 && last <= 0xDBFF)
+        --cut;
+    return std::u16string(name.substr(0, cut));
+}
+
+std::optional<std::u16string> record_line(int record_mark, std::u16string_view name,
+                                          std::int64_t bank)
+{
+    std::string bank_text = number_text(bank);
+    if (bank_text.size() > kBankWidth)
+        return std::nullopt;
+    std::u16string fitted = record_name(name);
+    std::string mark = number_text(record_mark);
+
+    std::u16string line(mark.begin(), mark.end());
+    line.append(kNameWidth - fitted.size(), u' ');
+    line += fitted;
+    line.append(kBankWidth - bank_text.size(), u' ');
+    line.append(bank_text.begin(), bank_text.end());
+    return line;
+}
+
+namespace {
+
+// The escape of a table letter, or 0 when the character is not in the table.
+int table_code(char16_t c)
+{
+    if (c >= 0x0410 && c <= 0x044F)
+        return 0xC0 + (c - 0x0410);
+    switch (c) {
+    case 0x0401: return 0xA8; // Ё
+    case 0x0451: return 0xB8; // ё
+    case 0x0404: return 0xAA; // Є
+    case 0x0454: return 0xBA; // є
+    case 0x0407: return 0xAF; // Ї
+    case 0x0457: return 0xBF; // ї
+    case 0x0406: return 0xB2; // І
+    case 0x0456: return 0xB3; // і
+    default: return 0;
+    }
+}
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::u16string url_encode(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size() * 3);
+    for (char16_t c : text) {
+        int code = table_code(c);
+        if (code == 0) {
+            out.push_back(c);
+            continue;
+        }
+        out.push_back(u'%');
+        out.push_back(static_cast<char16_t>(kHex[code >> 4]));
+        out.push_back(static_cast<char16_t>(kHex[code & 0xF]));
+    }
+    return out;
+}
+
+std::string percent_encode(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
+                          || b == '-' || b == '.' || b == '_' || b == '~';
+        if (unreserved) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 0xF]);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> percent_decode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        int hi = hex_value(text[i + 1]);
+        int lo = hex_value(text[i + 2]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+    }
+    return out;
+}
+
+std::variant<RecordEntry, std::string> parse_record_line(std::u16string_view line)
+{
+    if (line.size() != kRecordLineLength)
+        return std::string("record line must be 62 characters long");
+    if (line.substr(0, 2) != u" 1")
+        return std::string("record line must start with the mark \" 1\"");
+
+    std::u16string_view name_field = line.substr(2, kNameWidth);
+    std::size_t first = name_field.find_first_not_of(u' ');
+    std::u16string_view name =
+        first == std::u16string_view::npos ? std::u16string_view() : name_field.substr(first);
+    for (char16_t c : name)
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFFFD)
+            return std::string("name holds a control character");
+    if (name.find(kRecordsSeparator) != std::u16string_view::npos)
+        return std::string("name holds the records separator");
+
+    std::u16string_view score_field = line.substr(2 + kNameWidth, kBankWidth);
+    std::size_t digits_at = score_field.find_first_not_of(u' ');
+    if (digits_at == std::u16string_view::npos || digits_at == 0)
+        return std::string("score must be right-aligned after at least one blank");
+    std::int64_t score = 0;
+    for (std::size_t i = digits_at; i < score_field.size(); ++i) {
+        char16_t c = score_field[i];
+        if (c < u'0' || c > u'9')
+            return std::string("score must be a positive whole number");
+        score = score * 10 + (c - u'0');
+    }
+    if (score <= 0 || score_field[digits_at] == u'0')
+        return std::string("score must be a positive whole number");
+    return RecordEntry{std::u16string(name), score};
+}
+
+} // namespace fortaklya

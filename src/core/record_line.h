@@ -1,0 +1,47 @@
+#pragma once
+// The record line a finished result travels in, the save address around it, and the
+// encodings that put it on the wire. The records server reads the same line back.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace fortaklya {
+
+inline constexpr std::string_view kRecordsPath = "/games/tesmora/fortaklya/internet/one/records.dat";
+inline constexpr std::string_view kSavePath = "/games/tesmora/fortaklya/game_save.php";
+inline constexpr std::string_view kSaveQueryKey = "Code";
+
+inline constexpr std::size_t kRecordLineLength = 62;
+inline constexpr std::size_t kNameWidth = 50;
+inline constexpr std::size_t kBankWidth = 10;
+
+// The name as it fits the line: its first 50 UTF-16 units, never half a surrogate pair.
+std::u16string record_name(std::u16string_view name);
+
+// " 1", the name right-aligned in 50 columns, the bank's number text right-aligned in 10.
+// nullopt when the bank's number text does not fit its 10 columns.
+std::optional<std::u16string> record_line(int record_mark, std::u16string_view name,
+                                          std::int64_t bank);
+
+// The fixed table: the 72 Cyrillic letters become their windows-1251 escapes ("%C0"...),
+// every other character is copied unchanged.
+std::u16string url_encode(std::u16string_view text);
+
+// Every byte percent-encoded except the unreserved ASCII characters (A-Z a-z 0-9 - . _ ~).
+std::string percent_encode(std::string_view bytes);
+// "%XX" escapes decoded (a "+" stays a "+"); nullopt for a broken escape.
+std::optional<std::string> percent_decode(std::string_view text);
+
+struct RecordEntry {
+    std::u16string name;
+    std::int64_t score = 0;
+};
+
+// Reads a record line back: 62 characters, " 1", a right-aligned name without control
+// characters or the records file's separator, a right-aligned positive whole score.
+// On a fault the reason, in one line.
+std::variant<RecordEntry, std::string> parse_record_line(std::u16string_view line);
+
+} // namespace fortaklya

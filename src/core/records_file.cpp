@@ -1,0 +1,66 @@
+#include "core/records_file.h"
+
+#include "core/cp1251.h"
+#include "core/numtext.h"
+
+namespace fortaklya {
+
+namespace {
+
+std::u16string_view trim_blanks(std::u16string_view s)
+{
+    std::size_t first = s.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos)
+        return {};
+    std::size_t last = s.find_last_not_of(u' ');
+    return s.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::optional<RecordsTable> read_records(std::u16string_view text)
+{
+    constexpr std::size_t kSeparators = 2 * kTopCount + 1;
+    if (text.size() > kMaxRecordsText || text.size() < kRecordsSeparator.size())
+        return std::nullopt;
+
+    std::array<std::size_t, kSeparators> at{};
+    at[0] = 0;
+    for (std::size_t k = 1; k < kSeparators; ++k) {
+        std::size_t found = text.find(kRecordsSeparator, at[k - 1] + kRecordsSeparator.size());
+        if (found == std::u16string_view::npos)
+            return std::nullopt;
+        at[k] = found;
+    }
+
+    RecordsTable table;
+    for (std::size_t k = 0; k + 1 < kSeparators; ++k) {
+        std::size_t start = at[k] + kRecordsSeparator.size();
+        std::u16string_view field = trim_blanks(text.substr(start, at[k + 1] - start));
+        if (k % 2 == 0)
+            table.names[k / 2] = std::u16string(field);
+        else
+            table.scores[k / 2] = number_scan(encode_utf8(field));
+    }
+    return table;
+}
+
+std::u16string write_records(const std::vector<RecordEntry>& best)
+{
+    std::u16string out(kRecordsSeparator);
+    for (std::size_t i = 0; i < kTopCount; ++i) {
+        if (i < best.size()) {
+            out += best[i].name;
+            out += kRecordsSeparator;
+            std::string score = plain_number_text(best[i].score);
+            out.append(score.begin(), score.end());
+        } else {
+            out += kRecordsSeparator;
+            out += u'0';
+        }
+        out += kRecordsSeparator;
+    }
+    return out;
+}
+
+} // namespace fortaklya

@@ -1,0 +1,34 @@
+#pragma once
+// The records file: ten names and scores as 20 fields, with ">*<" before, between and
+// after them (21 separators).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/record_line.h"
+
+namespace fortaklya {
+
+inline constexpr std::u16string_view kRecordsSeparator = u">*<";
+inline constexpr std::size_t kTopCount = 10;
+// Longer texts are no records file (separator positions were 16-bit).
+inline constexpr std::size_t kMaxRecordsText = 32767;
+
+struct RecordsTable {
+    std::array<std::u16string, kTopCount> names;
+    std::array<double, kTopCount> scores{};
+};
+
+// The reader: the first three characters count as the first separator whatever they
+// are, each further one is searched for; fields are trimmed of blanks; text after the
+// 21st separator is ignored. nullopt when the text has fewer than 21 separators in
+// that chain or is longer than 32,767 characters.
+std::optional<RecordsTable> read_records(std::u16string_view text);
+
+// The file for up to ten entries, best first; padded with an empty name and 0.
+std::u16string write_records(const std::vector<RecordEntry>& best);
+
+} // namespace fortaklya
