@@ -1,0 +1,153 @@
+#include "shell/program.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+
+#include "audio/effect_player.h"
+#include "audio/music.h"
+#include "audio/music_player.h"
+#include "audio/sound.h"
+#include "help/authors_window.h"
+#include "help/rules_window.h"
+#include "records/internet_transfer.h"
+#include "records/online_records.h"
+#include "records/records_text_window.h"
+#include "records/top_ten_window.h"
+#include "shell/start_window.h"
+#include "table/message_window.h"
+#include "table/table_window.h"
+#include "table/texts.h"
+
+namespace fortaklya {
+
+namespace {
+
+void centre_on_screen(QWidget* window)
+{
+    window->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+} // namespace
+
+Program::Program(const Settings& settings, const QString& program_folder)
+    : rng(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings)
+{
+    main.program_folder = program_folder;
+    end_process = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+
+    effects_ = std::make_unique<EffectPlayer>();
+    sound_ = std::make_unique<Sound>(effects_.get());
+    auto play = [this](const QString& path) { play_sound(path); };
+
+    form1_ = std::make_unique<StartWindow>(main, rng);
+    form2_ = std::make_unique<TableWindow>(main, table, rng, settings.pause_scale);
+    form3_ = new TopTenWindow(form2_.get());
+    form4_ = new MessageWindow(form2_.get());
+    form5_ = new RulesWindow(form2_.get());
+    form6_ = std::make_unique<RecordsTextWindow>();
+    form7_ = new AuthorsWindow(form2_.get());
+    form2_->setMessageWindow(form4_);
+
+    inet_ = new InternetTransfer(form2_.get());
+    inet_->setObjectName(QStringLiteral("Inet1"));
+    records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings.records_host);
+    music_ = std::make_unique<Music>(main, rng, *form1_->MMC1(), *sound_);
+    sound_->setSwitch(form2_->sounds());
+    music_->setSwitch(form2_->music());
+
+    TableWindow::Hooks table_hooks;
+    table_hooks.play_sound = play;
+    table_hooks.Save = [this] { records_->Save(); };
+    table_hooks.ten_Click = [this] { records_->ten_Click(); };
+    table_hooks.Rules_Click = [this, play] {
+        play(main.resource(QStringLiteral("sounds/button.wav")));
+        form5_->exec();
+    };
+    table_hooks.Autors_Click = [this, play] {
+        play(main.resource(QStringLiteral("sounds/button.wav")));
+        form7_->exec();
+    };
+    table_hooks.music_Click = [this] { music_->music_Click(); };
+    table_hooks.quit_game = [this] { quit_game(); };
+    form2_->setHooks(table_hooks);
+
+    form6_->on_close = [this] { quit_game(); };
+
+    StartWindow::Hooks start_hooks;
+    start_hooks.windows = {
+        {form1_.get(), {}},
+        {form2_.get(), [this] { form2_->Form_Load(); }},
+        {form3_, {}},
+        {form4_, {}},
+        {form5_, [this] { form5_->Form_Load(); }},
+        {form6_.get(), {}},
+        {form7_, [this] { form7_->Form_Load(); }},
+    };
+    start_hooks.switch_sound_and_music_on = [this] {
+        form2_->sounds()->setChecked(true);
+        form2_->music()->setChecked(true);
+    };
+    start_hooks.Music_change = [this] { music_->Music_change(); };
+    start_hooks.Records = [this] { records_->Records(); };
+    start_hooks.play_sound = play;
+    start_hooks.show_table = [this] {
+        form2_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + main.player_name + u')');
+        centre_on_screen(form2_.get());
+        form2_->show();
+        form2_->activateWindow();
+    };
+    start_hooks.quit_game = [this] { quit_game(); };
+    form1_->setHooks(start_hooks);
+}
+
+Program::~Program()
+{
+    // The dialogs belong to the table window; the rest go in reverse order of making.
+    records_.reset();
+    music_.reset();
+    form6_.reset();
+    form2_.reset();
+    form1_.reset();
+}
+
+void Program::play_sound(const QString& path)
+{
+    sound_->play_sound(path);
+}
+
+void Program::start()
+{
+    form1_->Form_Load();
+    centre_on_screen(form1_.get());
+    form1_->show();
+    form1_->activateWindow();
+}
+
+void Program::quit_game()
+{
+    // The windows' close handlers lead back here while it runs; it runs once.
+    if (quitting_)
+        return;
+    quitting_ = true;
+    MusicPlayer* mmc = form1_->MMC1();
+    mmc->command(QStringLiteral("stop"));
+    mmc->command(QStringLiteral("close"));
+    for (QWidget* window : std::initializer_list<QWidget*>{form1_.get(), form2_.get(), form3_, form4_,
+                                                           form5_, form6_.get(), form7_})
+        window->hide();
+    if (end_process)
+        end_process();
+}
+
+} // namespace fortaklya

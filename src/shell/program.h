@@ -1,0 +1,77 @@
+#pragma once
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "core/random.h"
+#include "shell/settings.h"
+#include "table/state.h"
+
+namespace fortaklya {
+
+class AuthorsWindow;
+class EffectPlayer;
+class InternetTransfer;
+class MessageWindow;
+class Music;
+class OnlineRecords;
+class RecordsTextWindow;
+class RulesWindow;
+class Sound;
+class StartWindow;
+class TableWindow;
+class TopTenWindow;
+
+// The application object: owns the shared state, the players, the transfer component
+// and the seven windows, and wires them together.
+class Program : public QObject {
+    Q_OBJECT
+public:
+    // `program_folder` holds the pictures, sounds and music.
+    Program(const Settings& settings, const QString& program_folder);
+    ~Program() override;
+
+    // Runs the start window's load and shows it.
+    void start();
+    // Stops the music, closes every window and ends the process. Runs once.
+    void quit_game();
+    // How the process ends; tests replace it.
+    std::function<void()> end_process;
+
+    MainGlobals main;
+    TableState table;
+    Rng rng;
+
+    Sound& sound() const { return *sound_; }
+    Music& music() const { return *music_; }
+    OnlineRecords& records() const { return *records_; }
+    InternetTransfer& Inet1() const { return *inet_; }
+    StartWindow* Form1() const { return form1_.get(); }
+    TableWindow* Form2() const { return form2_.get(); }
+    TopTenWindow* Form3() const { return form3_; }
+    MessageWindow* Form4() const { return form4_; }
+    RulesWindow* Form5() const { return form5_; }
+    RecordsTextWindow* Form6() const { return form6_.get(); }
+    AuthorsWindow* Form7() const { return form7_; }
+
+private:
+    void play_sound(const QString& path);
+
+    Settings settings_;
+    bool quitting_ = false;
+    std::unique_ptr<EffectPlayer> effects_;
+    std::unique_ptr<Sound> sound_;
+    std::unique_ptr<StartWindow> form1_;
+    std::unique_ptr<TableWindow> form2_;
+    std::unique_ptr<RecordsTextWindow> form6_;
+    // Owned by the table window, over which they open.
+    TopTenWindow* form3_ = nullptr;
+    MessageWindow* form4_ = nullptr;
+    RulesWindow* form5_ = nullptr;
+    AuthorsWindow* form7_ = nullptr;
+    InternetTransfer* inet_ = nullptr;
+    std::unique_ptr<Music> music_;
+    std::unique_ptr<OnlineRecords> records_;
+};
+
+} // namespace fortaklya

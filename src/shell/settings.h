@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace fortaklya {
+
+// The three deployment settings: environment variables, overridden by options.
+struct Settings {
+    QString records_host;            // host[:port] of the records server
+    double pause_scale = 1;          // multiplies every pause of the turns; 0: no pauses
+    std::optional<std::uint64_t> seed;
+
+    // Parses the environment and the command line. Handles --help and --version itself
+    // (prints and returns nullopt with exit_code 0); a bad value gives nullopt, a message
+    // in `error` and exit_code 2.
+    static std::optional<Settings> parse(const QStringList& arguments, QString* error, int* exit_code);
+};
+
+// true when `host` is a bare host name or address with an optional port.
+bool valid_records_host(const QString& host);
+
+} // namespace fortaklya

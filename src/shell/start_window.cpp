@@ -1,0 +1,138 @@
+#include "shell/start_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+#include "audio/music_player.h"
+#include "core/random.h"
+#include "table/state.h"
+#include "table/texts.h"
+#include "table/twips.h"
+
+namespace fortaklya {
+
+namespace {
+constexpr QSize kClient{496, 368};
+const QString kNameHint = QStringLiteral("Введите имя");
+const QString kAnonymous = QStringLiteral("Anonymous");
+} // namespace
+
+StartWindow::StartWindow(MainGlobals& main, Rng& rng, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      main_(main), rng_(rng)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(kClient);
+
+    // The title logo lies over the start picture, under the name box and the button.
+    image1_ = new QLabel(this);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setGeometry(twips(720, 240, 6000, 6000));
+    image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPixmap logo(QStringLiteral(":/logo.png"));
+    if (!logo.isNull() && logo.width() > 400)
+        logo.setDevicePixelRatio(qreal(logo.width()) / 400);
+    image1_->setPixmap(logo);
+    image1_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    text1_ = new QLineEdit(kNameHint, this);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setGeometry(twips(2520, 360, 2655, 510));
+    text1_->setFont(layout_font("Comic Sans MS", 14.25));
+    text1_->setAlignment(Qt::AlignCenter);
+    text1_->setAccessibleName(QStringLiteral("Имя игрока"));
+    text1_->installEventFilter(this);
+
+    mmc1_ = new MusicPlayer(this);
+    mmc1_->setObjectName(QStringLiteral("MMC1"));
+
+    command1_ = new QPushButton(QStringLiteral("Поехали!"), this);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setGeometry(twips(6000, 4920, 1335, 495));
+    command1_->setFont(layout_font("Comic Sans MS", 12, true));
+    connect(command1_, &QPushButton::clicked, this, &StartWindow::Command1_Click);
+    connect(text1_, &QLineEdit::returnPressed, command1_, &QPushButton::click);
+
+    setTabOrder(command1_, text1_);
+    command1_->setFocus();
+}
+
+void StartWindow::Form_Load()
+{
+    for (auto& [window, load] : hooks_.windows) {
+        if (load)
+            load();
+        window->setWindowTitle(texts::kGameName);
+    }
+
+    const double r = rng_.next();
+    start_picture_ = static_cast<int>(r + r);
+    QPixmap picture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)));
+    if (!picture.isNull() && picture.width() > kClient.width())
+        picture.setDevicePixelRatio(qreal(picture.width()) / kClient.width());
+    background_ = picture;
+    update();
+
+    if (hooks_.switch_sound_and_music_on)
+        hooks_.switch_sound_and_music_on();
+    main_.track_prev = 1;
+    main_.track_cur = 1;
+    if (hooks_.Music_change)
+        hooks_.Music_change();
+    main_.record_min = 0;
+    if (hooks_.Records)
+        hooks_.Records();
+}
+
+void StartWindow::Text1_Click()
+{
+    text1_->clear();
+}
+
+void StartWindow::Command1_Click()
+{
+    if (hooks_.play_sound)
+        hooks_.play_sound(main_.resource(QStringLiteral("sounds/button.wav")));
+    main_.player_name = text1_->text();
+    if (main_.player_name == kNameHint || main_.player_name.isEmpty()) {
+        main_.player_name = kAnonymous;
+        text1_->setText(kAnonymous);
+    }
+    hide();
+    if (hooks_.show_table)
+        hooks_.show_table();
+}
+
+void StartWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (background_.isNull()) {
+        // Without its start picture the window still looks deliberate.
+        QLinearGradient fill(0, 0, 0, height());
+        fill.setColorAt(0, QColor(24, 60, 38));
+        fill.setColorAt(1, QColor(8, 28, 18));
+        p.fillRect(rect(), fill);
+    } else {
+        p.drawPixmap(0, 0, background_);
+    }
+}
+
+void StartWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (hooks_.quit_game)
+        hooks_.quit_game();
+}
+
+bool StartWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == text1_ && event->type() == QEvent::MouseButtonPress)
+        Text1_Click();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace fortaklya

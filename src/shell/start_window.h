@@ -1,0 +1,64 @@
+#pragma once
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace fortaklya {
+
+class MusicPlayer;
+class Rng;
+struct MainGlobals;
+
+// The start window: prepares the program and takes the player's name.
+class StartWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Every window in caption order, each with its own load (may be empty).
+        std::vector<std::pair<QWidget*, std::function<void()>>> windows;
+        std::function<void()> switch_sound_and_music_on;
+        std::function<void()> Music_change;
+        std::function<void()> Records;
+        std::function<void(const QString& path)> play_sound;
+        std::function<void()> show_table;
+        std::function<void()> quit_game;
+    };
+
+    StartWindow(MainGlobals& main, Rng& rng, QWidget* parent = nullptr);
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+    void Form_Load();
+    void Text1_Click();
+    void Command1_Click();
+
+    QLineEdit* Text1() const { return text1_; }
+    QPushButton* Command1() const { return command1_; }
+    QLabel* Image1() const { return image1_; }
+    MusicPlayer* MMC1() const { return mmc1_; }
+    // The start picture chosen by the load: 0 or 1.
+    int start_picture() const { return start_picture_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainGlobals& main_;
+    Rng& rng_;
+    Hooks hooks_;
+    QPixmap background_;
+    int start_picture_ = -1;
+    QLineEdit* text1_;
+    QPushButton* command1_;
+    QLabel* image1_;
+    MusicPlayer* mmc1_;
+};
+
+} // namespace fortaklya

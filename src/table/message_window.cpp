@@ -1,0 +1,62 @@
+#include "table/message_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "table/twips.h"
+
+namespace fortaklya {
+
+MessageWindow::MessageWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setFixedSize(twips(4425, 1425));
+    setModal(true);
+
+    lbl_error_ = new QLabel(QStringLiteral("some error text "), this);
+    lbl_error_->setObjectName(QStringLiteral("lbl_error"));
+    lbl_error_->setGeometry(twips(120, 120, 4215, 735));
+    lbl_error_->setFont(layout_font("Comic Sans MS", 9.75, true));
+    lbl_error_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lbl_error_->setWordWrap(true);
+    lbl_error_->setAccessibleDescription(QStringLiteral("Сообщение"));
+
+    cmd_ok_ = new QPushButton(QStringLiteral("okay"), this);
+    cmd_ok_->setObjectName(QStringLiteral("cmd_ok"));
+    cmd_ok_->setGeometry(twips(1200, 960, 1935, 375));
+    cmd_ok_->setFont(layout_font("Comic Sans MS", 12, true));
+    cmd_ok_->setDefault(true);
+    connect(cmd_ok_, &QPushButton::clicked, this, &MessageWindow::cmd_ok_Click);
+}
+
+void MessageWindow::show_message(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lbl_error_->setText(shown);
+    cmd_ok_->setFocus();
+    exec();
+}
+
+void MessageWindow::cmd_ok_Click()
+{
+    if (play_button)
+        play_button();
+    if (enable_table_inputs)
+        enable_table_inputs();
+    accept();
+}
+
+void MessageWindow::reject()
+{
+    // Escape must not skip the button's work; the button is the way out.
+}
+
+void MessageWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+} // namespace fortaklya

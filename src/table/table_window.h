@@ -1,0 +1,153 @@
+#pragma once
+#include <QMainWindow>
+#include <QPixmap>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "table/card_pictures.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace fortaklya {
+
+class CrossLine;
+class MessageWindow;
+class PictureBox;
+class Rng;
+struct MainGlobals;
+struct TableState;
+
+// The table window: the game is played here.
+class TableWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // What the table asks of the rest of the program; each may be left empty.
+    struct Hooks {
+        std::function<void(const QString& path)> play_sound;
+        std::function<void()> Save;
+        std::function<void()> ten_Click;
+        std::function<void()> Rules_Click;
+        std::function<void()> Autors_Click;
+        std::function<void()> music_Click;
+        std::function<void()> quit_game;
+    };
+
+    TableWindow(MainGlobals& main, TableState& state, Rng& rng, double pause_scale,
+                QWidget* parent = nullptr);
+    ~TableWindow() override;
+
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    // The message window the table reports through; it re-enables the table's inputs.
+    void setMessageWindow(MessageWindow* form4);
+    MessageWindow* messageWindow() const { return form4_; }
+
+    // Preparing a game.
+    void Form_Load();
+    void cards_construct();
+    void shuffle();
+    void rand_img();
+    void redraw();
+    // Pauses a turn; the window keeps handling events meanwhile.
+    void sleep(double seconds);
+    void New_Game_Click();
+
+    // Stake and guess input.
+    void txt_rate_Click();
+    void cmd_rate_accept_Click();
+    void Command2_Click(int index);
+    void check(int index);
+    void my_switch(int value);
+
+    // The two turns.
+    void game_p(int value);
+    void game();
+
+    // Other menu commands.
+    void sounds_Click();
+    void Exit_Click();
+
+    // Controls, for the program and the tests.
+    PictureBox* img_card() const { return img_card_; }
+    CrossLine* Line1(int i) const { return line1_[i]; }
+    QLabel* lbl_num() const { return lbl_num_; }
+    QLabel* Label1() const { return label1_; }
+    QLabel* Label2() const { return label2_; }
+    QLineEdit* txt_rate() const { return txt_rate_; }
+    QPushButton* cmd_rate_accept() const { return cmd_rate_accept_; }
+    QPushButton* Command2(int i) const { return command2_[i]; }
+    QLineEdit* txt_bank() const { return txt_bank_; }
+    QAction* New_Game() const { return new_game_; }
+    QAction* ten() const { return ten_; }
+    QAction* Exit() const { return exit_; }
+    QAction* sounds() const { return sounds_; }
+    QAction* music() const { return music_; }
+    QAction* Rules() const { return rules_; }
+    QAction* Autors() const { return autors_; }
+    // Background number last chosen, and the card last drawn.
+    QString drawn_card() const { return drawn_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_controls();
+    void build_menus();
+    void play(const char* sound);
+    void show_message(const QString& text);
+    void enable_inputs_after_message();
+    void set_value_buttons_enabled(bool enabled);
+    void set_value_buttons_visible(bool visible);
+    void set_cross_visible(bool visible);
+    void show_back();
+    double read_stake() const;
+
+    // Steps shared by both turns.
+    void draw();
+    void announce(int value, double seconds);
+    void reveal();
+    bool judge(int guess) const;
+    void cross_out();
+    void credit();
+    void result_message(const QString& headline);
+    void lose_the_bet();
+
+    MainGlobals& main_;
+    TableState& t_;
+    Rng& rng_;
+    double pause_scale_;
+    Hooks hooks_;
+    MessageWindow* form4_ = nullptr;
+    CardPictures cards_;
+    QPixmap background_;
+    double typed_stake_ = 0;   // the stake box read at a bet's first click
+    bool bet_running_ = false; // a bet or an attempt is under way
+
+    QWidget* table_ = nullptr;
+    PictureBox* img_card_ = nullptr;
+    std::array<CrossLine*, 6> line1_{};
+    QLabel* lbl_num_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLineEdit* txt_rate_ = nullptr;
+    QPushButton* cmd_rate_accept_ = nullptr;
+    std::array<QPushButton*, 12> command2_{};
+    QLineEdit* txt_bank_ = nullptr;
+    QAction* new_game_ = nullptr;
+    QAction* ten_ = nullptr;
+    QAction* exit_ = nullptr;
+    QAction* sounds_ = nullptr;
+    QAction* music_ = nullptr;
+    QAction* rules_ = nullptr;
+    QAction* autors_ = nullptr;
+    QString drawn_;
+
+    friend class TableBackground;
+};
+
+} // namespace fortaklya
