@@ -1,0 +1,187 @@
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+namespace fortaklya::records {
+
+namespace {
+
+bool parse_host_port(std::string_view text, std::string& host, int& port)
+{
+    std::string_view port_text;
+    if (text.starts_with('[')) {
+        std::size_t close = text.find(']');
+        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            return false;
+        host = std::string(text.substr(1, close - 1));
+        port_text = text.substr(close + 2);
+    } else {
+        std::size_t colon = text.rfind(':');
+        if (colon == std::string_view::npos || text.find(':') != colon)
+            return false;
+        host = std::string(text.substr(0, colon));
+        port_text = text.substr(colon + 1);
+    }
+    if (host.empty() || port_text.empty())
+        return false;
+    auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    return ec == std::errc() && end == port_text.data() + port_text.size() && port >= 0
+           && port <= 65535;
+}
+
+bool parse_number(std::string_view text, double& value)
+{
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value)
+           && value >= 0;
+}
+
+} // namespace
+
+std::string usage_text()
+{
+    return "Usage: fortaklya-records [options]\n"
+           "The records server of Fortaklya: keeps the top ten and takes new results.\n"
+           "\n"
+           "  --listen HOST:PORT        address to listen on (default 127.0.0.1:8093;\n"
+           "                            port 0 picks a free one; [::1]:8093 for IPv6)\n"
+           "  --db PATH                 SQLite database file, or a folder to keep\n"
+           "                            records.sqlite3 in (default\n"
+           "                            $XDG_DATA_HOME/fortaklya/records.sqlite3)\n"
+           "  --rate-burst N            submissions an address may send at once (default 20)\n"
+           "  --rate-per-second R       submissions per second an address gets back after\n"
+           "                            its burst (default 2); 0 in either turns the\n"
+           "                            limit off\n"
+           "  --threads N               connections served at the same time (default 64)\n"
+           "  --trust-proxy             take the client address from the X-Real-IP header\n"
+           "                            (only behind a reverse proxy that sets it)\n"
+           "  --help                    show this text\n"
+           "  --version                 show the version\n"
+           "\n"
+           "Prints \"listening on HOST:PORT\" once ready; logs one line per request to\n"
+           "standard error; stops cleanly on SIGTERM or SIGINT.\n";
+}
+
+std::optional<Options> parse_options(int argc, char** argv, std::string& error)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view value;
+        bool has_value = false;
+        if (std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            has_value = true;
+        }
+        auto take_value = [&]() -> bool {
+            if (has_value)
+                return true;
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto flag = [&]() -> bool {
+            if (has_value) {
+                error = std::string(arg) + " takes no value";
+                return false;
+            }
+            return true;
+        };
+
+        if (arg == "--help" || arg == "-h") {
+            if (!flag()) return std::nullopt;
+            options.help = true;
+        } else if (arg == "--version") {
+            if (!flag()) return std::nullopt;
+            options.version = true;
+        } else if (arg == "--trust-proxy") {
+            if (!flag()) return std::nullopt;
+            options.trust_proxy = true;
+        } else if (arg == "--listen") {
+            if (!take_value()) return std::nullopt;
+            if (!parse_host_port(value, options.host, options.port)) {
+                error = "--listen wants HOST:PORT, got \"" + std::string(value) + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--db") {
+            if (!take_value()) return std::nullopt;
+            if (value.empty()) {
+                error = "--db wants a path";
+                return std::nullopt;
+            }
+            options.db_path = std::string(value);
+        } else if (arg == "--rate-burst" || arg == "--rate-per-second") {
+            if (!take_value()) return std::nullopt;
+            double number = 0;
+            if (!parse_number(value, number)) {
+                error = std::string(arg) + " wants a number of 0 or more, got \"" + std::string(value) + "\"";
+                return std::nullopt;
+            }
+            if (arg == "--rate-burst") {
+                if (number != 0 && number < 1) {
+                    error = "--rate-burst must be 0 or at least 1";
+                    return std::nullopt;
+                }
+                options.rate_burst = number;
+            } else {
+                options.rate_per_second = number;
+            }
+        } else if (arg == "--threads") {
+            if (!take_value()) return std::nullopt;
+            int n = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 4096) {
+                error = "--threads wants a number from 1 to 4096";
+                return std::nullopt;
+            }
+            options.threads = n;
+        } else {
+            error = "unknown option \"" + std::string(arg) + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string resolve_db_path(const std::string& given, std::string& error)
+{
+    namespace fs = std::filesystem;
+    fs::path path;
+    if (!given.empty()) {
+        path = given;
+        std::error_code ec;
+        if (given.ends_with('/') || fs::is_directory(path, ec))
+            path /= "records.sqlite3";
+    } else {
+        const char* data_home = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        // The base directory rules ignore a relative XDG_DATA_HOME.
+        if (data_home && *data_home == '/')
+            path = data_home;
+        else if (home && *home)
+            path = fs::path(home) / ".local" / "share";
+        else {
+            error = "neither XDG_DATA_HOME nor HOME is set; pass --db";
+            return {};
+        }
+        path = path / "fortaklya" / "records.sqlite3";
+    }
+    std::error_code ec;
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path(), ec);
+    if (ec) {
+        error = "cannot create " + path.parent_path().string() + ": " + ec.message();
+        return {};
+    }
+    return path.string();
+}
+
+} // namespace fortaklya::records

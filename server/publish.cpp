@@ -1,0 +1,102 @@
+#include "publish.h"
+
+#include "core/cp1251.h"
+#include "core/records_file.h"
+
+namespace fortaklya::records {
+
+namespace {
+
+bool is_control(char16_t c)
+{
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFFFD;
+}
+
+// "5200" -> "5 200" with a narrow no-break space, for the page only.
+std::string grouped(std::int64_t score)
+{
+    std::string digits = std::to_string(score);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += "\u202F";
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
+std::u16string publishable_name(std::u16string_view name)
+{
+    std::u16string out = record_name(name);
+    for (char16_t& c : out)
+        if (is_control(c))
+            c = u'?';
+    // Dropping the star of every ">*<" cannot make a new one.
+    for (std::size_t at = out.find(kRecordsSeparator); at != std::u16string::npos;
+         at = out.find(kRecordsSeparator, at + 1))
+        out[at + 1] = u'?';
+    return out;
+}
+
+std::string records_file_bytes(const std::vector<RecordEntry>& best)
+{
+    std::vector<RecordEntry> safe;
+    safe.reserve(best.size());
+    for (std::size_t i = 0; i < best.size() && i < kTopCount; ++i)
+        safe.push_back(RecordEntry{publishable_name(best[i].name), best[i].score});
+    return encode_cp1251(write_records(safe));
+}
+
+std::string html_escape(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string records_page(const std::vector<RecordEntry>& best)
+{
+    std::string rows;
+    for (std::size_t i = 0; i < best.size() && i < kTopCount; ++i) {
+        std::string name = encode_utf8(publishable_name(best[i].name));
+        bool blank = name.find_first_not_of(' ') == std::string::npos;
+        rows += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td>"
+                + (blank ? std::string("<span class=\"none\">без имени</span>")
+                         : html_escape(name))
+                + "</td><td class=\"s\">" + grouped(best[i].score) + "</td></tr>\n";
+    }
+    if (rows.empty())
+        rows = "<tr><td colspan=\"3\" class=\"empty\">Рекордов пока нет.</td></tr>\n";
+
+    return "<!DOCTYPE html>\n"
+           "<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>Фортакля — лучшие игроки</title>\n"
+           "<style>\n"
+           "body{font-family:sans-serif;background:#0f3d24;color:#f4efe1;margin:0;"
+           "display:flex;justify-content:center}\n"
+           "main{margin:3em 1em;min-width:18em}\n"
+           "h1{font-weight:normal;text-align:center;margin-bottom:1em}\n"
+           "table{border-collapse:collapse;width:100%}\n"
+           "td{padding:.4em .8em;border-bottom:1px solid #2d6a46}\n"
+           "td.n{color:#d9c27a;text-align:right;width:2em}\n"
+           "td.s{text-align:right;font-variant-numeric:tabular-nums}\n"
+           ".none,.empty{color:#9fb8a8;font-style:italic}\n"
+           "</style>\n</head>\n<body>\n<main>\n<h1>Фортакля: лучшие игроки</h1>\n"
+           "<table>\n"
+           + rows + "</table>\n</main>\n</body>\n</html>\n";
+}
+
+} // namespace fortaklya::records

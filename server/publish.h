@@ -1,0 +1,24 @@
+#pragma once
+// What GET answers with: the records file and the people's page, built once per change
+// of the top ten and then served as they are.
+#include <string>
+#include <vector>
+
+#include "core/record_line.h"
+
+namespace fortaklya::records {
+
+// A name as it may appear in a published file, whatever the database holds: no
+// control characters, no records separator, at most the line's 50 columns.
+std::u16string publishable_name(std::u16string_view name);
+
+// The records file for up to ten entries, best first, as windows-1251 bytes.
+std::string records_file_bytes(const std::vector<RecordEntry>& best);
+
+// A small UTF-8 HTML page with the same entries.
+std::string records_page(const std::vector<RecordEntry>& best);
+
+// Text made safe inside HTML elements and quoted attributes.
+std::string html_escape(std::string_view utf8);
+
+} // namespace fortaklya::records

@@ -1,0 +1,237 @@
+#include "record_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/cp1251.h"
+#include "core/records_file.h"
+
+namespace fortaklya::records {
+
+namespace {
+
+// AUTOINCREMENT keeps ids growing even after a moderator deletes the newest rows, and
+// the id is what breaks ties: the earlier accepted result ranks first.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS records (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  name        TEXT    NOT NULL,
+  score       INTEGER NOT NULL CHECK (score > 0),
+  accepted_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS records_rank ON records (score DESC, id);
+)sql";
+
+bool exec(sqlite3* db, const char* sql, std::string* error = nullptr)
+{
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK && error)
+        *error = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return rc == SQLITE_OK;
+}
+
+bool ranks_before(std::int64_t score_a, std::int64_t id_a, std::int64_t score_b,
+                  std::int64_t id_b)
+{
+    return score_a != score_b ? score_a > score_b : id_a < id_b;
+}
+
+} // namespace
+
+std::unique_ptr<RecordStore> RecordStore::open(const std::string& path, TopChanged on_change,
+                                               std::string& error)
+{
+    std::unique_ptr<RecordStore> store(new RecordStore);
+    store->on_change_ = std::move(on_change);
+    int rc = sqlite3_open_v2(path.c_str(), &store->db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        error = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    // Someone may be reading or editing the file with the sqlite3 shell.
+    sqlite3_busy_timeout(store->db_, 5000);
+
+    sqlite3_stmt* mode = nullptr;
+    std::string journal;
+    if (sqlite3_prepare_v2(store->db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK
+        && sqlite3_step(mode) == SQLITE_ROW)
+        journal = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+    sqlite3_finalize(mode);
+    if (journal != "wal") {
+        error = "cannot switch the database to WAL mode: " + std::string(sqlite3_errmsg(store->db_));
+        return nullptr;
+    }
+    if (!exec(store->db_, "PRAGMA synchronous=FULL", &error) || !exec(store->db_, kSchema, &error))
+        return nullptr;
+    if (sqlite3_prepare_v2(store->db_,
+                           "INSERT INTO records (name, score, accepted_at) VALUES (?1, ?2, ?3)",
+                           -1, &store->insert_, nullptr)
+        != SQLITE_OK) {
+        error = sqlite3_errmsg(store->db_);
+        return nullptr;
+    }
+    if (!store->load_top(error))
+        return nullptr;
+    if (store->on_change_)
+        store->on_change_(store->top_entries());
+    store->writer_ = std::thread([s = store.get()] { s->run_writer(); });
+    return store;
+}
+
+RecordStore::~RecordStore()
+{
+    close();
+}
+
+bool RecordStore::load_top(std::string& error)
+{
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT id, name, score FROM records ORDER BY score DESC, id LIMIT ?1",
+                           -1, &select, nullptr)
+        != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(kTopCount));
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        int bytes = sqlite3_column_bytes(select, 1);
+        std::string_view utf8(text ? text : "", static_cast<std::size_t>(bytes));
+        // A name typed into the shell in another encoding is shown as windows-1251
+        // rather than dropped.
+        std::u16string name = decode_utf8(utf8).value_or(decode_cp1251(utf8));
+        top_.push_back(Ranked{RecordEntry{std::move(name), sqlite3_column_int64(select, 2)},
+                              sqlite3_column_int64(select, 0)});
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+bool RecordStore::submit(RecordEntry entry)
+{
+    std::future<bool> done;
+    {
+        std::lock_guard lock(mutex_);
+        if (closing_)
+            return false;
+        queue_.push_back(Pending{std::move(entry), {}});
+        done = queue_.back().done.get_future();
+    }
+    wake_.notify_one();
+    return done.get();
+}
+
+void RecordStore::close()
+{
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_one();
+    if (writer_.joinable())
+        writer_.join();
+    if (insert_) {
+        sqlite3_finalize(insert_);
+        insert_ = nullptr;
+    }
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+void RecordStore::run_writer()
+{
+    std::vector<Pending> batch;
+    std::vector<std::int64_t> ids;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty())
+                return;
+            batch.swap(queue_);
+        }
+        bool ok = commit(batch, ids);
+        if (ok && merge_into_top(batch, ids) && on_change_)
+            on_change_(top_entries());
+        for (Pending& p : batch)
+            p.done.set_value(ok);
+        batch.clear();
+    }
+}
+
+bool RecordStore::commit(std::vector<Pending>& batch, std::vector<std::int64_t>& ids)
+{
+    ids.clear();
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+    if (!exec(db_, "BEGIN IMMEDIATE"))
+        return false;
+    for (const Pending& p : batch) {
+        std::string name = encode_utf8(p.entry.name);
+        sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert_, 2, p.entry.score);
+        sqlite3_bind_int64(insert_, 3, now);
+        int rc = sqlite3_step(insert_);
+        sqlite3_reset(insert_);
+        if (rc != SQLITE_DONE) {
+            exec(db_, "ROLLBACK");
+            return false;
+        }
+        ids.push_back(sqlite3_last_insert_rowid(db_));
+    }
+    if (!exec(db_, "COMMIT")) {
+        // A failed COMMIT may leave the transaction open; make sure nothing half-done stays.
+        if (!sqlite3_get_autocommit(db_))
+            exec(db_, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+// The batch's ids are larger than any in the top ten, so a newcomer only enters by
+// beating the tenth score, never by tying it.
+bool RecordStore::merge_into_top(const std::vector<Pending>& batch,
+                                 const std::vector<std::int64_t>& ids)
+{
+    bool changed = false;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        std::int64_t score = batch[i].entry.score;
+        if (top_.size() >= kTopCount && !ranks_before(score, ids[i], top_.back().entry.score,
+                                                      top_.back().id))
+            continue;
+        auto at = std::find_if(top_.begin(), top_.end(), [&](const Ranked& r) {
+            return ranks_before(score, ids[i], r.entry.score, r.id);
+        });
+        top_.insert(at, Ranked{batch[i].entry, ids[i]});
+        if (top_.size() > kTopCount)
+            top_.pop_back();
+        changed = true;
+    }
+    return changed;
+}
+
+std::vector<RecordEntry> RecordStore::top_entries() const
+{
+    std::vector<RecordEntry> out;
+    out.reserve(top_.size());
+    for (const Ranked& r : top_)
+        out.push_back(r.entry);
+    return out;
+}
+
+} // namespace fortaklya::records
