@@ -521,9 +521,9 @@ void paintFace(QPainter& p, double cx, double cy, bool lady, bool young)
     p.drawPath(nose);
     QPainterPath mouth;
     mouth.moveTo(cx - 2.6, cy + 7.6);
-    mouth.quadTo(cx, cy + (young ? 9.2 : 8.6), cx + 2.6, cy + 7.6);
+    mouth.quadTo(cx, cy + (young || lady ? 9.4 : 8.6), cx + 2.6, cy + 7.6);
     if (lady) {
-        mouth.quadTo(cx, cy + 6.6, cx - 2.6, cy + 7.6);
+        mouth.quadTo(cx, cy + 7.0, cx - 2.6, cy + 7.6);
         p.setPen(QPen(QColor(160, 30, 40), 0.4));
         p.setBrush(QColor(205, 50, 60));
     } else {
@@ -555,9 +555,17 @@ void paintCourtHalf(QPainter& p, int value, int suit, double W, double H)
     } else if (king) {
         pen.shape(ellipse(QPointF(cx, 43), 14.5, 13), col.hair);
     } else {
+        // A page-boy cut down to the jaw.
         QPainterPath hair = ellipse(QPointF(cx, 37), 12.8, 12.5);
-        hair = hair.united(ellipse(QPointF(cx - 11, 46), 4, 4)).united(ellipse(QPointF(cx + 11, 46), 4, 4));
-        pen.shape(hair, col.hair);
+        QPainterPath bob;
+        bob.moveTo(cx - 12.8, 37);
+        bob.lineTo(cx - 13.4, 48);
+        bob.quadTo(cx - 13.4, 51.5, cx - 10, 51.5);
+        bob.lineTo(cx + 10, 51.5);
+        bob.quadTo(cx + 13.4, 51.5, cx + 13.4, 48);
+        bob.lineTo(cx + 12.8, 37);
+        bob.closeSubpath();
+        pen.shape(hair.united(bob), col.hair);
     }
 
     // Robe and shoulders.
@@ -572,7 +580,7 @@ void paintCourtHalf(QPainter& p, int value, int suit, double W, double H)
     robe.closeSubpath();
     pen.shape(robe, col.primary);
     p.save();
-    p.setClipPath(robe);
+    p.setClipPath(robe, Qt::IntersectClip);
     if (king) {
         // Front panel in the second colour with gold edges and studs.
         QPainterPath front;
@@ -614,12 +622,36 @@ void paintCourtHalf(QPainter& p, int value, int suit, double W, double H)
         for (int side : {-1, 1})
             pen.line(QPointF(cx + side * 25, 62), QPointF(cx + side * 36, H), kGold, 1.3);
     } else {
-        // Doublet with gold stripes.
-        for (double x = -40; x <= 40; x += 10)
-            pen.line(QPointF(cx + x, 60), QPointF(cx + x * 1.08, H + 2), kGold, 1.5);
-        QPainterPath belt;
-        belt.addRect(QRectF(cx - sh, H - 6, 2 * sh, 3.5));
-        pen.shape(belt, col.secondary, 0.5);
+        // Doublet: slashed sleeves in gold and the second colour, a plain chest
+        // with buttons and a chain.
+        for (int side : {-1, 1}) {
+            QPainterPath sleeve;
+            sleeve.moveTo(cx + side * 21, 57);
+            sleeve.cubicTo(cx + side * 25, 68, cx + side * 24, 78, cx + side * 22, H + 2);
+            sleeve.lineTo(cx + side * (sh + 2), H + 2);
+            sleeve.lineTo(cx + side * (sh + 2), 57);
+            sleeve.closeSubpath();
+            pen.shape(sleeve, col.primary);
+            p.save();
+            p.setClipPath(sleeve, Qt::IntersectClip);
+            for (double x = 27; x <= 46; x += 6.5) {
+                QPainterPath slash;
+                slash.addRoundedRect(QRectF(cx + side * x - 1.6, 60, 3.2, H), 1.6, 1.6);
+                pen.shape(slash, x < 35 ? col.secondary : kGold, 0.4);
+            }
+            p.restore();
+        }
+        pen.line(QPointF(cx, 60), QPointF(cx, H + 2), kGoldDark, 0.8);
+        for (double y = 67; y < H; y += 5.5)
+            pen.shape(ellipse(QPointF(cx, y), 1.3, 1.3), kGold, 0.4);
+        QPainterPath chain;
+        chain.moveTo(cx - 19, 61);
+        chain.quadTo(cx, 80, cx + 19, 61);
+        p.setPen(QPen(kGold, 1.1, Qt::DotLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(chain);
+        pen.shape(ellipse(QPointF(cx, 70.5), 3.4, 3.4), goldBrush(67, 74), 0.5);
+        pen.shape(suitAt(suit, QPointF(cx, 70.5), 3.4), suitColor(suit), 0.2);
     }
     p.restore();
 
@@ -792,16 +824,27 @@ void paintCourtHalf(QPainter& p, int value, int suit, double W, double H)
     } else {
         // A beret with a plume, worn at an angle.
         const double brim = headY - 9;
+        // Fringe under the cap, then the plume sweeping back to the left,
+        // away from the halberd.
+        QPainterPath fringe;
+        fringe.moveTo(cx - 10.2, headY - 2.5);
+        fringe.quadTo(cx - 3, headY - 6.5, cx + 10.2, headY - 3.5);
+        fringe.lineTo(cx + 10, headY - 10);
+        fringe.lineTo(cx - 10, headY - 10);
+        fringe.closeSubpath();
+        pen.shape(fringe, col.hair, 0.6);
         QPainterPath plume;
-        plume.moveTo(cx + 7, brim - 4);
-        plume.cubicTo(cx + 16, brim - 16, cx + 26, brim - 22, cx + 34, brim - 30);
-        plume.cubicTo(cx + 28, brim - 16, cx + 20, brim - 8, cx + 10, brim - 2);
+        plume.moveTo(cx - 4, brim - 9);
+        plume.cubicTo(cx - 12, brim - 20, cx - 20, brim - 24, cx - 28, brim - 24);
+        plume.cubicTo(cx - 22, brim - 18, cx - 16, brim - 12, cx - 10, brim - 5);
         plume.closeSubpath();
         pen.shape(plume, kPaper, 0.6);
-        for (double t = 0.25; t < 0.95; t += 0.14) {
-            const QPointF on(cx + 8 + 24 * t, brim - 4 - 24 * t * (1.1 - 0.2 * t));
-            pen.line(on, on + QPointF(-2.5, -0.6), QColor(150, 150, 150), 0.35);
-        }
+        QPainterPath rib;
+        rib.moveTo(cx - 6, brim - 7);
+        rib.cubicTo(cx - 13, brim - 16, cx - 19, brim - 20, cx - 26, brim - 23);
+        p.setPen(QPen(QColor(170, 170, 170), 0.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(rib);
         QPainterPath cap;
         cap.moveTo(cx - 15, brim);
         cap.cubicTo(cx - 17, brim - 10, cx - 4, brim - 15, cx + 6, brim - 13);
@@ -1053,7 +1096,7 @@ QImage paintCloth(int w, int h, const Cloth& c)
             shade *= 1 + 0.035 * big.at(u, v) + 0.018 * mid.at(u, v);
             const double g = 0.6 * soft[size_t(y) * size_t(w) + size_t(x)] +
                              0.2 * (soft[size_t(y0) * size_t(w) + size_t(x)] + soft[size_t(y1) * size_t(w) + size_t(x)]);
-            const double n = 1 + 0.05 * g;
+            const double n = 1 + 0.065 * g;
             auto ch = [&](double base) { return std::clamp(int(std::lround(base * shade * n)), 0, 255); };
             line[x] = qRgb(ch(c.base.red()), ch(c.base.green()), ch(c.base.blue()));
         }
@@ -1260,7 +1303,7 @@ QImage startPicture1()
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(kScale, kScale);
     // A felt mat under the lamp.
-    const QRectF mat(60, 48, 376, 252);
+    const QRectF mat(60, 66, 376, 232);
     QPainterPath matPath;
     matPath.addRoundedRect(mat, 120, 120);
     softShadow(p, matPath, 8, QColor(0, 0, 0, 200), QPointF(0, 4));
@@ -1304,13 +1347,13 @@ QImage titleLogo()
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(kScale, kScale);
     // A glow behind the fan so it reads on cloth and on wood alike.
-    QRadialGradient glow(QPointF(200, 170), 130);
+    QRadialGradient glow(QPointF(200, 176), 118);
     glow.setColorAt(0, QColor(255, 220, 140, 90));
     glow.setColorAt(0.6, QColor(255, 220, 140, 30));
     glow.setColorAt(1, QColor(255, 220, 140, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
-    p.drawEllipse(QPointF(200, 170), 130, 130);
+    p.drawEllipse(QPointF(200, 176), 118, 118);
     // Four cards fanned from a common pivot below the middle.
     struct Fan {
         int value, suit;
@@ -1325,7 +1368,7 @@ QImage titleLogo()
         p.save();
         p.translate(pivot);
         p.rotate(deg);
-        p.translate(0, -150);
+        p.translate(0, -172);
         p.scale(k, k);
         softShadow(p, cardOutline().translated(-kCardW / 2, -kCardH / 2), 7, QColor(0, 0, 0, 150), QPointF(4, 6));
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -1335,10 +1378,35 @@ QImage titleLogo()
     return img;
 }
 
-// Two fanned cards: a red back and a white face with a heart. Small sizes drop
-// the detail that would turn to mush.
+// 16 and 24 px: two upright cards snapped to whole pixels, a heart on the front
+// one; anything turned or outlined finer than a pixel would turn to mush.
+QImage tinyIcon(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double u = size / 16.0;
+    auto card = [&](QRectF r, const QColor& edge, const QColor& fill) {
+        const QRectF px(std::round(r.x() * u), std::round(r.y() * u), std::round(r.width() * u), std::round(r.height() * u));
+        QPainterPath outer, inner;
+        outer.addRoundedRect(px, 1.6 * u, 1.6 * u);
+        inner.addRoundedRect(px.adjusted(1, 1, -1, -1), 1.0 * u, 1.0 * u);
+        p.fillPath(outer, edge);
+        p.fillPath(inner, fill);
+        return px;
+    };
+    card(QRectF(0, 0.5, 10, 13), QColor(80, 8, 22), QColor(178, 28, 50));
+    const QRectF face = card(QRectF(5, 2.5, 11, 13.5), QColor(44, 44, 48), kPaper);
+    p.fillPath(suitAt(3, face.center() + QPointF(0, 0.3 * u), 7.6 * u), kRed);
+    return img;
+}
+
+// Two fanned cards: a red back and a white face with a heart.
 QImage icon(int size)
 {
+    if (size <= 24)
+        return tinyIcon(size);
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -1346,8 +1414,8 @@ QImage icon(int size)
     const double u = size / 256.0;
     p.scale(u, u);
     const double px = 1 / u; // one output pixel in design units
-    const bool tiny = size <= 24, small = size <= 48;
-    const double cw = tiny ? 128 : 124, ch = tiny ? 176 : 170, rr = tiny ? 18 : 14;
+    const bool small = size <= 48;
+    const double cw = small ? 130 : 124, ch = small ? 176 : 170, rr = small ? 16 : 14;
     auto cardAt = [&](double cx, double cy, double deg) {
         QTransform t;
         t.translate(cx, cy);
@@ -1356,13 +1424,13 @@ QImage icon(int size)
         r.addRoundedRect(QRectF(-cw / 2, -ch / 2, cw, ch), rr, rr);
         return std::make_pair(t, t.map(r));
     };
-    const double edge = std::max(small ? 1.0 * px : 5.0, tiny ? 1.0 * px : 0.0);
+    const double edge = small ? 1.2 * px : 3.2;
     // Back card.
-    auto [tb, backPath] = cardAt(tiny ? 100 : 98, tiny ? 120 : 122, -16);
+    auto [tb, backPath] = cardAt(98, 122, -16);
     if (!small)
         softShadow(p, backPath, 10, QColor(0, 0, 0, 110), QPointF(3, 6));
-    p.setPen(QPen(QColor(70, 8, 20), edge));
-    p.setBrush(QColor(160, 24, 44));
+    p.setPen(QPen(QColor(80, 8, 22), edge));
+    p.setBrush(QColor(170, 26, 48));
     p.drawPath(backPath);
     if (!small) {
         p.save();
@@ -1379,16 +1447,14 @@ QImage icon(int size)
         p.restore();
     }
     // Face card.
-    auto [tf, facePath] = cardAt(tiny ? 156 : 158, tiny ? 136 : 134, 12);
+    auto [tf, facePath] = cardAt(158, 134, 12);
     if (!small)
         softShadow(p, facePath, 12, QColor(0, 0, 0, 140), QPointF(4, 8));
-    p.setPen(QPen(tiny ? QColor(40, 40, 40) : QColor(90, 90, 90), edge));
+    p.setPen(QPen(QColor(70, 70, 72), edge));
     p.setBrush(kPaper);
     p.drawPath(facePath);
-    QTransform tHeart = tf;
-    const double heart = tiny ? 104 : small ? 96 : 88;
-    p.setTransform(QTransform(tHeart * QTransform::fromScale(u, u)));
-    p.fillPath(suitAt(3, QPointF(0, small ? 4 : 10), heart), kRed);
+    p.setTransform(tf * QTransform::fromScale(u, u));
+    p.fillPath(suitAt(3, QPointF(0, small ? 4 : 10), small ? 100 : 88), kRed);
     if (!small) {
         const QPainterPath k = placeText(textPath(QStringLiteral("К"), 30), -cw / 2 + 20, -ch / 2 + 44);
         p.fillPath(k, kRed);
