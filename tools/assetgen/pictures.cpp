@@ -1195,6 +1195,8 @@ void paintChip(QPainter& p, QPointF c, double r, const QColor& col, double degre
 void paintChipStack(QPainter& p, QPointF base, double r, int count, const QColor& col)
 {
     const double ry = r * 0.55, th = r * 0.2;
+    // Light chips get dark inserts so the rim pattern still shows.
+    const QColor insert = col.lightness() > 180 ? QColor(36, 66, 140) : QColor(240, 236, 228);
     QPainterPath foot = ellipse(base, r, ry);
     softShadow(p, foot, r * 0.35, QColor(0, 0, 0, 170), QPointF(r * 0.15, r * 0.1));
     for (int i = 0; i < count; ++i) {
@@ -1212,8 +1214,8 @@ void paintChipStack(QPainter& p, QPointF base, double r, int count, const QColor
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawPath(side);
-        // White inserts on the rim, narrower towards the sides.
-        p.setBrush(QColor(240, 236, 228));
+        // Inserts on the rim, narrower towards the sides.
+        p.setBrush(insert);
         for (int j = 0; j < 6; ++j) {
             const double a = (j + 0.5 * (i % 2)) * kPi / 3 + 0.2;
             const double s = std::sin(a);
@@ -1237,13 +1239,13 @@ void paintChipStack(QPainter& p, QPointF base, double r, int count, const QColor
     p.setBrush(g);
     p.drawEllipse(QPointF(0, 0), r, r);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(250, 248, 240));
+    p.setBrush(insert);
     for (int i = 0; i < 6; ++i) {
         QPainterPath dash;
         dash.addRect(QRectF(-r * 0.15, -r * 0.99, r * 0.3, r * 0.22));
         p.drawPath(QTransform().rotate(i * 60 + 15).map(dash));
     }
-    p.setPen(QPen(QColor(250, 248, 240, 200), r * 0.05, Qt::DashLine));
+    p.setPen(QPen(alpha(insert, 200), r * 0.05, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(0, 0), r * 0.62, r * 0.62);
     p.restore();
