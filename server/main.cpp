@@ -135,6 +135,12 @@ int main(int argc, char** argv)
     const int threads = options->threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_tcp_nodelay(true);
+    // httplib's default also sets SO_REUSEPORT, which lets a second server share the
+    // port (and split the players between two databases) instead of failing to start.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_keep_alive_max_count(1000);
     server.set_payload_max_length(16 * 1024);
 

@@ -1,0 +1,77 @@
+// libFuzzer target: arbitrary bytes as the save address's query. Whatever the reader
+// accepts must be a result the records file can carry back unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/cp1251.h"
+#include "core/record_line.h"
+#include "core/records_file.h"
+#include "publish.h"
+#include "submission.h"
+
+using namespace fortaklya;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+std::u16string_view trimmed(std::u16string_view s)
+{
+    std::size_t first = s.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(u' ') - first + 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view query(reinterpret_cast<const char*>(data), size);
+
+    // Escaping is reversible for any bytes.
+    auto back = percent_decode(percent_encode(query));
+    check(back && *back == query);
+
+    auto result = records::read_submission(query);
+    if (auto* refused = std::get_if<records::Rejection>(&result)) {
+        check(refused->status >= 400 && refused->status < 500);
+        check(!refused->reason.empty() && refused->reason.find('\n') == std::string::npos);
+        return 0;
+    }
+    const RecordEntry& entry = std::get<RecordEntry>(result);
+    check(entry.score > 0 && entry.score < 1000000000);
+    check(entry.name.size() <= kNameWidth);
+    check(entry.name.find(kRecordsSeparator) == std::u16string::npos);
+    check(records::publishable_name(entry.name) == entry.name);
+
+    // The game re-sends the same line for the same result.
+    auto line = record_line(1, entry.name, entry.score);
+    check(line.has_value());
+    auto again = records::read_submission("Code=" + percent_encode(encode_cp1251(*line)));
+    check(std::holds_alternative<RecordEntry>(again));
+    check(std::get<RecordEntry>(again).name == entry.name);
+    check(std::get<RecordEntry>(again).score == entry.score);
+
+    // Published among blank entries, it reads back as itself, and nothing else moves.
+    std::string file = records::records_file_bytes({entry, entry});
+    auto table = read_records(decode_cp1251(file));
+    check(table.has_value());
+    check(table->names[0] == trimmed(entry.name) && table->names[1] == trimmed(entry.name));
+    check(table->scores[0] == static_cast<double>(entry.score));
+    for (std::size_t i = 2; i < kTopCount; ++i)
+        check(table->names[i].empty() && table->scores[i] == 0);
+
+    // The page never carries a raw tag from the name.
+    std::string page = records::records_page({entry});
+    std::string escaped = records::html_escape(encode_utf8(entry.name));
+    check(escaped.find('<') == std::string::npos && escaped.find('"') == std::string::npos);
+    return 0;
+}

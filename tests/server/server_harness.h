@@ -1,0 +1,84 @@
+#pragma once
+// Starting fortaklya-records for a test and talking to it byte for byte: requests go
+// out exactly as written (QUrl would tidy the very escapes under test).
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace server_test {
+
+inline const QByteArray kRecordsTarget = "/games/tesmora/fortaklya/internet/one/records.dat";
+inline const QByteArray kSaveTarget = "/games/tesmora/fortaklya/game_save.php";
+
+struct Reply {
+    int status = 0; // 0: no answer (refused connection, reset, timeout)
+    QByteArray headers;
+    QByteArray body;
+    QByteArray header(const QByteArray& name) const;
+};
+
+struct Request {
+    QByteArray method = "GET";
+    QByteArray target;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QHostAddress from; // source address on loopback; null for the default
+};
+
+Reply send(quint16 port, const Request& request);
+inline Reply get(quint16 port, const QByteArray& target)
+{
+    return send(port, Request{"GET", target, {}, {}});
+}
+
+// The line the game sends: " 1", the name right-aligned in 50 columns, the score in 10,
+// as windows-1251 bytes.
+QByteArray recordLine(const QString& name, qint64 score);
+// The save target with every byte of the line escaped but the unreserved ones.
+QByteArray saveTarget(const QByteArray& lineBytes);
+int submit(quint16 port, const QString& name, qint64 score, const QHostAddress& from = {});
+
+// records.dat decoded from windows-1251.
+QString recordsText(const QByteArray& body);
+// The file the server should send for these entries, best first.
+QString expectedRecords(const QList<QPair<QString, qint64>>& best);
+
+struct StoredRow {
+    QString name;
+    qint64 score = 0;
+};
+// Every row of the database file in acceptance order, read with the SQLite C API.
+QList<StoredRow> storedRows(const QString& dbPath, QString* error = nullptr);
+QString journalMode(const QString& dbPath);
+bool execSql(const QString& dbPath, const QByteArray& sql, QString* error = nullptr);
+
+class RecordsServer {
+public:
+    // The rate limit is off unless the arguments name it.
+    explicit RecordsServer(QString dbPath, QStringList extraArgs = {});
+    ~RecordsServer();
+
+    // Starts on 127.0.0.1:0 and waits for "listening on ..."; false with log() on failure.
+    bool start(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    quint16 port() const { return port_; }
+    qint64 pid() const;
+    // Sends the signal and waits: true for a normal exit with code 0.
+    bool stop(int signalNumber);
+    void killHard();
+    QString log() const; // what the server wrote to standard error
+    QString dbPath() const { return dbPath_; }
+
+private:
+    QString dbPath_;
+    QStringList extraArgs_;
+    QString logPath_;
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+};
+
+} // namespace server_test

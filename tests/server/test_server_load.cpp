@@ -1,0 +1,235 @@
+// fortaklya-records under several clients at once, killed mid-stream, and rate-limited.
+#include <QtTest>
+
+#include <QMutex>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <signal.h>
+
+#include "core/cp1251.h"
+#include "core/records_file.h"
+#include "server/server_harness.h"
+
+using namespace server_test;
+
+namespace {
+
+bool isRecordsFile(const QByteArray& body)
+{
+    QString text = recordsText(body);
+    return body.count(">*<") == 21
+           && fortaklya::read_records(std::u16string_view(
+                  reinterpret_cast<const char16_t*>(text.utf16()), text.size()))
+                  .has_value();
+}
+
+// Runs fn(index) on n threads at once and waits for all of them.
+template <typename Fn>
+void onThreads(int n, Fn fn)
+{
+    QList<QThread*> threads;
+    for (int i = 0; i < n; ++i)
+        threads << QThread::create(fn, i);
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+}
+
+} // namespace
+
+class TestServerLoad : public QObject {
+    Q_OBJECT
+
+private slots:
+    void concurrentSubmissionsAreStoredOnce()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const quint16 port = server.port();
+        constexpr int kWriters = 8;
+        constexpr int kEach = 40;
+        constexpr int kReaders = 2;
+
+        std::atomic<int> refused{0};
+        std::atomic<int> brokenFiles{0};
+        std::atomic<int> writersLeft{kWriters};
+        onThreads(kWriters + kReaders, [&](int t) {
+            if (t >= kWriters) {
+                // Readers check every file they get while the top ten keeps changing.
+                while (writersLeft > 0) {
+                    Reply r = get(port, kRecordsTarget);
+                    if (r.status != 200 || !isRecordsFile(r.body))
+                        ++brokenFiles;
+                }
+                return;
+            }
+            for (int i = 0; i < kEach; ++i) {
+                // Distinct scores, so the expected top ten has no ties to settle.
+                if (submit(port, QStringLiteral("Игрок-%1-%2").arg(t).arg(i), 1000 + i * kWriters + t) != 200)
+                    ++refused;
+            }
+            --writersLeft;
+        });
+        QCOMPARE(refused.load(), 0);
+        QCOMPARE(brokenFiles.load(), 0);
+
+        QList<StoredRow> rows = storedRows(server.dbPath());
+        QCOMPARE(rows.size(), kWriters * kEach);
+        QSet<QString> names;
+        for (const StoredRow& row : rows)
+            names.insert(row.name);
+        QCOMPARE(names.size(), kWriters * kEach);
+        for (int t = 0; t < kWriters; ++t)
+            for (int i = 0; i < kEach; ++i)
+                QVERIFY(names.contains(QStringLiteral("Игрок-%1-%2").arg(t).arg(i)));
+
+        QList<QPair<QString, qint64>> best;
+        for (int k = 0; k < 10; ++k) {
+            int score = 1000 + kWriters * kEach - 1 - k;
+            int t = (score - 1000) % kWriters;
+            int i = (score - 1000) / kWriters;
+            best.append({QStringLiteral("Игрок-%1-%2").arg(t).arg(i), score});
+        }
+        QCOMPARE(recordsText(get(port, kRecordsTarget).body), expectedRecords(best));
+    }
+
+    void acknowledgedSubmissionsSurviveSigkill()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const quint16 port = server.port();
+        constexpr int kClients = 6;
+        constexpr int kAcksBeforeKill = 400;
+
+        QMutex mutex;
+        QSet<QString> acknowledged;
+        std::atomic<int> acks{0};
+        std::atomic<bool> serverGone{false};
+        QThread* killer = QThread::create([&] {
+            while (acks < kAcksBeforeKill && !serverGone)
+                QThread::msleep(1);
+            ::kill(static_cast<pid_t>(server.pid()), SIGKILL);
+        });
+        killer->start();
+        onThreads(kClients, [&](int t) {
+            for (int i = 0;; ++i) {
+                QString name = QStringLiteral("Стойкий-%1-%2").arg(t).arg(i);
+                int status = submit(port, name, 10 + i);
+                if (status == 0)
+                    break; // the server is gone
+                if (status == 200) {
+                    QMutexLocker lock(&mutex);
+                    acknowledged.insert(name);
+                    ++acks;
+                }
+                if (i > 100000) {
+                    serverGone = true; // never killed: let the test fail below
+                    break;
+                }
+            }
+        });
+        killer->wait();
+        delete killer;
+        QVERIFY(!serverGone);
+        QVERIFY(acknowledged.size() >= kAcksBeforeKill);
+
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QList<StoredRow> rows = storedRows(server.dbPath());
+        QHash<QString, int> copies;
+        for (const StoredRow& row : rows)
+            ++copies[row.name];
+        for (const QString& name : std::as_const(acknowledged))
+            QVERIFY2(copies.value(name) == 1, qPrintable(name + QStringLiteral(" stored %1 times").arg(copies.value(name))));
+        for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+
+        // The restarted server ranks what it found: best score, earliest among equals.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const StoredRow& a, const StoredRow& b) { return a.score > b.score; });
+        QList<QPair<QString, qint64>> best;
+        for (int k = 0; k < 10 && k < rows.size(); ++k)
+            best.append({rows[k].name, rows[k].score});
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords(best));
+        // And it goes on taking results.
+        QCOMPARE(submit(server.port(), QStringLiteral("После"), 1), 200);
+    }
+
+    void rateLimitGivesABurstThen429()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")),
+                             {"--rate-burst", "5", "--rate-per-second", "0.001"});
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(submit(server.port(), QStringLiteral("b%1").arg(i), 10), 200);
+        for (int i = 0; i < 3; ++i) {
+            Reply reply = get(server.port(), saveTarget(recordLine(QStringLiteral("over%1").arg(i), 10)));
+            QCOMPARE(reply.status, 429);
+            QVERIFY(!reply.body.isEmpty());
+        }
+        // Reading is never limited, and other addresses have their own bucket.
+        QCOMPARE(get(server.port(), kRecordsTarget).status, 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("другой"), 10, QHostAddress("127.0.0.2")), 200);
+
+        QList<StoredRow> rows = storedRows(server.dbPath());
+        QCOMPARE(rows.size(), 6);
+        for (const StoredRow& row : rows)
+            QVERIFY2(!row.name.startsWith(QStringLiteral("over")), qPrintable(row.name));
+    }
+
+    void rateLimitRefillsUpToTheBurst()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")),
+                             {"--rate-burst", "2", "--rate-per-second", "1"});
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(submit(server.port(), QStringLiteral("a"), 1), 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("b"), 1), 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("c"), 1), 429);
+        // Two seconds at one a second refill the bucket; a longer wait cannot overfill it.
+        QThread::msleep(2600);
+        QCOMPARE(submit(server.port(), QStringLiteral("d"), 1), 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("e"), 1), 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("f"), 1), 429);
+    }
+
+    void rateLimitAddressBehindAProxy_data()
+    {
+        QTest::addColumn<bool>("trustProxy");
+        QTest::addColumn<QList<int>>("statuses"); // for X-Real-IP 192.0.2.1, again, 192.0.2.2
+
+        QTest::newRow("--trust-proxy: one bucket per forwarded address")
+            << true << QList<int>{200, 429, 200};
+        QTest::newRow("without it a forged header changes nothing")
+            << false << QList<int>{200, 429, 429};
+    }
+
+    void rateLimitAddressBehindAProxy()
+    {
+        QFETCH(bool, trustProxy);
+        QFETCH(QList<int>, statuses);
+        QTemporaryDir dir;
+        QStringList args{"--rate-burst", "1", "--rate-per-second", "0.001"};
+        if (trustProxy)
+            args << "--trust-proxy";
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")), args);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QList<QByteArray> from{"192.0.2.1", "192.0.2.1", "192.0.2.2"};
+        QList<int> got;
+        for (int i = 0; i < from.size(); ++i)
+            got << send(server.port(), Request{"GET", saveTarget(recordLine(QStringLiteral("p%1").arg(i), 5)),
+                                               {{"X-Real-IP", from[i]}}, {}})
+                       .status;
+        QCOMPARE(got, statuses);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerLoad)
+#include "test_server_load.moc"

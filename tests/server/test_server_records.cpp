@@ -1,0 +1,471 @@
+// fortaklya-records over HTTP: the records file, the wire forms of a submission, the
+// refusals, hostile names, the page, restarts and the command line.
+#include <QtTest>
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <signal.h>
+
+#include "core/cp1251.h"
+#include "core/records_file.h"
+#include "server/server_harness.h"
+
+using namespace server_test;
+
+using Entries = QList<QPair<QString, qint64>>;
+
+namespace {
+
+std::optional<fortaklya::RecordsTable> readRecords(const QByteArray& body)
+{
+    QString text = recordsText(body);
+    return fortaklya::read_records(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+}
+
+QString nameAt(const fortaklya::RecordsTable& table, int i)
+{
+    return QString::fromUtf16(table.names[i].data(), static_cast<qsizetype>(table.names[i].size()));
+}
+
+} // namespace
+
+class TestServerRecords : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    // One server for the checks that must leave nothing behind.
+    std::unique_ptr<RecordsServer> shared_;
+
+    QString dbIn(const QString& name) const { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        shared_ = std::make_unique<RecordsServer>(dbIn(QStringLiteral("shared.sqlite3")));
+        QVERIFY2(shared_->start(), qPrintable(shared_->log()));
+    }
+
+    void cleanupTestCase()
+    {
+        QVERIFY2(shared_->stop(SIGTERM), qPrintable(shared_->log()));
+    }
+
+    void recordsFileFollowsSubmissions_data()
+    {
+        QTest::addColumn<Entries>("submitted");
+        QTest::addColumn<Entries>("expected");
+
+        QTest::newRow("nothing yet: ten blank entries") << Entries{} << Entries{};
+        QTest::newRow("best first, padded")
+            << Entries{{"Лис", 2400}, {"Сова", 5200}, {"Anonymous", 150}, {"Ёж", 1800}}
+            << Entries{{"Сова", 5200}, {"Лис", 2400}, {"Ёж", 1800}, {"Anonymous", 150}};
+        QTest::newRow("equal scores: the earlier first")
+            << Entries{{"Первый", 700}, {"Второй", 700}, {"Выше", 900}, {"Третий", 700}}
+            << Entries{{"Выше", 900}, {"Первый", 700}, {"Второй", 700}, {"Третий", 700}};
+
+        Entries ten;
+        for (int i = 0; i < 10; ++i)
+            ten.append({QStringLiteral("Игрок%1").arg(i), 1000 - 100 * i}); // 1000 ... 100
+        Entries tieAtTenth = ten;
+        tieAtTenth.append({QStringLiteral("Поздний"), 100});
+        QTest::newRow("a tie with the tenth stays out") << tieAtTenth << ten;
+        Entries beatsTenth = ten;
+        beatsTenth.append({QStringLiteral("Выскочка"), 101});
+        Entries pushed = ten.mid(0, 9);
+        pushed.append({QStringLiteral("Выскочка"), 101});
+        QTest::newRow("beating the tenth pushes it out") << beatsTenth << pushed;
+        Entries lowFirst;
+        for (int i = 0; i < 12; ++i)
+            lowFirst.append({QStringLiteral("p%1").arg(i), 10 + i});
+        Entries topOfLow;
+        for (int i = 11; i >= 2; --i)
+            topOfLow.append({QStringLiteral("p%1").arg(i), 10 + i});
+        QTest::newRow("each newcomer climbs over all") << lowFirst << topOfLow;
+
+        QTest::newRow("Cyrillic names, windows-1251 throughout")
+            << Entries{{"Ёлка ёжик Щука", 30}, {"ЯяЖжЇїЄєІіЎў", 20}, {"№ «ё» – …", 10}}
+            << Entries{{"Ёлка ёжик Щука", 30}, {"ЯяЖжЇїЄєІіЎў", 20}, {"№ «ё» – …", 10}};
+        QTest::newRow("a name of blanks is an empty name")
+            << Entries{{QString(50, QLatin1Char(' ')), 77}, {"   Тень", 5}}
+            << Entries{{"", 77}, {"Тень", 5}};
+        QTest::newRow("scores up to nine digits")
+            << Entries{{"max", 999999999}, {"one", 1}} << Entries{{"max", 999999999}, {"one", 1}};
+    }
+
+    void recordsFileFollowsSubmissions()
+    {
+        QFETCH(Entries, submitted);
+        QFETCH(Entries, expected);
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        for (const auto& [name, score] : submitted)
+            QCOMPARE(submit(server.port(), name, score), 200);
+
+        Reply reply = get(server.port(), kRecordsTarget);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.header("Content-Type"), QByteArray("text/plain; charset=windows-1251"));
+        QCOMPARE(recordsText(reply.body), expectedRecords(expected));
+        // The same names restored from the database after a restart.
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords(expected));
+    }
+
+    void cyrillicGoesOutAsWindows1251Bytes()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(submit(server.port(), QStringLiteral("Ёжик"), 42), 200);
+        QByteArray body = get(server.port(), kRecordsTarget).body;
+        QVERIFY2(body.startsWith(">*<\xA8\xE6\xE8\xEA>*<42>*<"), body.toHex(' ').constData());
+        QByteArray page = get(server.port(), "/").body;
+        QVERIFY(page.contains("Ёжик")); // the page is UTF-8
+    }
+
+    void wireFormsOfASubmission_data()
+    {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("score");
+
+        QByteArray b = "%20";
+        QTest::newRow("the game's own example")
+            << "Code=%201" + b.repeated(41) + "Anonymous" + b.repeated(7) + "150"
+            << QStringLiteral("Anonymous") << qint64(150);
+        QTest::newRow("symbols escaped by the game arrive intact")
+            << "Code=%201" + b.repeated(43) + "A%23%26%2B%25%3F~" + b.repeated(7) + "321"
+            << QStringLiteral("A#&+%?~") << qint64(321);
+        QTest::newRow("older client: Cyrillic escaped, symbols raw")
+            << "Code=%201" + b.repeated(44) + "%C2%E0%F1%FF+&" + b.repeated(8) + "12"
+            << QStringLiteral("Вася+&") << qint64(12);
+        QTest::newRow("lower-case escapes")
+            << "Code=%201" + b.repeated(46) + "%c2%e0%f1%ff" + b.repeated(8) + "12"
+            << QStringLiteral("Вася") << qint64(12);
+        QTest::newRow("Code after another parameter")
+            << "v=2&Code=%201" + b.repeated(46) + "Name" + b.repeated(9) + "7"
+            << QStringLiteral("Name") << qint64(7);
+    }
+
+    void wireFormsOfASubmission()
+    {
+        QFETCH(QByteArray, query);
+        QFETCH(QString, name);
+        QFETCH(qint64, score);
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        Reply reply = get(server.port(), kSaveTarget + '?' + query);
+        QVERIFY2(reply.status == 200, reply.body.constData());
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body),
+                 expectedRecords({{name, score}}));
+        QList<StoredRow> rows = storedRows(server.dbPath());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].name, name);
+    }
+
+    void malformedSubmissionIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason"); // part of the one-line answer
+
+        auto line = [](const QByteArray& name, const QByteArray& score) {
+            // Raw windows-1251 bytes, padded like the game pads them.
+            return QByteArray(" 1") + QByteArray(50 - name.size(), ' ') + name
+                   + QByteArray(10 - score.size(), ' ') + score;
+        };
+        auto code = [](const QByteArray& raw) { return "Code=" + raw.toPercentEncoding(); };
+        const QByteArray good = line("Anonymous", "150");
+        QCOMPARE(good.size(), 62);
+
+        const QByteArray missing = "missing Code";
+        const QByteArray escape = "percent escape";
+        const QByteArray length = "62 characters";
+        const QByteArray mark = "mark";
+        const QByteArray whole = "positive whole number";
+        const QByteArray aligned = "at least one blank";
+        const QByteArray control = "control character";
+        QTest::newRow("no query") << QByteArray() << 400 << missing;
+        QTest::newRow("no Code") << QByteArray("Name=x") << 400 << missing;
+        QTest::newRow("code in lower case") << "code=" + good.toPercentEncoding() << 400 << missing;
+        QTest::newRow("empty Code") << QByteArray("Code=") << 400 << length;
+        QTest::newRow("broken escape %G1") << code(good).replace("Anonymous", "An%G1ymous") << 400 << escape;
+        QTest::newRow("escape cut short") << code(good) + "%4" << 400 << escape;
+        QTest::newRow("lone percent at the end") << code(good) + "%" << 400 << escape;
+        QTest::newRow("61 characters") << code(good.mid(1)) << 400 << length;
+        QTest::newRow("63 characters") << code(" " + good) << 400 << length;
+        QTest::newRow("blanks as +") << "Code=" + QByteArray(good).replace(' ', '+') << 400 << mark;
+        QTest::newRow("mark 2") << code(QByteArray(good).replace(0, 2, " 2")) << 400 << mark;
+        QTest::newRow("mark 01") << code(QByteArray(good).replace(0, 2, "01")) << 400 << mark;
+        QTest::newRow("mark without blank") << code(QByteArray(good).replace(0, 2, "1 ")) << 400 << mark;
+        QTest::newRow("score 0") << code(line("Anonymous", "0")) << 400 << whole;
+        QTest::newRow("negative score") << code(line("Anonymous", "-5")) << 400 << whole;
+        QTest::newRow("fraction") << code(line("Anonymous", "1.5")) << 400 << whole;
+        QTest::newRow("leading zero") << code(line("Anonymous", "007")) << 400 << whole;
+        QTest::newRow("plus sign") << code(line("Anonymous", "+5")) << 400 << whole;
+        QTest::newRow("letters") << code(line("Anonymous", "12a")) << 400 << whole;
+        QTest::newRow("blank inside the score") << code(line("Anonymous", "1 2")) << 400 << whole;
+        QTest::newRow("no score") << code(line("Anonymous", "")) << 400 << aligned;
+        QTest::newRow("score fills its columns") << code(line("Anonymous", "1234567890")) << 400 << aligned;
+        QTest::newRow("name holds >*<") << code(line("a>*<b", "10")) << 400 << QByteArray("separator");
+        QTest::newRow("name is >*<") << code(line(">*<", "10")) << 400 << QByteArray("separator");
+        QTest::newRow("newline in name") << code(line("x\ny", "10")) << 400 << control;
+        QTest::newRow("carriage return") << code(line("x\r", "10")) << 400 << control;
+        QTest::newRow("tab in name") << code(line("x\ty", "10")) << 400 << control;
+        QTest::newRow("NUL in name") << code(line(QByteArray("x\0y", 3), "10")) << 400 << control;
+        QTest::newRow("DEL in name") << code(line("x\x7Fy", "10")) << 400 << control;
+        QTest::newRow("byte 0x98, no windows-1251 letter") << code(line("x\x98y", "10")) << 400 << control;
+        QTest::newRow("query over 2 KiB") << code(good) + "&pad=" + QByteArray(2100, 'a') << 414 << QByteArray("too long");
+        QTest::newRow("target over 8 KiB") << code(good) + "&pad=" + QByteArray(9000, 'a') << 414 << QByteArray("too long");
+    }
+
+    void malformedSubmissionIsRefused()
+    {
+        QFETCH(QByteArray, query);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QByteArray target = kSaveTarget + (query.isEmpty() ? QByteArray() : '?' + query);
+        Reply reply = get(shared_->port(), target);
+        QCOMPARE(reply.status, status);
+        QVERIFY2(reply.body.endsWith('\n') && reply.body.count('\n') == 1, reply.body.constData());
+        QVERIFY2(reply.body.contains(reason), reply.body.constData());
+        QCOMPARE(storedRows(shared_->dbPath()).size(), 0);
+        QCOMPARE(recordsText(get(shared_->port(), kRecordsTarget).body), expectedRecords({}));
+    }
+
+    void otherRequests_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+
+        QByteArray save = saveTarget(recordLine(QStringLiteral("Anonymous"), 150));
+        QTest::newRow("POST a submission") << QByteArray("POST") << save << 405;
+        QTest::newRow("HEAD a submission") << QByteArray("HEAD") << save << 405;
+        QTest::newRow("PUT records.dat") << QByteArray("PUT") << kRecordsTarget << 405;
+        QTest::newRow("DELETE the page") << QByteArray("DELETE") << QByteArray("/") << 405;
+        QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/records.dat") << 404;
+        QTest::newRow("save under another folder")
+            << QByteArray("GET") << save.replace("/fortaklya/", "/other/") << 404;
+        QTest::newRow("POST elsewhere") << QByteArray("POST") << QByteArray("/x") << 404;
+        // Blanks in the request line break HTTP itself; no client of ours sends them.
+        QTest::newRow("raw blanks in the target")
+            << QByteArray("GET") << kSaveTarget + "?Code=" + recordLine(QStringLiteral("Anonymous"), 150) << 400;
+    }
+
+    void otherRequests()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        Reply reply = send(shared_->port(), Request{method, target, {{"Content-Length", "0"}}, {}});
+        QCOMPARE(reply.status, status);
+        if (status == 405)
+            QVERIFY(!reply.header("Allow").isEmpty());
+        QCOMPARE(storedRows(shared_->dbPath()).size(), 0);
+    }
+
+    void headAnswersWithoutBody()
+    {
+        Reply reply = send(shared_->port(), Request{"HEAD", kRecordsTarget, {}, {}});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray());
+        QCOMPARE(reply.header("Content-Length").toInt(), get(shared_->port(), kRecordsTarget).body.size());
+    }
+
+    void hostileNamesKeepFileAndPageIntact()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QStringList accepted{
+            QStringLiteral("<script>alert(1)</script>"), QStringLiteral(">*"), QStringLiteral("*<"),
+            QStringLiteral("a>>**<<b"), QStringLiteral("&amp; \"q\" 'a'"), QStringLiteral("<")};
+        const QStringList refused{QStringLiteral(">*<"), QStringLiteral("x>*<y"),
+                                  QStringLiteral("line\nbreak"), QStringLiteral("<b>\r\n</b>")};
+        qint64 score = 1000;
+        for (const QString& name : accepted)
+            QCOMPARE(submit(server.port(), name, score--), 200);
+        for (const QString& name : refused)
+            QCOMPARE(submit(server.port(), name, 5000), 400);
+
+        QByteArray body = get(server.port(), kRecordsTarget).body;
+        QCOMPARE(body.count(">*<"), 21);
+        auto table = readRecords(body);
+        QVERIFY(table.has_value());
+        for (int i = 0; i < accepted.size(); ++i)
+            QCOMPARE(nameAt(*table, i), accepted[i]);
+
+        Reply page = get(server.port(), "/");
+        QCOMPARE(page.status, 200);
+        QCOMPARE(page.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
+        QVERIFY(!page.body.contains("<script"));
+        QVERIFY(page.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+        QVERIFY(page.body.contains("&amp;amp; &quot;q&quot; &#39;a&#39;"));
+        QVERIFY(!page.body.contains("<b>"));
+        QCOMPARE(page.body.count("<tr>"), accepted.size());
+    }
+
+    // Names the server never accepts can still reach the database through its shell;
+    // the published file and page must survive them.
+    void namesEditedIntoTheDatabaseAreMadeSafe()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QVERIFY(server.stop(SIGTERM));
+        QString error;
+        QVERIFY2(execSql(server.dbPath(),
+                         "INSERT INTO records (name, score, accepted_at) VALUES "
+                         "('a>*<b', 90, 0), ('two' || char(10) || 'lines', 80, 0), "
+                         "('" + QByteArray(120, 'L') + "', 70, 0), "
+                         "('emoji 😀 and 中文', 60, 0), (CAST(X'C0E1E2FF' AS TEXT), 50, 0), "
+                         "('<img src=x>', 40, 0)",
+                         &error),
+                 qPrintable(error));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+
+        QByteArray body = get(server.port(), kRecordsTarget).body;
+        QCOMPARE(body.count(">*<"), 21);
+        auto table = readRecords(body);
+        QVERIFY(table.has_value());
+        QCOMPARE(nameAt(*table, 0), QStringLiteral("a>?<b"));
+        QCOMPARE(nameAt(*table, 1), QStringLiteral("two?lines"));
+        QCOMPARE(nameAt(*table, 2), QString(50, QLatin1Char('L')));
+        QCOMPARE(nameAt(*table, 3), QStringLiteral("emoji ? and ??"));
+        QCOMPARE(nameAt(*table, 4), QStringLiteral("Абвя")); // not UTF-8: read as windows-1251
+        QCOMPARE(table->scores[5], 40.0);
+        QByteArray page = get(server.port(), "/").body;
+        QVERIFY(!page.contains("<img"));
+        QVERIFY(page.contains("😀")); // the page can show what the file cannot
+    }
+
+    void stopsCleanlyOnSignal_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void stopsCleanlyOnSignal()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(submit(server.port(), QStringLiteral("До остановки"), 10), 200);
+        QVERIFY2(server.stop(signalNumber), qPrintable(server.log()));
+        QVERIFY(server.log().contains(QStringLiteral("stopped")));
+        // Closed cleanly: the write-ahead log was folded back and removed.
+        QVERIFY(!QFile::exists(server.dbPath() + QStringLiteral("-wal")));
+        QCOMPARE(storedRows(server.dbPath()).size(), 1);
+    }
+
+    void logsOneLinePerRequestWithoutTheName()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(submit(server.port(), QStringLiteral("Secretname"), 10), 200);
+        QCOMPARE(get(server.port(), kRecordsTarget + "?x=1%0Aforged").status, 200);
+        QCOMPARE(get(server.port(), "/no%0Aforged").status, 404);
+        QVERIFY(server.stop(SIGTERM));
+        const QStringList lines = server.log().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QRegularExpression request(QStringLiteral(
+            "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z 127\\.0\\.0\\.1 GET (\\S+) (\\d{3}) [\\d.]+ms"));
+        QStringList seen;
+        for (const QString& line : lines) {
+            auto m = request.match(line);
+            if (m.hasMatch())
+                seen << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        QCOMPARE(seen, (QStringList{QString::fromLatin1(kSaveTarget) + QStringLiteral(" 200"),
+                                    QString::fromLatin1(kRecordsTarget) + QStringLiteral(" 200"),
+                                    QStringLiteral("/no\\x0Aforged 404")}));
+        QVERIFY(!server.log().contains(QStringLiteral("Secretname")));
+        QVERIFY(!server.log().contains(QStringLiteral("\nforged")));
+    }
+
+    void databaseLocation_data()
+    {
+        QTest::addColumn<QString>("dbArg");        // relative to a fresh folder; empty: no --db
+        QTest::addColumn<QString>("xdgDataHome");  // relative; empty: unset
+        QTest::addColumn<QString>("expectedFile"); // relative
+
+        QTest::newRow("--db file in a new folder") << "deep/er/x.db" << "" << "deep/er/x.db";
+        QTest::newRow("--db existing folder") << "." << "" << "records.sqlite3";
+        QTest::newRow("--db folder with slash") << "new/" << "" << "new/records.sqlite3";
+        QTest::newRow("XDG_DATA_HOME") << "" << "xdg" << "xdg/fortaklya/records.sqlite3";
+        QTest::newRow("HOME fallback") << "" << "" << ".local/share/fortaklya/records.sqlite3";
+    }
+
+    void databaseLocation()
+    {
+        QFETCH(QString, dbArg);
+        QFETCH(QString, xdgDataHome);
+        QFETCH(QString, expectedFile);
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+        if (!xdgDataHome.isEmpty())
+            env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(xdgDataHome));
+        RecordsServer server(dbArg.isEmpty() ? QString() : dir.path() + QLatin1Char('/') + dbArg);
+        QVERIFY2(server.start(env), qPrintable(server.log()));
+        QCOMPARE(submit(server.port(), QStringLiteral("Здесь"), 5), 200);
+        QVERIFY(server.stop(SIGTERM));
+        QString file = dir.filePath(expectedFile);
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+        QCOMPARE(journalMode(file), QStringLiteral("wal"));
+        QList<StoredRow> rows = storedRows(file);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].name, QStringLiteral("Здесь"));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output"); // expected in stdout (or stderr on failure)
+
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "--rate-per-second";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "fortaklya-records 1.";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "--bogus";
+        QTest::newRow("listen without port") << QStringList{"--listen", "127.0.0.1"} << 2 << "--listen";
+        QTest::newRow("listen port too big") << QStringList{"--listen", "127.0.0.1:70000"} << 2 << "--listen";
+        QTest::newRow("listen missing value") << QStringList{"--listen"} << 2 << "--listen";
+        QTest::newRow("negative burst") << QStringList{"--rate-burst", "-1"} << 2 << "--rate-burst";
+        QTest::newRow("burst below one") << QStringList{"--rate-burst=0.5"} << 2 << "--rate-burst";
+        QTest::newRow("rate not a number") << QStringList{"--rate-per-second", "fast"} << 2 << "--rate-per-second";
+        QTest::newRow("port taken") << QStringList{"--listen", "@taken"} << 1 << "cannot listen";
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        if (args.contains(QStringLiteral("@taken")))
+            args.replace(args.indexOf(QStringLiteral("@taken")),
+                         QStringLiteral("127.0.0.1:%1").arg(shared_->port()));
+        QProcess process;
+        process.start(QStringLiteral(FORTAKLYA_RECORDS_SERVER),
+                      args + QStringList{"--db", dir.filePath(QStringLiteral("r.sqlite3"))});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), exitCode);
+        QString text = QString::fromUtf8(exitCode == 0 ? process.readAllStandardOutput()
+                                                       : process.readAllStandardError());
+        QVERIFY2(text.contains(output), qPrintable(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerRecords)
+#include "test_server_records.moc"
