@@ -95,7 +95,9 @@ void TableWindow::my_switch(int value)
         u"Двойка", u"Тройка", u"Четверка", u"Пятерка", u"Шестерка", u"Семерка",
         u"Восьмерка", u"Девятка", u"Десятка", u"Валет", u"Дама", u"Король",
     };
-    lbl_num_->setStyleSheet(QStringLiteral("color: rgb(25, 25, 25);"));
+    QPalette palette = lbl_num_->palette();
+    palette.setColor(QPalette::WindowText, QColor(25, 25, 25));
+    lbl_num_->setPalette(palette);
     if (value >= 2 && value <= 13)
         lbl_num_->setText(QString::fromUtf16(kNames[value - 2]));
 }

@@ -112,7 +112,10 @@ void TableWindow::build_controls()
     lbl_num_->setGeometry(twips(1320, 2040, 2775, 495));
     lbl_num_->setFont(layout_font("Comic Sans MS", 20.25, true));
     lbl_num_->setAlignment(Qt::AlignCenter);
-    lbl_num_->setStyleSheet(QStringLiteral("color: palette(base);"));
+    // Until the first announcement the label is written in the window-background colour.
+    QPalette design = lbl_num_->palette();
+    design.setColor(QPalette::WindowText, design.color(QPalette::Base));
+    lbl_num_->setPalette(design);
     lbl_num_->setAccessibleDescription(QStringLiteral("Названная карта"));
 
     auto yellow_label = [this](const char* name, const QString& text, QRect geometry) {

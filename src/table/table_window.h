@@ -91,6 +91,11 @@ public:
     // Background number last chosen, and the card last drawn.
     QString drawn_card() const { return drawn_; }
 
+signals:
+    // A turn drew the card at `position`, and announced a guess: for observers and tests.
+    void drawn(int position, const QString& code);
+    void announced(int value);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -37,11 +37,13 @@ void TableWindow::draw()
             command2_[i]->setEnabled(values[i]);
     }
     drawn_ = QString::fromStdString(t_.deck[t_.deck_pos]);
+    emit drawn(t_.deck_pos, drawn_);
 }
 
 void TableWindow::announce(int value, double seconds)
 {
     my_switch(value);
+    emit announced(value);
     sleep(seconds);
     lbl_num_->hide();
 }

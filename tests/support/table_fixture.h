@@ -1,0 +1,173 @@
+#pragma once
+// A table window on its own, offscreen and without pauses, with the deck laid out by
+// the test, every effect request recorded and the message window answered.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/deck.h"
+#include "core/random.h"
+#include "table/message_window.h"
+#include "table/picture_box.h"
+#include "table/state.h"
+#include "table/table_window.h"
+
+namespace fortaklya::testing {
+
+// Clicks the message window's button as soon as it shows, recording each text and
+// running an optional action while it is open.
+class MessageAnswerer : public QObject {
+public:
+    explicit MessageAnswerer(MessageWindow* window) : window_(window)
+    {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (!window_->isVisible() || busy_)
+                return;
+            busy_ = true;
+            texts.push_back(window_->lbl_error()->text());
+            if (while_open)
+                while_open();
+            window_->cmd_ok()->click();
+            busy_ = false;
+        });
+        timer_.start();
+    }
+    std::vector<QString> texts;
+    std::function<void()> while_open;
+
+private:
+    MessageWindow* window_;
+    QTimer timer_;
+    bool busy_ = false;
+};
+
+struct TableFixture {
+    explicit TableFixture(std::uint64_t seed = 7) : rng(seed)
+    {
+        main.program_folder = QStringLiteral(FORTAKLYA_TEST_GAME_DIR);
+        window = std::make_unique<TableWindow>(main, state, rng, 0.0);
+        form4 = new MessageWindow(window.get());
+        window->setMessageWindow(form4);
+        TableWindow::Hooks hooks;
+        hooks.play_sound = [this](const QString& path) {
+            sounds.push_back(path.section(u'/', -1).section(u'.', 0, 0));
+        };
+        hooks.Save = [this] { saves.push_back(main.bank); };
+        window->setHooks(hooks);
+        window->sounds()->setChecked(true);
+        window->music()->setChecked(true);
+        answerer = std::make_unique<MessageAnswerer>(form4);
+        window->Form_Load();
+        window->show();
+    }
+
+    // What the card at one position must be: of `value`, or of any other value.
+    struct Want {
+        int value;
+        bool hit;
+    };
+    static Want hit(int value) { return {value, true}; }
+    static Want miss(int value) { return {value, false}; }
+
+    // Rearranges the deck so that positions from `first` on hold cards as wanted; the
+    // deck stays a permutation of the 48 cards.
+    void lay_out(int first, const std::vector<Want>& wants)
+    {
+        Deck fresh;
+        cards_construct(fresh);
+        std::vector<std::string> pool(fresh.begin() + 1, fresh.end());
+        // Take misses from the back, so the values spread over the whole deck.
+        std::vector<std::string> placed;
+        for (const Want& want : wants) {
+            auto fits = [&want](const std::string& c) { return (card_value(c) == want.value) == want.hit; };
+            auto it = want.hit ? std::find_if(pool.begin(), pool.end(), fits)
+                               : std::find_if(pool.rbegin(), pool.rend(), fits).base() - 1;
+            Q_ASSERT(fits(*it));
+            placed.push_back(*it);
+            pool.erase(it);
+        }
+        std::size_t next_placed = 0, next_pool = 0;
+        for (int position = 1; position <= kDeckSize; ++position) {
+            const int index = position - first;
+            if (index >= 0 && std::size_t(index) < placed.size())
+                state.deck[position] = placed[next_placed++];
+            else
+                state.deck[position] = pool[next_pool++];
+        }
+    }
+
+    // The bot's next 13 guesses, read from a copy of the generator.
+    std::vector<int> bot_guesses() const
+    {
+        Rng copy = rng;
+        std::vector<int> guesses;
+        int guess = 1, previous = 1;
+        for (int i = 0; i < 13; ++i) {
+            while (guess == previous)
+                guess = static_cast<int>(copy.next() * 11) + 2;
+            previous = guess;
+            guesses.push_back(guess);
+        }
+        return guesses;
+    }
+
+    // Cards that miss each of `guesses` but hit at attempt `hit_at` (1-based; 0: none).
+    static std::vector<Want> cards_for(const std::vector<int>& guesses, int hit_at)
+    {
+        std::vector<Want> wants;
+        for (std::size_t i = 0; i < guesses.size(); ++i)
+            wants.push_back(int(i) + 1 == hit_at ? hit(guesses[i]) : miss(guesses[i]));
+        return wants;
+    }
+
+    void stake(const QString& text) { window->txt_rate()->setText(text); }
+    void okay() { window->cmd_rate_accept()->click(); }
+    void value_button(int value) { window->Command2(value - 2)->click(); }
+
+    bool values_shown() const
+    {
+        for (int i = 0; i < 12; ++i)
+            if (window->Command2(i)->isHidden())
+                return false;
+        return true;
+    }
+    bool values_hidden() const
+    {
+        for (int i = 0; i < 12; ++i)
+            if (!window->Command2(i)->isHidden())
+                return false;
+        return true;
+    }
+    bool values_enabled() const
+    {
+        for (int i = 0; i < 12; ++i)
+            if (!window->Command2(i)->isEnabled())
+                return false;
+        return true;
+    }
+
+    // Plays a bot's bet of 13 misses so that the player has the turn.
+    void hand_turn_to_player(const QString& stake_text = QStringLiteral("10"))
+    {
+        lay_out(state.deck_pos + 1, cards_for(bot_guesses(), 0));
+        stake(stake_text);
+        okay();
+    }
+
+    MainGlobals main;
+    TableState state;
+    Rng rng;
+    std::unique_ptr<TableWindow> window;
+    MessageWindow* form4 = nullptr;
+    std::unique_ptr<MessageAnswerer> answerer;
+    std::vector<QString> sounds;
+    std::vector<std::int64_t> saves;
+};
+
+} // namespace fortaklya::testing

@@ -1,0 +1,171 @@
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QtTest>
+
+#include "support/table_fixture.h"
+#include "table/pause.h"
+
+using namespace fortaklya;
+using namespace fortaklya::testing;
+
+class TestTableWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void load_prepares_the_table()
+    {
+        TableFixture f;
+        QCOMPARE(f.main.bank, 100);
+        QCOMPARE(f.state.deck_pos, 1);
+        QCOMPARE(f.state.tries, 0);
+        QVERIFY(!f.state.player_turn);
+        QCOMPARE(f.state.deck_fill, 49);
+        QVERIFY(f.state.rnd_index >= 1 && f.state.rnd_index <= 48);
+        QVERIFY(!f.window->New_Game()->isEnabled());
+        QVERIFY(f.values_hidden());
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(f.window->Line1(i)->isHidden());
+        QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("ставка"));
+        QCOMPARE(f.window->lbl_num()->text(), QStringLiteral("Let's Play"));
+        QCOMPARE(f.window->img_card()->pictureName(), QStringLiteral("back"));
+        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  100"));
+        QCOMPARE(f.window->Label2()->text(), QStringLiteral("Карта № 1"));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Фортакля ()"));
+        // The load asks for the ring and then the shuffle.
+        QCOMPARE(f.sounds, (std::vector<QString>{"ring", "shuffle"}));
+    }
+
+    void every_control_has_its_name()
+    {
+        TableFixture f;
+        QStringList names{"img_card", "lbl_num", "Label1", "Label2", "txt_rate", "cmd_rate_accept", "txt_bank"};
+        for (int i = 0; i < 6; ++i)
+            names << QStringLiteral("Line1(%1)").arg(i);
+        for (int i = 0; i < 12; ++i)
+            names << QStringLiteral("Command2(%1)").arg(i);
+        for (const QString& name : names)
+            QVERIFY2(f.window->findChild<QWidget*>(name), qPrintable(name));
+        for (const char* name : {"New_Game", "ten", "Exit", "sounds", "music", "Rules", "Autors"})
+            QVERIFY2(f.window->findChild<QAction*>(name), name);
+        QCOMPARE(f.window->objectName(), QStringLiteral("Form2"));
+        QCOMPARE(f.window->findChild<QAction*>("Exit")->shortcut(), QKeySequence("Ctrl+X"));
+        QCOMPARE(f.window->findChild<QAction*>("Rules")->shortcut(), QKeySequence("F1"));
+        QVERIFY(f.window->sounds()->isCheckable() && f.window->music()->isCheckable());
+        QCOMPARE(f.window->centralWidget()->size(), QSize(350, 405));
+        QCOMPARE(f.window->img_card()->geometry(), QRect(104, 56, 153, 201));
+        QCOMPARE(f.window->Command2(11)->geometry(), QRect(240, 336, 73, 25));
+    }
+
+    void redraw_data()
+    {
+        QTest::addColumn<bool>("player_turn");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<QString>("label1");
+        QTest::addColumn<QString>("label2");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("bot, between bets") << false << 0 << "Угадывает бот" << "Карта № 1" << true;
+        QTest::newRow("bot, attempt 7") << false << 7 << "Угадывает бот" << "Карта № 7" << false;
+        QTest::newRow("player, between bets") << true << 0 << "Угадывает игрок" << "Карта № 1" << true;
+        QTest::newRow("player, after 4 misses") << true << 4 << "Угадывает игрок" << "Карта № 5" << false;
+    }
+    void redraw()
+    {
+        QFETCH(bool, player_turn);
+        QFETCH(int, tries);
+        QFETCH(QString, label1);
+        QFETCH(QString, label2);
+        QFETCH(bool, ring);
+        TableFixture f;
+        f.state.player_turn = player_turn;
+        f.state.tries = tries;
+        f.main.bank = 0;
+        f.main.player_name = QStringLiteral("  ");
+        f.sounds.clear();
+        f.window->redraw();
+        QCOMPARE(f.window->Label1()->text(), label1);
+        QCOMPARE(f.window->Label2()->text(), label2);
+        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  0"));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Фортакля (  )"));
+        QCOMPARE(f.sounds == std::vector<QString>{"ring"}, ring);
+        QCOMPARE(f.sounds.empty(), !ring);
+    }
+
+    void redraw_shows_a_negative_bank_with_its_sign()
+    {
+        TableFixture f;
+        f.main.bank = -5;
+        f.window->redraw();
+        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank: -5"));
+    }
+
+    void new_game_resets_the_table()
+    {
+        TableFixture f;
+        // Lose everything: the whole bank on a bot's bet that hits at once.
+        f.lay_out(2, {TableFixture::hit(f.bot_guesses()[0])});
+        f.stake("100");
+        f.okay();
+        QCOMPARE(f.main.bank, 0);
+        QVERIFY(f.window->New_Game()->isEnabled());
+        f.window->txt_rate()->setText("55");
+        const Deck before = f.state.deck;
+        f.sounds.clear();
+
+        f.window->New_Game()->trigger();
+        QVERIFY(!f.window->New_Game()->isEnabled());
+        QCOMPARE(f.main.bank, 100);
+        QCOMPARE(f.state.deck_pos, 1);
+        QCOMPARE(f.state.tries, 0);
+        QVERIFY(!f.state.player_turn);
+        QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("ставка"));
+        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  100"));
+        QCOMPARE(f.window->Label1()->text(), QStringLiteral("Угадывает бот"));
+        QVERIFY(f.values_hidden());
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(f.window->Line1(i)->isHidden());
+        QVERIFY(f.state.deck != before);
+        QCOMPARE(f.sounds, (std::vector<QString>{"button", "shuffle", "ring"}));
+        // The first card after a new game comes from position 2.
+        f.lay_out(2, {TableFixture::hit(f.bot_guesses()[0])});
+        f.stake("10");
+        f.okay();
+        QCOMPARE(f.state.deck_pos, 2);
+        QCOMPARE(f.window->drawn_card(), QString::fromStdString(f.state.deck[2]));
+    }
+
+    void pause_keeps_processing_events()
+    {
+        int fired = 0;
+        QTimer::singleShot(10, [&fired] { ++fired; });
+        QElapsedTimer clock;
+        clock.start();
+        pause_for(0.2, 1.0);
+        QCOMPARE(fired, 1);
+        QVERIFY(clock.elapsed() >= 190);
+    }
+
+    void pause_of_zero_still_processes_pending_events()
+    {
+        int fired = 0;
+        QMetaObject::invokeMethod(qApp, [&fired] { ++fired; }, Qt::QueuedConnection);
+        pause_for(1.0, 0.0);
+        QCOMPARE(fired, 1);
+        QMetaObject::invokeMethod(qApp, [&fired] { ++fired; }, Qt::QueuedConnection);
+        pause_for(0.0, 1.0);
+        QCOMPARE(fired, 2);
+    }
+
+    void missing_pictures_leave_a_playable_table()
+    {
+        MainGlobals main;
+        main.program_folder = QDir::tempPath() + "/fortaklya-no-such-folder";
+        TableState state;
+        Rng rng(3);
+        TableWindow window(main, state, rng, 0.0);
+        window.Form_Load();
+        QVERIFY(!window.img_card()->picture().isNull());
+        QCOMPARE(main.bank, 100);
+    }
+};
+
+QTEST_MAIN(TestTableWindow)
+#include "test_table_window.moc"

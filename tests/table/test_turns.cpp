@@ -1,0 +1,322 @@
+#include <QtTest>
+#include <set>
+
+#include "support/table_fixture.h"
+#include "table/texts.h"
+
+using namespace fortaklya;
+using namespace fortaklya::testing;
+using W = TableFixture::Want;
+
+namespace {
+QString result(const QString& headline, std::int64_t bank)
+{
+    return headline + QStringLiteral("\n Ваш банк: ") + QString::number(bank);
+}
+} // namespace
+
+class TestTurns : public QObject {
+    Q_OBJECT
+private slots:
+    // --- the bot's turn ---
+
+    void bot_hits_data()
+    {
+        QTest::addColumn<int>("hit_at");
+        QTest::newRow("first attempt") << 1;
+        QTest::newRow("fifth attempt") << 5;
+        QTest::newRow("thirteenth attempt") << 13;
+    }
+    void bot_hits()
+    {
+        QFETCH(int, hit_at);
+        TableFixture f;
+        const auto guesses = f.bot_guesses();
+        f.lay_out(2, TableFixture::cards_for(guesses, hit_at));
+        std::vector<QString> bank_shown;
+        f.answerer->while_open = [&f, &bank_shown] { bank_shown.push_back(f.window->txt_bank()->text()); };
+        f.stake("10");
+        f.okay();
+        QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kLost, 90)});
+        QCOMPARE(bank_shown, std::vector<QString>{"Bank:  90"});
+        QCOMPARE(f.main.bank, 90);
+        QCOMPARE(f.state.tries, 0);
+        QVERIFY(!f.state.player_turn);
+        QCOMPARE(f.state.deck_pos, 1 + hit_at);
+        QVERIFY(f.window->cmd_rate_accept()->isEnabled());
+        QVERIFY(!f.window->cmd_rate_accept()->isHidden());
+        QVERIFY(f.window->txt_rate()->isEnabled());
+        QVERIFY(f.values_hidden());
+        // The guessed card stays face up.
+        QCOMPARE(f.window->img_card()->pictureName(), f.window->drawn_card());
+        QCOMPARE(f.window->Label1()->text(), QStringLiteral("Угадывает бот"));
+        QCOMPARE(f.window->Label2()->text(), QStringLiteral("Карта № 1"));
+        QVERIFY(f.saves.empty());
+        QVERIFY(!f.window->New_Game()->isEnabled());
+    }
+
+    void bot_misses_thirteen_times()
+    {
+        TableFixture f;
+        f.lay_out(2, TableFixture::cards_for(f.bot_guesses(), 0));
+        std::vector<QString> labels;
+        f.answerer->while_open = [&f, &labels] { labels.push_back(f.window->Label2()->text()); };
+        f.stake("10");
+        f.okay();
+        QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kBotMissedAll, 110)});
+        QCOMPARE(labels, std::vector<QString>{"Карта № 13"});
+        QCOMPARE(f.main.bank, 110);
+        QCOMPARE(f.saves, std::vector<std::int64_t>{110});
+        QVERIFY(f.state.player_turn);
+        QCOMPARE(f.state.tries, 0);
+        QCOMPARE(f.state.deck_pos, 14);
+        QVERIFY(f.window->cmd_rate_accept()->isHidden());
+        QVERIFY(f.values_shown());
+        QVERIFY(f.values_enabled());
+        QVERIFY(f.window->txt_rate()->isEnabled());
+        QCOMPARE(f.window->img_card()->pictureName(), QStringLiteral("back"));
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(f.window->Line1(i)->isHidden());
+        QCOMPARE(f.window->Label1()->text(), QStringLiteral("Угадывает игрок"));
+        QCOMPARE(f.window->Label2()->text(), QStringLiteral("Карта № 1"));
+    }
+
+    void bot_never_guesses_a_king_nor_repeats_itself()
+    {
+        std::set<int> all;
+        for (std::uint64_t seed = 1; seed <= 150; ++seed) {
+            TableFixture f(seed);
+            std::vector<int> guesses;
+            QObject::connect(f.window.get(), &TableWindow::announced,
+                             [&guesses](int value) { guesses.push_back(value); });
+            f.stake("1");
+            f.okay();
+            QVERIFY(!guesses.empty() && guesses.size() <= 13);
+            for (std::size_t i = 0; i < guesses.size(); ++i) {
+                QVERIFY(guesses[i] >= 2 && guesses[i] <= 12);
+                if (i > 0)
+                    QVERIFY(guesses[i] != guesses[i - 1]);
+                all.insert(guesses[i]);
+            }
+        }
+        QCOMPARE(int(all.size()), 11);
+    }
+
+    // --- the player's turn ---
+
+    void player_hits_data()
+    {
+        QTest::addColumn<int>("hit_at");
+        QTest::newRow("first attempt") << 1;
+        QTest::newRow("thirteenth attempt") << 13;
+    }
+    void player_hits()
+    {
+        QFETCH(int, hit_at);
+        TableFixture f;
+        f.hand_turn_to_player("10"); // bank 110
+        f.answerer->texts.clear();
+        f.saves.clear();
+        const int first = f.state.deck_pos + 1;
+        std::vector<W> cards(hit_at - 1, TableFixture::miss(7));
+        cards.push_back(TableFixture::hit(7));
+        f.lay_out(first, cards);
+        f.stake("10");
+        for (int attempt = 1; attempt < hit_at; ++attempt) {
+            f.value_button(7);
+            QCOMPARE(f.state.tries, attempt);
+            QCOMPARE(f.main.bank, 100);
+            QVERIFY(f.values_enabled());
+            QVERIFY(!f.window->txt_rate()->isEnabled());
+            QCOMPARE(f.window->img_card()->pictureName(), QStringLiteral("back"));
+            QCOMPARE(f.window->Label2()->text(), QStringLiteral("Карта № %1").arg(attempt + 1));
+        }
+        f.value_button(7);
+        QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kPlayerHit, 120)});
+        QCOMPARE(f.main.bank, 120);
+        QCOMPARE(f.saves, std::vector<std::int64_t>{120});
+        QVERIFY(f.state.player_turn);
+        QCOMPARE(f.state.tries, 0);
+        QVERIFY(f.values_enabled());
+        QVERIFY(f.window->txt_rate()->isEnabled());
+        QCOMPARE(f.window->img_card()->pictureName(), f.window->drawn_card());
+        QCOMPARE(card_value(f.window->drawn_card().toStdString()), 7);
+    }
+
+    void player_misses_thirteen_times()
+    {
+        TableFixture f;
+        f.hand_turn_to_player("10"); // bank 110
+        f.answerer->texts.clear();
+        f.lay_out(f.state.deck_pos + 1, std::vector<W>(13, TableFixture::miss(5)));
+        f.stake("10");
+        for (int attempt = 1; attempt <= 12; ++attempt)
+            f.value_button(5);
+        QCOMPARE(f.state.tries, 12);
+        QVERIFY(f.answerer->texts.empty());
+        f.value_button(5);
+        QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kLost, 100)});
+        QVERIFY(!f.state.player_turn);
+        QCOMPARE(f.state.tries, 0);
+        QVERIFY(f.values_hidden());
+        QVERIFY(!f.window->cmd_rate_accept()->isHidden());
+        QVERIFY(f.window->cmd_rate_accept()->isEnabled());
+        QVERIFY(f.window->txt_rate()->isEnabled());
+        QCOMPARE(f.window->Label1()->text(), QStringLiteral("Угадывает бот"));
+    }
+
+    void whole_bank_lost_enables_new_game_and_refuses_every_stake()
+    {
+        TableFixture f;
+        f.hand_turn_to_player("10"); // bank 110
+        f.answerer->texts.clear();
+        f.lay_out(f.state.deck_pos + 1, std::vector<W>(13, TableFixture::miss(9)));
+        f.stake("110");
+        for (int attempt = 1; attempt <= 13; ++attempt)
+            f.value_button(9);
+        QCOMPARE(f.main.bank, 0);
+        QCOMPARE(f.answerer->texts.back(), result(texts::kLost, 0));
+        QVERIFY(f.window->New_Game()->isEnabled());
+        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  0"));
+        for (const char* stake : {"1", "50", "0"}) {
+            f.stake(stake);
+            f.okay();
+            QVERIFY(f.answerer->texts.back().startsWith(QStringLiteral("Ставка")));
+            QCOMPARE(f.main.bank, 0);
+        }
+        f.window->New_Game()->trigger();
+        QCOMPARE(f.main.bank, 100);
+    }
+
+    void later_attempts_take_no_money_whatever_the_box_holds()
+    {
+        TableFixture f;
+        f.hand_turn_to_player("10"); // bank 110
+        f.answerer->texts.clear();
+        f.lay_out(f.state.deck_pos + 1, {TableFixture::miss(3), TableFixture::hit(3)});
+        f.stake("10");
+        f.value_button(3);
+        QCOMPARE(f.main.bank, 100);
+        f.window->txt_rate()->setText("100");
+        f.value_button(3);
+        QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kPlayerHit, 120)});
+    }
+
+    // --- the deck running out ---
+
+    void reshuffle_in_a_bots_bet()
+    {
+        TableFixture f;
+        f.state.deck_pos = 46;
+        const auto guesses = f.bot_guesses();
+        f.lay_out(47, {TableFixture::miss(guesses[0]), TableFixture::miss(guesses[1])});
+        std::vector<std::pair<int, QString>> draws;
+        QObject::connect(f.window.get(), &TableWindow::drawn,
+                         [&draws](int position, const QString& code) { draws.push_back({position, code}); });
+        std::vector<std::pair<QString, int>> seen;
+        f.answerer->while_open = [&f, &seen] {
+            seen.push_back({f.window->Label2()->text(), f.state.tries});
+            // Typing into the stake box must not reach the running bet.
+            f.window->txt_rate()->setText("90");
+        };
+        f.stake("10");
+        f.okay();
+        QCOMPARE(f.answerer->texts.front(), texts::kReshuffle);
+        QCOMPARE(seen.front(), std::make_pair(QStringLiteral("Карта № 3"), 3));
+        QVERIFY(draws.size() >= 3);
+        QCOMPARE(draws[0].first, 47);
+        QCOMPARE(draws[1].first, 48);
+        QCOMPARE(draws[2].first, 1);
+        const QString last = f.answerer->texts.back();
+        QVERIFY2(last == result(texts::kLost, 90) || last == result(texts::kBotMissedAll, 110), qPrintable(last));
+    }
+
+    void reshuffle_in_a_players_bet_keeps_tries_and_stake()
+    {
+        TableFixture f;
+        f.hand_turn_to_player("10"); // bank 110
+        f.answerer->texts.clear();
+        f.state.deck_pos = 47;
+        f.lay_out(48, {TableFixture::miss(4)});
+        f.stake("10");
+        f.value_button(4); // position 48, a miss
+        QCOMPARE(f.state.tries, 1);
+        QCOMPARE(f.main.bank, 100);
+
+        // The rebuilt deck is what a copy of the generator shuffles next.
+        Rng copy = f.rng;
+        Deck next;
+        cards_construct(next);
+        shuffle_deck(next, copy);
+        const int value = card_value(next[1]);
+
+        int tries_during_notice = -1;
+        f.answerer->while_open = [&] {
+            if (tries_during_notice < 0) {
+                tries_during_notice = f.state.tries;
+                f.window->txt_rate()->setText("100");
+            }
+        };
+        f.value_button(value);
+        QCOMPARE(tries_during_notice, 1);
+        QCOMPARE(f.state.deck_pos, 1);
+        QCOMPARE(f.window->drawn_card(), QString::fromStdString(next[1]));
+        // The hit pays twice the stake taken at the bet's start, not the typed 100.
+        QCOMPARE(f.answerer->texts, (std::vector<QString>{texts::kReshuffle, result(texts::kPlayerHit, 120)}));
+    }
+
+    void stake_box_stays_disabled_after_the_notice_until_the_bet_ends()
+    {
+        TableFixture f;
+        f.hand_turn_to_player("10");
+        f.state.deck_pos = 48;
+        Rng copy = f.rng;
+        Deck next;
+        cards_construct(next);
+        shuffle_deck(next, copy);
+        const int miss_value = card_value(next[1]) == 2 ? 3 : 2;
+        int card_effects = 0;
+        f.answerer->while_open = [&f] {
+            // The notice's button gives the inputs back; a click now must not nest a
+            // second attempt inside the running one.
+            QMetaObject::invokeMethod(f.window.get(), [&f] { f.window->Command2(3)->click(); },
+                                      Qt::QueuedConnection);
+        };
+        f.sounds.clear();
+        f.stake("10");
+        f.value_button(miss_value);
+        for (const QString& s : f.sounds)
+            card_effects += s == QLatin1String("card");
+        QCOMPARE(card_effects, 1);
+        QCOMPARE(f.state.tries, 1);
+        QCOMPARE(f.state.deck_pos, 1);
+        QVERIFY(!f.window->txt_rate()->isEnabled());
+        QVERIFY(f.values_enabled());
+    }
+
+    // --- effects ---
+
+    void effects_of_one_attempt_of_each_side()
+    {
+        TableFixture f;
+        const auto guesses = f.bot_guesses();
+        f.lay_out(2, {TableFixture::miss(guesses[0]), TableFixture::hit(guesses[1])});
+        f.sounds.clear();
+        f.stake("10");
+        f.okay();
+        QCOMPARE(f.sounds, (std::vector<QString>{"button", "ring", "card", "pencil", "card", "beep", "button", "ring"}));
+
+        f.hand_turn_to_player("10");
+        f.lay_out(f.state.deck_pos + 1, {TableFixture::miss(8), TableFixture::hit(8)});
+        f.sounds.clear();
+        f.stake("10");
+        f.value_button(8);
+        QCOMPARE(f.sounds, (std::vector<QString>{"button", "ring", "card", "pencil"}));
+        f.sounds.clear();
+        f.value_button(8);
+        QCOMPARE(f.sounds, (std::vector<QString>{"button", "card", "win", "button", "ring"}));
+    }
+};
+
+QTEST_MAIN(TestTurns)
+#include "test_turns.moc"
