@@ -1,6 +1,11 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
 
 namespace fortaklya {
 
@@ -8,6 +13,10 @@ namespace fortaklya {
 class InternetTransfer : public QObject {
     Q_OBJECT
 public:
+    // The longest a transfer may hold the game up, and the largest body read.
+    static constexpr int kDefaultTimeoutMs = 60'000;
+    static constexpr qint64 kMaxBody = 1024 * 1024;
+
     explicit InternetTransfer(QObject* parent = nullptr);
     ~InternetTransfer() override;
 
@@ -17,6 +26,21 @@ public:
     // GET `url`; waits (windows keep repainting, user input waits) and returns the body,
     // or an empty text for every failure.
     QString OpenURL(const QString& url);
+    // The same for an address that is already encoded as it must go on the wire.
+    QString OpenURL(const QUrl& url);
+
+    // Tests shorten it; the game keeps the default.
+    void setTimeoutMs(int ms) { timeout_ms_ = ms; }
+    int timeoutMs() const { return timeout_ms_; }
+
+private:
+    QNetworkAccessManager* manager_;
+    QPointer<QNetworkReply> reply_;   // the running transfer, if any
+    int timeout_ms_ = kDefaultTimeoutMs;
 };
+
+// The body as text: valid UTF-8 is read as UTF-8 (without a leading byte-order mark),
+// anything else as windows-1251.
+QString decode_body(const QByteArray& body);
 
 } // namespace fortaklya

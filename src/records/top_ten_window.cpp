@@ -1,10 +1,125 @@
 #include "records/top_ten_window.h"
 
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+#include "table/twips.h"
+
 namespace fortaklya {
 
-TopTenWindow::TopTenWindow(QWidget* parent) : QDialog(parent)
+namespace {
+
+constexpr int kRowTop = 600;
+constexpr int kRowStep = 360;
+
+QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& rect,
+                   const QFont& font, Qt::Alignment alignment, const QString& description)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(rect);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    // Transparent over the painted paper, black letters whatever the desktop theme.
+    label->setAutoFillBackground(false);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->setFocusPolicy(Qt::NoFocus);
+    // The caption is what a screen reader reads; a description adds the meaning.
+    label->setAccessibleDescription(description);
+    return label;
+}
+
+} // namespace
+
+TopTenWindow::TopTenWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form3"));
+    setFixedSize(twips(5760, 4680));
+    setModal(true);
+
+    label1_ = make_label(this, QStringLiteral("Label1(1)"), QStringLiteral("ГОРЯЧАЯ ДЕСЯТКА"),
+                         twips(240, 120, 5295, 495), layout_font("Comic Sans MS", 15.75, true),
+                         Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Заголовок"));
+
+    for (int i = 0; i < kRows; ++i) {
+        const int top = kRowTop + kRowStep * i;
+        const QString place = QString::number(i + 1);
+        lbl_name_[static_cast<std::size_t>(i)] =
+            make_label(this, QStringLiteral("LblName(%1)").arg(i), QStringLiteral("Нет данных..."),
+                       twips(120, top, 4245, 375), layout_font("Comic Sans MS", 9.75),
+                       Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Игрок на месте ") + place);
+        lbl_score_[static_cast<std::size_t>(i)] =
+            make_label(this, QStringLiteral("LblScore(%1)").arg(i), QStringLiteral("000000"),
+                       twips(4320, top, 1215, 375), layout_font("Comic Sans MS", 9.75),
+                       Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Очки на месте ") + place);
+    }
+
+    command1_ = new QPushButton(QStringLiteral("Тыц"), this);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setGeometry(twips(2400, 4200, 975, 375));
+    command1_->setFont(layout_font("Comic Sans MS", 12, true));
+    command1_->setAccessibleDescription(QStringLiteral("Закрыть горячую десятку"));
+    command1_->setDefault(true);
+    connect(command1_, &QPushButton::clicked, this, &TopTenWindow::Command1_Click);
+    command1_->setFocus();
+}
+
+void TopTenWindow::Command1_Click()
+{
+    hide();
+}
+
+void TopTenWindow::paintEvent(QPaintEvent*)
+{
+    // Old card-table paper: a warm sheet with a faint ruling under each row, framed
+    // like the edge of a playing card.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+
+    QRadialGradient paper(area.center(), area.width() * 0.75);
+    paper.setColorAt(0.0, QColor(0xFB, 0xF5, 0xE3));
+    paper.setColorAt(1.0, QColor(0xEE, 0xDF, 0xBC));
+    painter.fillRect(area, paper);
+
+    const QRectF frame = area.adjusted(4.5, 4.5, -4.5, -4.5);
+    painter.setPen(QPen(QColor(0x9E, 0x2A, 0x2B), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, 8, 8);
+    painter.setPen(QPen(QColor(0x9E, 0x2A, 0x2B, 110), 1));
+    painter.drawRoundedRect(frame.adjusted(4, 4, -4, -4), 5, 5);
+
+    // Every other row lightly tinted, so a name finds its score across the gap.
+    const int left = twip(120);
+    const int right = twip(4320 + 1215);
+    for (int i = 0; i < kRows; ++i) {
+        const QRect row(left, twip(kRowTop + kRowStep * i), right - left, twip(kRowStep));
+        if (i % 2 == 0)
+            painter.fillRect(row, QColor(0xC8, 0xA9, 0x6E, 45));
+        painter.setPen(QPen(QColor(0x8B, 0x6B, 0x3A, 70), 1));
+        painter.drawLine(QPointF(row.left(), row.bottom() + 0.5), QPointF(row.right(), row.bottom() + 0.5));
+    }
+
+    // The four suits in the corners of the sheet.
+    QFont suits = font();
+    suits.setPixelSize(14);
+    painter.setFont(suits);
+    const QString marks[] = {QStringLiteral("♠"), QStringLiteral("♥"), QStringLiteral("♣"),
+                             QStringLiteral("♦")};
+    const QColor inks[] = {QColor(0x2B, 0x2B, 0x2B), QColor(0xB0, 0x24, 0x24), QColor(0x2B, 0x2B, 0x2B),
+                           QColor(0xB0, 0x24, 0x24)};
+    const QRect corners[] = {QRect(10, 8, 16, 16), QRect(width() - 26, 8, 16, 16),
+                             QRect(10, height() - 24, 16, 16), QRect(width() - 26, height() - 24, 16, 16)};
+    for (int k = 0; k < 4; ++k) {
+        painter.setPen(inks[k]);
+        painter.drawText(corners[k], Qt::AlignCenter, marks[k]);
+    }
 }
 
 } // namespace fortaklya
