@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Loads fortaklya-records on loopback with wrk and compares its records.dat with nginx
+# serving the same file statically, then measures durable submissions.
+#   scripts/bench-server.sh [seconds per run] [connections]    (default 10, 32)
+# Builds the server into build-server unless FORTAKLYA_RECORDS_SERVER names a binary.
+# Run as root (nginx wants to open its own log and temp paths).
+set -euo pipefail
+
+seconds=${1:-10}
+connections=${2:-32}
+root=$(cd "$(dirname "$0")/.." && pwd)
+server_bin=${FORTAKLYA_RECORDS_SERVER:-}
+if [ -z "$server_bin" ]; then
+  cmake -S "$root" -B "$root/build-server" -G Ninja -DFORTAKLYA_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$root/build-server" --target fortaklya-records -j2 >/dev/null
+  server_bin=$root/build-server/server/fortaklya-records
+fi
+for tool in wrk nginx curl sqlite3 python3; do
+  command -v "$tool" >/dev/null || { echo "bench-server: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/fortaklya-bench.XXXXXX)
+chmod 755 "$work" # nginx workers drop root and must read the file
+server_pid=
+nginx_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  [ -n "$nginx_pid" ] && kill -QUIT "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+records_path=/games/tesmora/fortaklya/internet/one/records.dat
+
+# --- the records server, rate limit off, log to a file as it would run for real
+"$server_bin" --listen 127.0.0.1:0 --db "$work/records.sqlite3" --rate-burst 0 --threads 64 \
+  >"$work/server.out" 2>"$work/server.log" &
+server_pid=$!
+for _ in $(seq 100); do grep -q '^listening on' "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+server_addr=$(sed -n 's/^listening on //p' "$work/server.out")
+[ -n "$server_addr" ] || { echo "bench-server: the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+
+# A full top ten with Cyrillic names, so both servers send a realistic file.
+names=(Сова Лис Ёж Кот Бобр Енот Ворон Гусь Anonymous Щука)
+for i in "${!names[@]}"; do
+  line=$(python3 -c 'import sys,urllib.parse; n,s=sys.argv[1],sys.argv[2]; print(urllib.parse.quote((" 1"+n.rjust(50)+s.rjust(10)).encode("cp1251"), safe="-._~"))' "${names[$i]}" $((5200 - i * 450)))
+  curl -sf "http://$server_addr/games/tesmora/fortaklya/game_save.php?Code=$line" >/dev/null
+done
+
+# --- nginx with the same bytes, on its own free loopback port
+mkdir -p "$work/www$(dirname $records_path)" "$work/nginx-temp"
+curl -sf "http://$server_addr$records_path" -o "$work/www$records_path"
+nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 1024; }
+http {
+  access_log $work/nginx-access.log;
+  client_body_temp_path $work/nginx-temp/body;
+  proxy_temp_path $work/nginx-temp/proxy;
+  fastcgi_temp_path $work/nginx-temp/fastcgi;
+  uwsgi_temp_path $work/nginx-temp/uwsgi;
+  scgi_temp_path $work/nginx-temp/scgi;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+    location / { default_type "text/plain; charset=windows-1251"; }
+  }
+}
+CONF
+nginx -c "$work/nginx.conf" -p "$work" &
+nginx_pid=$!
+for _ in $(seq 50); do curl -sf "http://127.0.0.1:$nginx_port$records_path" -o /dev/null && break; sleep 0.1; done
+cmp -s <(curl -sf "http://127.0.0.1:$nginx_port$records_path") "$work/www$records_path" \
+  || { echo "bench-server: nginx does not serve the file" >&2; cat "$work/nginx-error.log" >&2; exit 1; }
+
+run_wrk() { # label url [script]
+  local label=$1 url=$2 script=${3:-}
+  local out
+  out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency ${script:+-s "$script"} "$url")
+  echo "$out" >"$work/wrk-$label.txt"
+  local rps p50 p90 p99 errors
+  rps=$(awk '/^Requests\/sec/ {print $2}' <<<"$out")
+  p50=$(awk '$1=="50%" {print $2}' <<<"$out")
+  p90=$(awk '$1=="90%" {print $2}' <<<"$out")
+  p99=$(awk '$1=="99%" {print $2}' <<<"$out")
+  errors=$(awk '/Non-2xx/ {print $NF} /Socket errors/ {print "socket:" $0}' <<<"$out" | tr '\n' ' ')
+  printf '%-28s %12s %10s %10s %10s  %s\n' "$label" "$rps" "$p50" "$p90" "$p99" "${errors:-}"
+  eval "rps_${label//[^a-z]/_}=$rps"
+}
+
+echo "wrk: 2 threads, $connections connections, ${seconds}s per run; records.dat is $(stat -c %s "$work/www$records_path") bytes"
+printf '%-28s %12s %10s %10s %10s\n' "run" "requests/s" "p50" "p90" "p99"
+run_wrk "records.dat nginx" "http://127.0.0.1:$nginx_port$records_path"
+run_wrk "records.dat server" "http://$server_addr$records_path"
+before=$(sqlite3 "$work/records.sqlite3" 'SELECT count(*) FROM records')
+run_wrk "submissions server" "http://$server_addr/" "$root/server/bench/submissions.lua"
+after=$(sqlite3 "$work/records.sqlite3" 'SELECT count(*) FROM records')
+
+completed=$(awk '/requests in/ {print $1}' "$work/wrk-submissions server.txt")
+echo
+echo "records.dat: server at $(python3 -c "print(f'{$rps_records_dat_server / $rps_records_dat_nginx:.0%}')") of nginx (goal: at least 50%)"
+echo "submissions: $rps_submissions_server per second committed with synchronous=FULL (goal: over 1000);"
+echo "             $((after - before)) rows stored for $completed answered requests"
