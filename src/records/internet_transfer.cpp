@@ -94,7 +94,7 @@ QString InternetTransfer::OpenURL(const QUrl& url)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
 
-    if (!too_big) {
+    if (!too_big && reply->isOpen()) {
         body += reply->read(kMaxBody + 1 - body.size());
         too_big = body.size() > kMaxBody;
     }

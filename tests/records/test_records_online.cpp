@@ -1,0 +1,397 @@
+// The top ten downloaded and shown, the bank submitted after a won bet, and the record
+// line exactly as the server receives it; all against a loopback HTTP server.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "core/cp1251.h"
+#include "core/record_line.h"
+#include "records/http_stub.h"
+#include "records/internet_transfer.h"
+#include "records/online_records.h"
+#include "records/top_ten_window.h"
+#include "table/state.h"
+
+using namespace fortaklya;
+using namespace fortaklya::testing;
+
+namespace {
+
+const QByteArray kRecordsTarget = "/games/tesmora/fortaklya/internet/one/records.dat";
+const QByteArray kSaveTarget = "/games/tesmora/fortaklya/game_save.php";
+
+const QString kExample = QStringLiteral(
+    ">*<Сова>*<5200>*<Anonymous>*<3100>*<Лис>*<2400>*<Ёж>*<1800>*<Кот>*<1600>*<Бобр>*<900>*<"
+    "Енот>*<640>*<Anonymous>*<400>*<Ворон>*<250>*<Гусь>*<150>*<");
+const QStringList kExampleNames{" 1. Сова", " 2. Anonymous", " 3. Лис", " 4. Ёж", " 5. Кот",
+                                " 6. Бобр", " 7. Енот", " 8. Anonymous", " 9. Ворон", " 10. Гусь"};
+const QStringList kExampleScores{"5200", "3100", "2400", "1800", "1600", "900", "640", "400", "250", "150"};
+
+const QString kNoData = QStringLiteral("Нет данных...");
+const QString kFailureText = QStringLiteral(
+    "Невозможно загрузить результаты!\nПроверьте соединение с Интернет или повторите операцию позже...");
+
+QByteArray cp1251(const QString& text)
+{
+    return QByteArray::fromStdString(encode_cp1251(text.toStdU16String()));
+}
+
+// A records file from ten names and ten score fields, written by hand.
+QString records_file(const QStringList& names, const QStringList& scores)
+{
+    QString text = QStringLiteral(">*<");
+    for (int i = 0; i < 10; ++i)
+        text += names[i] + QStringLiteral(">*<") + scores[i] + QStringLiteral(">*<");
+    return text;
+}
+
+StubReply ok_reply(const QByteArray& body, int status = 200)
+{
+    StubReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+// The record line laid out by hand, so the test does not lean on the code it checks.
+QString expected_line(const QString& name, qint64 bank)
+{
+    const QString bank_text = QStringLiteral(" ") + QString::number(bank);
+    return QStringLiteral(" 1") + QString(50 - name.size(), u' ') + name
+           + QString(10 - bank_text.size(), u' ') + bank_text;
+}
+
+struct Box {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    QString first_row_while_shown;
+};
+
+struct Fixture {
+    HttpStub stub;
+    MainGlobals main;
+    InternetTransfer inet;
+    TopTenWindow form3;
+    OnlineRecords records{main, inet, form3, stub.host()};
+    QList<Box> boxes;
+
+    Fixture()
+    {
+        inet.setTimeoutMs(5000);
+        records.message_box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+            boxes << Box{icon, title, text, form3.LblName(0)->text()};
+        };
+        stub.serve(kSaveTarget, ok_reply("OK"));
+    }
+
+    QStringList names() const
+    {
+        QStringList out;
+        for (int i = 0; i < 10; ++i)
+            out << form3.LblName(i)->text();
+        return out;
+    }
+    QStringList scores() const
+    {
+        QStringList out;
+        for (int i = 0; i < 10; ++i)
+            out << form3.LblScore(i)->text();
+        return out;
+    }
+    void mark_rows(const QString& text)
+    {
+        for (int i = 0; i < 10; ++i) {
+            form3.LblName(i)->setText(text);
+            form3.LblScore(i)->setText(text);
+        }
+    }
+};
+
+} // namespace
+
+class TestRecordsOnline : public QObject {
+    Q_OBJECT
+private slots:
+    void url_encode_table_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Ч") << "Ч" << "%D7";
+        QTest::newRow("ч") << "ч" << "%F7";
+        QTest::newRow("А and я, the ends of the run") << "Ая" << "%C0%FF";
+        QTest::newRow("Ё") << "Ё" << "%A8";
+        QTest::newRow("ё") << "ё" << "%B8";
+        QTest::newRow("і") << "і" << "%B3";
+        QTest::newRow("ґ is not in the table") << "ґ" << "ґ";
+        QTest::newRow("é is not in the table") << "é" << "é";
+        QTest::newRow("& stays") << "&" << "&";
+        QTest::newRow("a whole address")
+            << "http://h/game_save.php?Code= 1  Ёж 200"
+            << "http://h/game_save.php?Code= 1  %A8%E6 200";
+    }
+
+    void url_encode_table()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdU16String(url_encode(text.toStdU16String())), expected);
+    }
+
+    void records_fill_the_window_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("scores");
+        QTest::addColumn<double>("record_min");
+
+        const QStringList plain{"Сова", "Anonymous", "Лис", "Ёж", "Кот", "Бобр", "Енот", "Anonymous", "Ворон", "Гусь"};
+        const QStringList numbers{"5200", "3100", "2400", "1800", "1600", "900", "640", "400", "250", "150"};
+        QStringList padded_names, padded_scores;
+        for (int i = 0; i < 10; ++i) {
+            padded_names << QStringLiteral("  ") + plain[i] + QStringLiteral(" ");
+            padded_scores << QStringLiteral(" ") + numbers[i] + QStringLiteral("  ");
+        }
+        QStringList zeros = numbers;
+        zeros[0] = "005200";
+        zeros[9] = "000150";
+        QStringList unnamed = plain;
+        unnamed[2] = "";
+        QStringList no_scores = numbers;
+        no_scores[8] = "000000";
+        no_scores[9] = "";
+        QStringList no_score_texts = kExampleScores;
+        no_score_texts[8] = "0";
+        no_score_texts[9] = "0";
+        QStringList fraction = numbers;
+        fraction[9] = "149.6";
+        QStringList unnamed_rows = kExampleNames;
+        unnamed_rows[2] = " 3. ";
+
+        const QString cut_short = kExample.left(kExample.size() - 3);
+        const QString at_limit = kExample + QString(32767 - kExample.size(), u'z');
+
+        const QStringList none(10, kNoData);
+        const QStringList blank(10, QStringLiteral(" "));
+        const double kept = 777; // record_min before the download
+
+        QTest::newRow("example, utf-8") << kExample.toUtf8() << 200 << kExampleNames << kExampleScores << 150.0;
+        QTest::newRow("example, windows-1251") << cp1251(kExample) << 200 << kExampleNames << kExampleScores << 150.0;
+        QTest::newRow("blanks around fields")
+            << records_file(padded_names, padded_scores).toUtf8() << 200 << kExampleNames << kExampleScores << 150.0;
+        QTest::newRow("leading zeros")
+            << records_file(plain, zeros).toUtf8() << 200 << kExampleNames << kExampleScores << 150.0;
+        QTest::newRow("empty name")
+            << cp1251(records_file(unnamed, numbers)) << 200 << unnamed_rows << kExampleScores << 150.0;
+        QTest::newRow("empty score and 000000")
+            << records_file(plain, no_scores).toUtf8() << 200 << kExampleNames << no_score_texts << 0.0;
+        QTest::newRow("fractional score")
+            << records_file(plain, fraction).toUtf8() << 200 << kExampleNames << kExampleScores << 149.6;
+        QTest::newRow("text after the 21st separator")
+            << (kExample + QStringLiteral("Ёлка>*<99999>*<")).toUtf8() << 200 << kExampleNames << kExampleScores
+            << 150.0;
+        QTest::newRow("32767 characters") << at_limit.toUtf8() << 200 << kExampleNames << kExampleScores << 150.0;
+
+        QTest::newRow("fewer separators") << cut_short.toUtf8() << 200 << none << blank << kept;
+        QTest::newRow("32768 characters") << (at_limit + u'z').toUtf8() << 200 << none << blank << kept;
+        QTest::newRow("empty body") << QByteArray() << 200 << none << blank << kept;
+        QTest::newRow("a web page") << QByteArray("<html><body>Hello</body></html>") << 200 << none << blank << kept;
+        QTest::newRow("not found") << kExample.toUtf8() << 404 << none << blank << kept;
+    }
+
+    void records_fill_the_window()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, scores);
+        QFETCH(double, record_min);
+        Fixture f;
+        f.stub.serve(kRecordsTarget, ok_reply(body, status));
+        f.main.record_min = 777;
+        f.mark_rows(QStringLiteral("old"));
+
+        f.records.Records();
+
+        QCOMPARE(f.names(), names);
+        QCOMPARE(f.scores(), scores);
+        QCOMPARE(f.main.record_min, record_min);
+        QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
+        const bool failed = names.first() == kNoData;
+        QCOMPARE(f.boxes.size(), failed ? 1 : 0);
+        if (failed) {
+            QCOMPARE(f.boxes[0].icon, QMessageBox::Critical);
+            QCOMPARE(f.boxes[0].title, QStringLiteral("Внимание!"));
+            QCOMPARE(f.boxes[0].text, kFailureText);
+            // The rows change only after the box is closed.
+            QCOMPARE(f.boxes[0].first_row_while_shown, QStringLiteral("old"));
+        }
+    }
+
+    void records_with_the_server_down()
+    {
+        MainGlobals main;
+        InternetTransfer inet;
+        TopTenWindow form3;
+        OnlineRecords records(main, inet, form3, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
+        int boxes = 0;
+        records.message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
+        main.record_min = 640;
+        records.Records();
+        QCOMPARE(boxes, 1);
+        QCOMPARE(records.records_data, QString());
+        QCOMPARE(form3.LblName(9)->text(), kNoData);
+        QCOMPARE(form3.LblScore(9)->text(), QStringLiteral(" "));
+        QCOMPARE(main.record_min, 640.0);
+    }
+
+    void save_submits_a_beaten_score_data()
+    {
+        QTest::addColumn<qint64>("bank");
+        QTest::addColumn<double>("record_min");
+        QTest::addColumn<StubReply>("reply");
+        QTest::addColumn<int>("downloads");
+        QTest::addColumn<int>("beats");   // -1: the scan never ran
+        QTest::addColumn<int>("saves");
+
+        const StubReply example = ok_reply(kExample.toUtf8());
+        // Not in order: the scan stops at the first score below the bank.
+        const QStringList unsorted_scores{"5200", "90", "2400", "80", "1600", "900", "640", "400", "250", "70"};
+        const StubReply unsorted = ok_reply(
+            records_file({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, unsorted_scores).toUtf8());
+
+        QTest::newRow("bank 100 is no record") << qint64(100) << 0.0 << example << 0 << -1 << 0;
+        QTest::newRow("below record_min") << qint64(149) << 150.0 << example << 0 << -1 << 0;
+        QTest::newRow("record_min 0: checks, 101 beats nobody") << qint64(101) << 0.0 << example << 1 << 0 << 0;
+        QTest::newRow("equal to record_min and to the last score")
+            << qint64(150) << 150.0 << example << 1 << 0 << 0;
+        QTest::newRow("200 beats 150") << qint64(200) << 150.0 << example << 1 << 1 << 1;
+        QTest::newRow("first lower score, one request") << qint64(100000) << 0.0 << unsorted << 1 << 1 << 1;
+        QTest::newRow("unsorted, beats the second") << qint64(101) << 0.0 << unsorted << 1 << 1 << 1;
+        QTest::newRow("not a records file") << qint64(9000) << 0.0 << ok_reply("<html></html>") << 1 << -1 << 0;
+        QTest::newRow("server error") << qint64(9000) << 0.0 << ok_reply(kExample.toUtf8(), 500) << 1 << -1 << 0;
+        QTest::newRow("bank too wide for the line") << qint64(10'000'000'000) << 0.0 << example << 1 << 1 << 0;
+    }
+
+    void save_submits_a_beaten_score()
+    {
+        QFETCH(qint64, bank);
+        QFETCH(double, record_min);
+        QFETCH(StubReply, reply);
+        QFETCH(int, downloads);
+        QFETCH(int, beats);
+        QFETCH(int, saves);
+        Fixture f;
+        f.stub.serve(kRecordsTarget, reply);
+        f.main.bank = bank;
+        f.main.record_min = record_min;
+        f.main.player_name = QStringLiteral("Anonymous");
+        f.mark_rows(QStringLiteral("old"));
+        f.records.beats_record = -1;
+
+        f.records.Save();
+
+        QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), downloads);
+        QCOMPARE(f.records.beats_record, beats);
+        QCOMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
+        QCOMPARE(f.stub.request_lines.size(), downloads + saves);
+        // Save shows nothing and leaves the window and record_min alone.
+        QVERIFY(f.boxes.isEmpty());
+        QCOMPARE(f.main.record_min, record_min);
+        QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
+        if (beats >= 0) {
+            QCOMPARE(f.records.top_names[0], reply.body.startsWith(">*<a") ? QStringLiteral("a") : QStringLiteral("Сова"));
+            QCOMPARE(f.records.top_scores[9], reply.body.startsWith(">*<a") ? 70.0 : 150.0);
+        }
+        if (saves == 1)
+            QCOMPARE(f.stub.targets_for(kSaveTarget).first(),
+                     kSaveTarget + "?Code=" + QByteArray::fromStdString(percent_encode(
+                         encode_cp1251(expected_line(QStringLiteral("Anonymous"), bank).toStdU16String()))));
+    }
+
+    void the_server_receives_the_record_line_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("bank");
+        QTest::addColumn<QString>("wire_name"); // the name as it arrives
+
+        const QString fifty = QStringLiteral("Длинное-имя-") + QString(38, u'z');
+        QTest::newRow("Anonymous, 150") << "Anonymous" << qint64(150) << "Anonymous";
+        QTest::newRow("50 characters") << fifty << qint64(5200) << fifty;
+        QTest::newRow("51 characters, cut to 50") << fifty + u'!' << qint64(5200) << fifty;
+        QTest::newRow("Cyrillic with Ё and і") << "Ёжик і Їжак" << qint64(1234567) << "Ёжик і Їжак";
+        QTest::newRow("# & + % ? in the name") << "a#b&c+d%20e?f=g h" << qint64(300) << "a#b&c+d%20e?f=g h";
+        QTest::newRow("a character windows-1251 cannot hold") << "Кот ☺" << qint64(300) << "Кот ?";
+        QTest::newRow("a pair of surrogates across column 50")
+            << QString(49, u'a') + QStringLiteral("😀") << qint64(300) << QString(49, u'a');
+        QTest::newRow("widest bank") << "Anonymous" << qint64(999'999'999) << "Anonymous";
+    }
+
+    void the_server_receives_the_record_line()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, bank);
+        QFETCH(QString, wire_name);
+        Fixture f;
+        f.main.player_name = name;
+        f.main.bank = bank;
+
+        f.records.send_record();
+
+        QCOMPARE(f.main.record_mark, 1);
+        const QList<QByteArray> targets = f.stub.targets_for(kSaveTarget);
+        QCOMPARE(targets.size(), 1);
+        const QByteArray prefix = kSaveTarget + "?Code=";
+        QVERIFY2(targets[0].startsWith(prefix), targets[0].constData());
+        const QByteArray code = targets[0].mid(prefix.size());
+        const auto bytes = percent_decode(code.toStdString());
+        QVERIFY(bytes);
+        const QString received = QString::fromStdU16String(decode_cp1251(*bytes));
+        QCOMPARE(received, expected_line(wire_name, bank));
+        QCOMPARE(received.size(), 62);
+        // The line kept in storage is the one before windows-1251.
+        QCOMPARE(f.records.record_line.size(), 62);
+        QVERIFY(f.records.record_line.endsWith(QStringLiteral(" ") + QString::number(bank)));
+        // The address with the table's escapes is kept alongside.
+        QCOMPARE(f.records.encode_src, QStringLiteral("http://") + f.stub.host() + QString::fromLatin1(prefix)
+                                           + f.records.record_line);
+        QCOMPARE(f.records.encode_dst, QString::fromStdU16String(url_encode(f.records.encode_src.toStdU16String())));
+        QCOMPARE(f.records.save_url, f.records.encode_dst);
+        QCOMPARE(f.records.save_reply, QStringLiteral("OK"));
+    }
+
+    void ten_click_shows_the_fresh_top_ten()
+    {
+        Fixture f;
+        f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
+        QStringList shown;
+        bool modal = false;
+        QWidget* focus = nullptr;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, &f.form3, [&] {
+            if (QApplication::activeModalWidget() != &f.form3 || !f.form3.isVisible())
+                return;
+            answer.stop();
+            modal = true;
+            shown = f.names();
+            focus = QApplication::focusWidget();
+            f.form3.Command1()->click();
+        });
+        answer.start();
+
+        f.records.ten_Click();
+
+        QVERIFY(modal);
+        QCOMPARE(shown, kExampleNames);
+        QCOMPARE(focus, f.form3.Command1());
+        QVERIFY(!f.form3.isVisible());
+        QCOMPARE(f.main.record_min, 150.0);
+    }
+};
+
+QTEST_MAIN(TestRecordsOnline)
+#include "test_records_online.moc"
