@@ -81,6 +81,11 @@ run_wrk() { # label url [script]
   local label=$1 url=$2 script=${3:-}
   local out
   out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency ${script:+-s "$script"} "$url")
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "bench-server: the records server stopped during \"$label\"; its last log lines:" >&2
+    tail -n 3 "$work/server.log" >&2
+    exit 1
+  fi
   echo "$out" >"$work/wrk-$label.txt"
   local rps p50 p90 p99 errors
   rps=$(awk '/^Requests\/sec/ {print $2}' <<<"$out")

@@ -156,8 +156,6 @@ int main(int argc, char** argv)
         const bool read = req.method == "GET" || req.method == "HEAD";
         auto refuse_method = [&](const char* allow) {
             res.set_header("Allow", allow);
-            // Whatever body came with it stays unread; do not parse it as a request.
-            res.set_header("Connection", "close");
             plain(res, 405, status_reason(405));
         };
 
