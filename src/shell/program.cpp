@@ -21,6 +21,13 @@
 #include "table/table_window.h"
 #include "table/texts.h"
 
+// The logo and the icon are compiled into the game library; a static library's
+// resources must be registered by hand.
+static void register_embedded_pictures()
+{
+    Q_INIT_RESOURCE(embedded);
+}
+
 namespace fortaklya {
 
 namespace {
@@ -40,6 +47,7 @@ void centre_on_screen(QWidget* window)
 Program::Program(const Settings& settings, const QString& program_folder)
     : rng(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings)
 {
+    register_embedded_pictures();
     main.program_folder = program_folder;
     end_process = [] {
         std::fflush(nullptr);

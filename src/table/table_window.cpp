@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -117,6 +118,12 @@ void TableWindow::build_controls()
     design.setColor(QPalette::WindowText, design.color(QPalette::Base));
     lbl_num_->setPalette(design);
     lbl_num_->setAccessibleDescription(QStringLiteral("Названная карта"));
+    // A soft light halo keeps the dark announcement readable over the card's back.
+    auto* halo = new QGraphicsDropShadowEffect(lbl_num_);
+    halo->setColor(QColor(255, 255, 245, 235));
+    halo->setBlurRadius(14);
+    halo->setOffset(0, 0);
+    lbl_num_->setGraphicsEffect(halo);
 
     auto yellow_label = [this](const char* name, const QString& text, QRect geometry) {
         auto* label = new QLabel(text, table_);

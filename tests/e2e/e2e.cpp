@@ -1,0 +1,266 @@
+#include "e2e/e2e.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTcpSocket>
+#include <csignal>
+
+namespace e2e {
+
+QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+            int timeout_ms, int* exit_code)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeout_ms)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (exit_code)
+        *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString artifacts_dir()
+{
+    const QString dir = QStringLiteral(FORTAKLYA_TEST_BINARY_DIR) + QStringLiteral("/artifacts/e2e");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// --- XServer ---
+
+XServer::XServer() = default;
+
+XServer::~XServer()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(3000))
+            process_.kill();
+        process_.waitForFinished(3000);
+    }
+}
+
+bool XServer::start()
+{
+    for (int n = 140; n < 240; ++n) {
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+            || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            continue;
+        display_ = QStringLiteral(":%1").arg(n);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                 QStringLiteral("1024x768x24"), QStringLiteral("-noreset"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!process_.waitForStarted(5000))
+            return false;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+        if (wait_until([&] { return QFile::exists(socket) || process_.state() == QProcess::NotRunning; }, 10000)
+            && process_.state() == QProcess::Running)
+            return true;
+    }
+    return false;
+}
+
+QProcessEnvironment XServer::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Keeps Qt from starting a session bus of its own that would outlive the game.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    return env;
+}
+
+// --- RecordsServer ---
+
+RecordsServer::RecordsServer() = default;
+
+RecordsServer::~RecordsServer()
+{
+    stop();
+}
+
+bool RecordsServer::start(int rate_burst)
+{
+    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db()};
+    if (rate_burst == 0)
+        arguments << QStringLiteral("--rate-burst") << QStringLiteral("0");
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setStandardErrorFile(dir_.path() + QStringLiteral("/server.log"));
+    process_.start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), arguments);
+    if (!process_.waitForStarted(5000))
+        return false;
+    QString line;
+    wait_until([&] {
+        process_.waitForReadyRead(50);
+        line += QString::fromUtf8(process_.readAllStandardOutput());
+        return line.contains(u'\n') || process_.state() == QProcess::NotRunning;
+    });
+    const QRegularExpression address(QStringLiteral("listening on (\\S+)"));
+    const auto match = address.match(line);
+    if (!match.hasMatch())
+        return false;
+    host_ = match.captured(1);
+    return true;
+}
+
+void RecordsServer::stop()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+    process_.waitForFinished(3000);
+}
+
+QString RecordsServer::get(const QString& path) const
+{
+    QTcpSocket socket;
+    const int colon = host_.lastIndexOf(u':');
+    socket.connectToHost(host_.left(colon), host_.mid(colon + 1).toUShort());
+    if (!socket.waitForConnected(3000))
+        return {};
+    socket.write("GET " + path.toUtf8() + " HTTP/1.1\r\nHost: " + host_.toUtf8() + "\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(3000))
+        reply += socket.readAll();
+    const int body = reply.indexOf("\r\n\r\n");
+    QStringDecoder decode("windows-1251");
+    return body < 0 ? QString() : decode(reply.mid(body + 4));
+}
+
+// --- Game ---
+
+Game::Game(const XServer& x, const QString& records_host) : env_(x.environment()), records_host_(records_host)
+{
+    env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    // No sound server for the game: it must play silently, without complaint.
+    env_.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
+}
+
+Game::~Game()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+}
+
+bool Game::start(const QStringList& extra_arguments, double pause_scale, std::uint64_t seed)
+{
+    process_.setProcessEnvironment(env_);
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList arguments{QStringLiteral("--records-host"), records_host_, QStringLiteral("--pause-scale"),
+                          QString::number(pause_scale), QStringLiteral("--seed"), QString::number(seed)};
+    process_.start(QStringLiteral(FORTAKLYA_GAME), arguments + extra_arguments);
+    return process_.waitForStarted(5000);
+}
+
+bool Game::finished(int timeout_ms)
+{
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeout_ms);
+}
+
+QString Game::standard_error()
+{
+    stderr_ += QString::fromUtf8(process_.readAllStandardError());
+    return stderr_;
+}
+
+QList<Window> Game::windows(const QString& title_regex) const
+{
+    QList<Window> found;
+    const QString ids = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(process_.processId()), QStringLiteral("--name"), title_regex},
+                            env_);
+    for (const QString& id : ids.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString shell = run(QStringLiteral("xdotool"),
+                                  {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env_);
+        QRect geometry;
+        for (const QString& line : shell.split(u'\n')) {
+            const QString value = line.section(u'=', 1);
+            if (line.startsWith(QLatin1String("X=")))
+                geometry.moveLeft(value.toInt());
+            else if (line.startsWith(QLatin1String("Y=")))
+                geometry.moveTop(value.toInt());
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                geometry.setWidth(value.toInt());
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                geometry.setHeight(value.toInt());
+        }
+        found.push_back({id, geometry});
+    }
+    return found;
+}
+
+std::optional<Window> Game::wait_for_window(QSize size, int timeout_ms) const
+{
+    std::optional<Window> result;
+    wait_until(
+        [&] {
+            for (const Window& w : windows(QStringLiteral("^Фортакля")))
+                if (w.geometry.size() == size) {
+                    result = w;
+                    return true;
+                }
+            return false;
+        },
+        timeout_ms, 50);
+    return result;
+}
+
+bool Game::window_gone(QSize size, int timeout_ms) const
+{
+    return wait_until(
+        [&] {
+            for (const Window& w : windows(QStringLiteral("^Фортакля")))
+                if (w.geometry.size() == size)
+                    return false;
+            return true;
+        },
+        timeout_ms, 50);
+}
+
+void Game::click(const Window& w, QPoint at) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(w.geometry.x() + at.x()),
+         QString::number(w.geometry.y() + at.y()), QStringLiteral("click"), QStringLiteral("1")},
+        env_);
+}
+
+void Game::key(const Window& w, const QString& keys) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), w.id}, env_);
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}, env_);
+}
+
+void Game::type(const Window& w, const QString& text) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), w.id}, env_);
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}, env_);
+}
+
+void Game::close_box(const Window& w) const
+{
+    // A window manager's close box sends WM_DELETE_WINDOW; xdotool's windowclose would
+    // destroy the window instead.
+    run(QStringLiteral(FORTAKLYA_WM_DELETE), {w.id}, env_);
+}
+
+QString Game::screenshot(const QString& name) const
+{
+    const QString path = artifacts_dir() + u'/' + name + QStringLiteral(".png");
+    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, env_);
+    return path;
+}
+
+} // namespace e2e

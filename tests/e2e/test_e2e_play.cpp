@@ -1,0 +1,84 @@
+#include <QtTest>
+
+#include "e2e/e2e.h"
+
+using namespace e2e;
+
+namespace {
+constexpr QSize kStart{496, 368};
+constexpr QSize kMessage{295, 95};
+} // namespace
+
+class TestE2EPlay : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(x.start(), "Xvfb did not start");
+        QVERIFY2(records.start(), "the records server did not start");
+    }
+
+    // A newcomer's first minute: name, table, one bet of the bot, the result, quit.
+    void start_name_table_and_a_bet()
+    {
+        Game game(x, records.host());
+        QVERIFY(game.start({}, 1.5, 11));
+
+        auto start = game.wait_for_window(kStart);
+        QVERIFY2(start, "the start window did not show");
+        QTest::qWait(300);
+        game.screenshot(QStringLiteral("01-start-window"));
+
+        // A click into the name box empties it; then the name and "Поехали!".
+        game.click(*start, {168 + 88, 24 + 17});
+        game.type(*start, QStringLiteral("Тестер"));
+        game.click(*start, {400 + 44, 328 + 16});
+
+        std::optional<Window> table;
+        QVERIFY(wait_until([&] {
+            const auto found = game.windows(QStringLiteral("^Фортакля \\(Тестер\\)$"));
+            // The window maps before its menu bar has its final height.
+            if (!found.isEmpty() && found.front().geometry.height() > 405)
+                table = found.front();
+            return table.has_value();
+        }));
+        QVERIFY(game.window_gone(kStart, 3000));
+        QTest::qWait(300);
+        game.screenshot(QStringLiteral("02-table-window"));
+        const int menu = table->geometry.height() - 405;
+        QVERIFY2(menu > 10 && menu < 60, qPrintable(QString::number(table->geometry.height())));
+
+        // Stake 10, okay: the bot's bet runs; look at it while it does.
+        game.click(*table, {104 + 76, menu + 272 + 12});
+        game.type(*table, QStringLiteral("10"));
+        game.click(*table, {144 + 36, menu + 320 + 16});
+        QTest::qWait(700);
+        game.screenshot(QStringLiteral("03-bet-announce"));
+        QTest::qWait(1400);
+        game.screenshot(QStringLiteral("04-bet-face"));
+        QTest::qWait(700);
+        game.screenshot(QStringLiteral("05-bet-cross"));
+
+        auto message = game.wait_for_window(kMessage, 90000);
+        QVERIFY2(message, "no result message");
+        QTest::qWait(200);
+        game.screenshot(QStringLiteral("06-bet-result"));
+        game.click(*message, {80 + 64, 64 + 12});
+        QVERIFY(game.window_gone(kMessage, 5000));
+
+        game.key(*table, QStringLiteral("ctrl+x"));
+        QVERIFY(game.finished(3000));
+        QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game.process().exitCode(), 0);
+        const QString errors = game.standard_error();
+        QVERIFY2(!errors.contains(QLatin1String("rror")) && !errors.contains(QLatin1String("ritical")),
+                 qPrintable(errors));
+    }
+
+private:
+    XServer x;
+    RecordsServer records;
+};
+
+QTEST_GUILESS_MAIN(TestE2EPlay)
+#include "test_e2e_play.moc"
