@@ -2,7 +2,7 @@
 # Loads fortaklya-records on loopback with wrk and compares its records.dat with nginx
 # serving the same file statically, then measures durable submissions.
 #   scripts/bench-server.sh [seconds per run] [connections]    (default 10, 32)
-# Builds the server into build-server unless FORTAKLYA_RECORDS_SERVER names a binary.
+# Builds a Release server in build-bench unless FORTAKLYA_RECORDS_SERVER names a binary.
 # Run as root (nginx wants to open its own log and temp paths).
 set -euo pipefail
 
@@ -11,9 +11,10 @@ connections=${2:-32}
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_bin=${FORTAKLYA_RECORDS_SERVER:-}
 if [ -z "$server_bin" ]; then
-  cmake -S "$root" -B "$root/build-server" -G Ninja -DFORTAKLYA_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$root/build-server" --target fortaklya-records -j2 >/dev/null
-  server_bin=$root/build-server/server/fortaklya-records
+  cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DFORTAKLYA_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$root/build-bench" --target fortaklya-records -j2 >/dev/null
+  server_bin=$root/build-bench/server/fortaklya-records
 fi
 for tool in wrk nginx curl sqlite3 python3; do
   command -v "$tool" >/dev/null || { echo "bench-server: $tool is missing" >&2; exit 1; }

@@ -111,11 +111,12 @@ private slots:
         QMutex mutex;
         QSet<QString> acknowledged;
         std::atomic<int> acks{0};
-        std::atomic<bool> serverGone{false};
+        std::atomic<bool> neverKilled{false};
+        const auto pid = static_cast<pid_t>(server.pid());
         QThread* killer = QThread::create([&] {
-            while (acks < kAcksBeforeKill && !serverGone)
+            while (acks < kAcksBeforeKill && !neverKilled)
                 QThread::msleep(1);
-            ::kill(static_cast<pid_t>(server.pid()), SIGKILL);
+            ::kill(pid, SIGKILL);
         });
         killer->start();
         onThreads(kClients, [&](int t) {
@@ -130,14 +131,14 @@ private slots:
                     ++acks;
                 }
                 if (i > 100000) {
-                    serverGone = true; // never killed: let the test fail below
+                    neverKilled = true; // let the test fail below rather than hang
                     break;
                 }
             }
         });
         killer->wait();
         delete killer;
-        QVERIFY(!serverGone);
+        QVERIFY(!neverKilled);
         QVERIFY(acknowledged.size() >= kAcksBeforeKill);
 
         QVERIFY2(server.start(), qPrintable(server.log()));

@@ -110,6 +110,8 @@ private slots:
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.header("Content-Type"), QByteArray("text/plain; charset=windows-1251"));
         QCOMPARE(recordsText(reply.body), expectedRecords(expected));
+        // Results that miss the top ten are kept all the same.
+        QCOMPARE(storedRows(server.dbPath()).size(), submitted.size());
         // The same names restored from the database after a restart.
         QVERIFY(server.stop(SIGTERM));
         QVERIFY2(server.start(), qPrintable(server.log()));
