@@ -1,0 +1,77 @@
+#include <QtTest>
+
+#include "shell/settings.h"
+
+using namespace fortaklya;
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    // The test runner sets some of these for every test; each case sets its own.
+    void init() { cleanup(); }
+    void cleanup()
+    {
+        qunsetenv("FORTAKLYA_RECORDS_HOST");
+        qunsetenv("FORTAKLYA_PAUSE_SCALE");
+        qunsetenv("FORTAKLYA_SEED");
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("environment"); // NAME=value
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<qlonglong>("seed"); // -1: none
+        const QString fallback = QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST);
+        QTest::newRow("defaults") << QStringList{} << QStringList{} << true << fallback << 1.0 << -1LL;
+        QTest::newRow("environment") << QStringList{"FORTAKLYA_RECORDS_HOST=records.example.org:8080",
+                                                    "FORTAKLYA_PAUSE_SCALE=0", "FORTAKLYA_SEED=42"}
+                                     << QStringList{} << true << "records.example.org:8080" << 0.0 << 42LL;
+        QTest::newRow("options win") << QStringList{"FORTAKLYA_SEED=42", "FORTAKLYA_PAUSE_SCALE=3"}
+                                     << QStringList{"--seed", "7", "--pause-scale", "0.5", "--records-host", "[::1]:9"}
+                                     << true << "[::1]:9" << 0.5 << 7LL;
+        QTest::newRow("host with a path") << QStringList{} << QStringList{"--records-host", "evil.org/x?y"}
+                                          << false << "" << 0.0 << -1LL;
+        QTest::newRow("host with user") << QStringList{} << QStringList{"--records-host", "a@b.org"}
+                                        << false << "" << 0.0 << -1LL;
+        QTest::newRow("bad port") << QStringList{"FORTAKLYA_RECORDS_HOST=host:99999"} << QStringList{}
+                                  << false << "" << 0.0 << -1LL;
+        QTest::newRow("negative scale") << QStringList{} << QStringList{"--pause-scale", "-1"}
+                                        << false << "" << 0.0 << -1LL;
+        QTest::newRow("scale not a number") << QStringList{"FORTAKLYA_PAUSE_SCALE=fast"} << QStringList{}
+                                            << false << "" << 0.0 << -1LL;
+        QTest::newRow("seed not a number") << QStringList{} << QStringList{"--seed", "x1"}
+                                           << false << "" << 0.0 << -1LL;
+        QTest::newRow("unknown option") << QStringList{} << QStringList{"--fast"} << false << "" << 0.0 << -1LL;
+    }
+    void parse()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, ok);
+        QFETCH(QString, host);
+        QFETCH(double, scale);
+        QFETCH(qlonglong, seed);
+        for (const QString& pair : environment)
+            qputenv(pair.section(u'=', 0, 0).toLatin1(), pair.section(u'=', 1).toUtf8());
+        QString error;
+        int exit_code = -1;
+        const auto settings = Settings::parse(QStringList{"fortaklya"} + arguments, &error, &exit_code);
+        QCOMPARE(settings.has_value(), ok);
+        if (!ok) {
+            QCOMPARE(exit_code, 2);
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        QCOMPARE(settings->records_host, host);
+        QCOMPARE(settings->pause_scale, scale);
+        QCOMPARE(settings->seed.has_value(), seed >= 0);
+        if (seed >= 0)
+            QCOMPARE(qlonglong(*settings->seed), seed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

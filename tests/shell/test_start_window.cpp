@@ -1,0 +1,172 @@
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "audio/sound.h"
+#include "help/authors_window.h"
+#include "help/rules_window.h"
+#include "records/records_text_window.h"
+#include "records/top_ten_window.h"
+#include "table/message_window.h"
+#include "shell/program.h"
+#include "shell/start_window.h"
+#include "table/table_window.h"
+
+using namespace fortaklya;
+
+namespace {
+
+// Closes any message box the moment it opens, noting whether a game window was
+// visible then.
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer()
+    {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            titles << box->windowTitle();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != box && w->isVisible())
+                    window_visible_during_box = true;
+            box->accept();
+        });
+        timer_.start();
+    }
+    QStringList titles;
+    bool window_visible_during_box = false;
+
+private:
+    QTimer timer_;
+};
+
+std::unique_ptr<Program> make_program(std::uint64_t seed)
+{
+    Settings settings;
+    settings.records_host = QStringLiteral("127.0.0.1:1"); // nobody listens there
+    settings.pause_scale = 0;
+    settings.seed = seed;
+    auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+    program->end_process = [] {};
+    return program;
+}
+
+} // namespace
+
+class TestStartWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void load_prepares_the_program()
+    {
+        BoxAnswerer boxes;
+        auto program = make_program(3);
+        std::vector<std::pair<QString, bool>> effects;
+        connect(&program->sound(), &Sound::requested,
+                [&effects](const QString& path, bool played) { effects.push_back({path, played}); });
+        program->start();
+
+        const QList<QWidget*> windows{program->Form1(), program->Form2(), program->Form3(),
+                                      program->Form4(), program->Form5(),
+                                      program->Form6(), program->Form7()};
+        for (QWidget* window : windows)
+            QCOMPARE(window->windowTitle(), QStringLiteral("Фортакля"));
+        QVERIFY(program->Form1()->isVisible());
+        for (QWidget* window : windows.mid(1))
+            QVERIFY(!window->isVisible());
+        QVERIFY(program->Form2()->sounds()->isChecked());
+        QVERIFY(program->Form2()->music()->isChecked());
+        QCOMPARE(program->main.bank, 100);
+        QCOMPARE(program->table.deck_pos, 1);
+        QCOMPARE(program->main.record_min, 0.0);
+        QCOMPARE(program->main.track_prev, program->main.track_cur);
+        QVERIFY(program->Form1()->start_picture() == 0 || program->Form1()->start_picture() == 1);
+        // The ring and the shuffle were asked for before the effects were switched on.
+        QVERIFY(!effects.empty());
+        for (const auto& [path, played] : effects)
+            QVERIFY2(!played, qPrintable(path));
+        // The failed download was reported before any window showed.
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
+        QVERIFY(!boxes.window_visible_during_box);
+        QCOMPARE(program->Form1()->Text1()->text(), QStringLiteral("Введите имя"));
+    }
+
+    void name_rules_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("untouched hint") << "Введите имя" << "Anonymous";
+        QTest::newRow("empty") << "" << "Anonymous";
+        QTest::newRow("blanks only") << "   " << "   ";
+        QTest::newRow("hint in other case") << "введите имя" << "введите имя";
+        QTest::newRow("cyrillic") << "Вася" << "Вася";
+        QTest::newRow("symbols") << "#&+%? <b>x</b>" << "#&+%? <b>x</b>";
+    }
+    void name_rules()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        BoxAnswerer boxes;
+        auto program = make_program(5);
+        program->start();
+        std::vector<bool> played;
+        connect(&program->sound(), &Sound::requested,
+                [&played](const QString& path, bool was_played) {
+                    if (path.endsWith(QLatin1String("/button.wav")))
+                        played.push_back(was_played);
+                });
+        program->Form1()->Text1()->setText(typed);
+        program->Form1()->Command1()->click();
+        QCOMPARE(program->main.player_name, name);
+        QCOMPARE(program->Form1()->Text1()->text(), name);
+        QCOMPARE(program->Form2()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
+        QVERIFY(!program->Form1()->isVisible());
+        QVERIFY(program->Form2()->isVisible());
+        QCOMPARE(played, std::vector<bool>{true});
+    }
+
+    void click_into_the_name_box_empties_it()
+    {
+        BoxAnswerer boxes;
+        auto program = make_program(5);
+        program->start();
+        program->Form1()->Text1()->setText(QStringLiteral("Петя"));
+        QTest::mouseClick(program->Form1()->Text1(), Qt::LeftButton);
+        QCOMPARE(program->Form1()->Text1()->text(), QString());
+    }
+
+    void both_start_pictures_are_chosen()
+    {
+        int second = 0;
+        constexpr int kRuns = 80;
+        for (int seed = 1; seed <= kRuns; ++seed) {
+            BoxAnswerer boxes;
+            auto program = make_program(seed);
+            program->start();
+            second += program->Form1()->start_picture();
+        }
+        QVERIFY2(second > kRuns / 4 && second < 3 * kRuns / 4, qPrintable(QString::number(second)));
+    }
+
+    void shutdown_runs_once_whatever_leads_to_it()
+    {
+        BoxAnswerer boxes;
+        auto program = make_program(9);
+        int ended = 0;
+        program->end_process = [&ended] { ++ended; };
+        program->start();
+        program->Form1()->Command1()->click();
+        program->Form2()->close();
+        program->Form2()->Exit()->trigger();
+        program->Form1()->close();
+        QCOMPARE(ended, 1);
+        QVERIFY(!program->Form2()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestStartWindow)
+#include "test_start_window.moc"
