@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QtTest>
@@ -53,6 +54,27 @@ private slots:
         QCOMPARE(f.window->centralWidget()->size(), QSize(350, 405));
         QCOMPARE(f.window->img_card()->geometry(), QRect(104, 56, 153, 201));
         QCOMPARE(f.window->Command2(11)->geometry(), QRect(240, 336, 73, 25));
+    }
+
+    // Screen readers read buttons and menu items by their captions, text boxes by their
+    // names, and the labels' own texts.
+    void controls_speak_to_assistive_technology()
+    {
+        TableFixture f;
+        auto name = [](QObject* object) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);
+            return a ? a->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(name(f.window->cmd_rate_accept()), QStringLiteral("okay"));
+        QCOMPARE(name(f.window->Command2(9)), QStringLiteral("Валет"));
+        QVERIFY(!name(f.window->txt_rate()).isEmpty());
+        QVERIFY(!name(f.window->txt_bank()).isEmpty());
+        for (QLabel* label : f.window->findChildren<QLabel*>()) {
+            QVERIFY2(label->accessibleName().isEmpty(), qPrintable(label->objectName()));
+            QCOMPARE(name(label), label->text());
+        }
+        QCOMPARE(name(f.window->Label2()), QStringLiteral("Карта № 1"));
+        QCOMPARE(name(f.form4->cmd_ok()), QStringLiteral("okay"));
     }
 
     void redraw_data()
