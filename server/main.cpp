@@ -1,11 +1,16 @@
 // fortaklya-records: the top ten of Fortaklya over plain HTTP.
 #include <httplib.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -120,6 +125,17 @@ int main(int argc, char** argv)
     std::string db_path = resolve_db_path(options->db_path, error);
     if (db_path.empty()) {
         std::cerr << "fortaklya-records: " << error << "\n";
+        return 1;
+    }
+    // A second server on the same file would keep its own top ten and never see the
+    // other's results. The lock lives on this descriptor until the process ends; it is
+    // a flock, independent of SQLite's own fcntl locks.
+    int db_lock = ::open(db_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (db_lock < 0 || flock(db_lock, LOCK_EX | LOCK_NB) != 0) {
+        std::cerr << "fortaklya-records: " << db_path
+                  << (db_lock < 0 ? ": cannot open: " + std::string(std::strerror(errno))
+                                  : ": another fortaklya-records is using this database")
+                  << "\n";
         return 1;
     }
     Board board;

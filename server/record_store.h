@@ -7,7 +7,6 @@
 // costs one fsync rather than one each.
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>

@@ -446,6 +446,8 @@ private slots:
         QTest::newRow("burst below one") << QStringList{"--rate-burst=0.5"} << 2 << "--rate-burst";
         QTest::newRow("rate not a number") << QStringList{"--rate-per-second", "fast"} << 2 << "--rate-per-second";
         QTest::newRow("port taken") << QStringList{"--listen", "@taken"} << 1 << "cannot listen";
+        QTest::newRow("database in use")
+            << QStringList{"--db", "@shared"} << 1 << "another fortaklya-records is using";
     }
 
     void commandLine()
@@ -457,9 +459,14 @@ private slots:
         if (args.contains(QStringLiteral("@taken")))
             args.replace(args.indexOf(QStringLiteral("@taken")),
                          QStringLiteral("127.0.0.1:%1").arg(shared_->port()));
+        if (args.contains(QStringLiteral("@shared")))
+            args.replace(args.indexOf(QStringLiteral("@shared")), shared_->dbPath());
+        else
+            args << QStringLiteral("--db") << dir.filePath(QStringLiteral("r.sqlite3"));
+        if (!args.contains(QStringLiteral("--listen"))) // never the real port, whatever happens
+            args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0");
         QProcess process;
-        process.start(QStringLiteral(FORTAKLYA_RECORDS_SERVER),
-                      args + QStringList{"--db", dir.filePath(QStringLiteral("r.sqlite3"))});
+        process.start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), args);
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), exitCode);
