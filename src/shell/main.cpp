@@ -1,31 +1,46 @@
 #include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QTextStream>
+#include <optional>
 
 #include "shell/fonts.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 
+namespace {
+
+void name_the_application()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("fortaklya"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FORTAKLYA_VERSION));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("fortaklya"));
-    QApplication::setApplicationVersion(QStringLiteral(FORTAKLYA_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("fortaklya"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
-
-    QString error;
-    int exit_code = 0;
-    const auto settings = fortaklya::Settings::parse(QApplication::arguments(), &error, &exit_code);
-    if (!settings) {
-        if (!error.isEmpty())
-            QTextStream(stderr) << "fortaklya: " << error << '\n';
-        return exit_code;
+    // Settings first, without a display: --help, --version and a bad value need none.
+    std::optional<fortaklya::Settings> settings;
+    {
+        QCoreApplication core(argc, argv);
+        name_the_application();
+        QString error;
+        int exit_code = 0;
+        settings = fortaklya::Settings::parse(QCoreApplication::arguments(), &error, &exit_code);
+        if (!settings) {
+            if (!error.isEmpty())
+                QTextStream(stderr) << "fortaklya: " << error << '\n';
+            return exit_code;
+        }
     }
 
+    QApplication app(argc, argv);
+    name_the_application();
+    QApplication::setDesktopFileName(QStringLiteral("fortaklya"));
     fortaklya::install_font_substitutions();
     fortaklya::Program program(*settings, QApplication::applicationDirPath());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     program.start();
     return QApplication::exec();
 }
