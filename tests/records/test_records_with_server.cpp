@@ -1,0 +1,77 @@
+// The game's records against the records server itself: an empty top ten, a won bank
+// submitted with an awkward Cyrillic name, and the top ten read back.
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "records/internet_transfer.h"
+#include "records/online_records.h"
+#include "records/top_ten_window.h"
+#include "table/state.h"
+
+using namespace fortaklya;
+
+class TestRecordsWithServer : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        server_.setProgram(QStringLiteral(FORTAKLYA_RECORDS_SERVER));
+        server_.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
+                              dir_.filePath(QStringLiteral("records.sqlite3"))});
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_.start();
+        QVERIFY(server_.waitForStarted());
+        QByteArray line;
+        while (!line.contains('\n') && server_.waitForReadyRead(10'000))
+            line += server_.readLine();
+        QVERIFY2(line.startsWith("listening on "), line.constData());
+        host_ = QString::fromLatin1(line.mid(13).trimmed());
+    }
+
+    void cleanup()
+    {
+        server_.terminate();
+        if (!server_.waitForFinished(5000))
+            server_.kill();
+    }
+
+    void a_won_bank_enters_the_top_ten()
+    {
+        MainGlobals main;
+        InternetTransfer inet;
+        inet.setTimeoutMs(10'000);
+        TopTenWindow form3;
+        OnlineRecords records(main, inet, form3, host_);
+        int boxes = 0;
+        records.message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
+
+        records.Records();
+        QCOMPARE(boxes, 0);
+        QCOMPARE(form3.LblName(0)->text(), QStringLiteral(" 1. "));
+        QCOMPARE(form3.LblScore(0)->text(), QStringLiteral("0"));
+        QCOMPARE(main.record_min, 0.0);
+
+        main.player_name = QStringLiteral("Ёжик & Ґ #1 + 50%?");
+        main.bank = 5200;
+        records.Save();
+        QCOMPARE(records.beats_record, 1);
+
+        records.Records();
+        QCOMPARE(boxes, 0);
+        // Ґ is no letter of windows-1251's Russian run but it is in the code page.
+        QCOMPARE(form3.LblName(0)->text(), QStringLiteral(" 1. Ёжик & Ґ #1 + 50%?"));
+        QCOMPARE(form3.LblScore(0)->text(), QStringLiteral("5200"));
+        QCOMPARE(form3.LblName(1)->text(), QStringLiteral(" 2. "));
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess server_;
+    QString host_;
+};
+
+QTEST_MAIN(TestRecordsWithServer)
+#include "test_records_with_server.moc"
