@@ -50,7 +50,8 @@ std::string usage_text()
            "  --listen HOST:PORT        address to listen on (default 127.0.0.1:8093;\n"
            "                            port 0 picks a free one; [::1]:8093 for IPv6)\n"
            "  --db PATH                 SQLite database file, or a folder to keep\n"
-           "                            records.sqlite3 in (default\n"
+           "                            records.sqlite3 in (an existing folder, or a\n"
+           "                            new name without an extension; default\n"
            "                            $XDG_DATA_HOME/fortaklya/records.sqlite3)\n"
            "  --rate-burst N            submissions an address may send at once (default 20)\n"
            "  --rate-per-second R       submissions per second an address gets back after\n"
@@ -158,7 +159,11 @@ std::string resolve_db_path(const std::string& given, std::string& error)
     if (!given.empty()) {
         path = given;
         std::error_code ec;
-        if (given.ends_with('/') || fs::is_directory(path, ec))
+        // The play script passes the user's data folder, which may not exist yet; a
+        // name without an extension is taken for a folder unless it is already a file.
+        bool folder = given.ends_with('/') || fs::is_directory(path, ec)
+                      || (!fs::exists(path, ec) && !path.filename().has_extension());
+        if (folder)
             path /= "records.sqlite3";
     } else {
         const char* data_home = std::getenv("XDG_DATA_HOME");

@@ -21,7 +21,8 @@ struct Options {
 std::optional<Options> parse_options(int argc, char** argv, std::string& error);
 std::string usage_text();
 
-// The database file: the given path (a folder gets records.sqlite3 inside it), or
+// The database file: the given path (a folder, existing or a new name without an
+// extension, gets records.sqlite3 inside it), or
 // $XDG_DATA_HOME/fortaklya/records.sqlite3, else ~/.local/share/fortaklya/...
 // Creates the folder. Empty and a reason when that fails.
 std::string resolve_db_path(const std::string& given, std::string& error);

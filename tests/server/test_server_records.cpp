@@ -403,6 +403,8 @@ private slots:
         QTest::newRow("--db file in a new folder") << "deep/er/x.db" << "" << "deep/er/x.db";
         QTest::newRow("--db existing folder") << "." << "" << "records.sqlite3";
         QTest::newRow("--db folder with slash") << "new/" << "" << "new/records.sqlite3";
+        QTest::newRow("--db new folder, no extension") << "data/fortaklya" << "" << "data/fortaklya/records.sqlite3";
+        QTest::newRow("--db existing file, no extension") << "@file:plain" << "" << "plain";
         QTest::newRow("XDG_DATA_HOME") << "" << "xdg" << "xdg/fortaklya/records.sqlite3";
         QTest::newRow("HOME fallback") << "" << "" << ".local/share/fortaklya/records.sqlite3";
     }
@@ -418,6 +420,11 @@ private slots:
         env.remove(QStringLiteral("XDG_DATA_HOME"));
         if (!xdgDataHome.isEmpty())
             env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(xdgDataHome));
+        if (dbArg.startsWith(QStringLiteral("@file:"))) {
+            dbArg = dbArg.mid(6);
+            QFile empty(dir.filePath(dbArg)); // an empty file is an empty SQLite database
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
         RecordsServer server(dbArg.isEmpty() ? QString() : dir.path() + QLatin1Char('/') + dbArg);
         QVERIFY2(server.start(env), qPrintable(server.log()));
         QCOMPARE(submit(server.port(), QStringLiteral("Здесь"), 5), 200);
