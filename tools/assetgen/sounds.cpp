@@ -119,10 +119,11 @@ Mono win()
 // A bell at the counter: inharmonic partials of a small bell, ringing out.
 Mono ring()
 {
-    const std::vector<Partial> bell{{0.5, 0.35, 0.9}, {1, 1, 0.8},   {1.183, 0.5, 0.5},
-                                    {1.506, 0.45, 0.45}, {2, 0.4, 0.35}, {2.514, 0.25, 0.25},
-                                    {2.662, 0.2, 0.22}, {3.011, 0.15, 0.18}, {4.166, 0.1, 0.12}};
-    Mono v = additive(1046.5, 1.2, bell, {0.001, 0.1});
+    const std::vector<Partial> bell{{0.5, 0.35, 0.55}, {1, 1, 0.5},    {1.183, 0.5, 0.32},
+                                    {1.506, 0.45, 0.28}, {2, 0.4, 0.22}, {2.514, 0.25, 0.16},
+                                    {2.662, 0.2, 0.14}, {3.011, 0.15, 0.11}, {4.166, 0.1, 0.08}};
+    // Long enough for the ring to die away by itself before the file ends.
+    Mono v = additive(1046.5, 1.6, bell, {0.001, 0.3});
     return v;
 }
 

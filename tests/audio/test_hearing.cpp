@@ -1,0 +1,197 @@
+// Listens to the game: a private sound server with a null sink, its monitor recorded
+// while the game plays an effect, starts its music, and has "Музон" switched off and on.
+#include <QAction>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+#include <cmath>
+#include <csignal>
+
+#include "audio/music_player.h"
+#include "audio/sound.h"
+#include "records/online_records.h"
+#include "shell/program.h"
+#include "shell/start_window.h"
+#include "table/table_window.h"
+
+using namespace fortaklya;
+
+namespace {
+constexpr int kRate = 44100;
+}
+
+class AudioHearing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+            QSKIP("pulseaudio is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("parecord")).isEmpty(),
+                 "pulseaudio is here but parecord (pulseaudio-utils) is not");
+        QVERIFY(dir_.isValid());
+        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        socket_ = dir_.filePath(QStringLiteral("native"));
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("HOME"), dir_.path());
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+        env_.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket_);
+        env_.remove(QStringLiteral("PULSE_SINK"));
+
+        // It leaves by itself 20 s after its last client, should this test be killed
+        // before it can stop the server.
+        QProcess daemon;
+        daemon.setProcessEnvironment(env_);
+        daemon.setProcessChannelMode(QProcess::MergedChannels);
+        daemon.start(QStringLiteral("pulseaudio"),
+                     {QStringLiteral("-D"), QStringLiteral("--exit-idle-time=20"), QStringLiteral("-n"),
+                      QStringLiteral("--disallow-exit"), QStringLiteral("--load=module-null-sink sink_name=test"),
+                      QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket_});
+        QVERIFY(daemon.waitForFinished(20000));
+        started_ = true;
+        QVERIFY2(daemon.exitCode() == 0, daemon.readAll().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), 10000);
+
+        // Before anything touches Qt Multimedia: this process plays into that server.
+        qputenv("PULSE_SERVER", env_.value(QStringLiteral("PULSE_SERVER")).toUtf8());
+        qputenv("PULSE_SINK", "test");
+    }
+
+    void cleanupTestCase()
+    {
+        if (recorder_.state() != QProcess::NotRunning) {
+            recorder_.terminate();
+            recorder_.waitForFinished(3000);
+        }
+        if (!started_)
+            return;
+        int pid = 0;
+        QFile pid_file(dir_.filePath(QStringLiteral("pulse/pid")));
+        if (pid_file.open(QIODevice::ReadOnly))
+            pid = pid_file.readAll().trimmed().toInt();
+        QProcess kill;
+        kill.setProcessEnvironment(env_);
+        kill.start(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
+        kill.waitForFinished(10000);
+        // Wait for it to be gone before its folder is removed; if --kill missed it, end it by its pid.
+        auto gone = [pid] { return pid <= 1 || ::kill(pid, 0) != 0; };
+        for (int i = 0; i < 50 && !gone(); ++i)
+            QTest::qWait(100);
+        if (!gone()) {
+            ::kill(pid, SIGTERM);
+            for (int i = 0; i < 50 && !gone(); ++i)
+                QTest::qWait(100);
+        }
+        QVERIFY2(gone(), "the test's sound server did not stop");
+    }
+
+    void music_and_effects_are_heard()
+    {
+        recorder_.setProcessEnvironment(env_);
+        connect(&recorder_, &QProcess::readyReadStandardOutput, this,
+                [this] { pcm_ += recorder_.readAllStandardOutput(); });
+        recorder_.start(QStringLiteral("parecord"),
+                        {QStringLiteral("--raw"), QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
+                         QStringLiteral("test.monitor"), QStringLiteral("--format=s16le"),
+                         QStringLiteral("--rate=44100"), QStringLiteral("--channels=1")});
+        QVERIFY(recorder_.waitForStarted(5000));
+
+        Settings settings;
+        settings.pause_scale = 0;
+        settings.seed = 9;
+        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        program.end_process = [] {};
+        // No records server here: its notice is the records' business, not a sound problem.
+        program.records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
+        wait_recorded(1.0);
+        const double quiet_end = now();
+
+        // An effect alone.
+        program.Form2()->sounds()->setChecked(true);
+        const double fx = now();
+        program.sound().play_sound(program.main.resource(QStringLiteral("sounds/ring.wav")));
+        wait_recorded(fx + 2.0);
+
+        // The start switches sound and music on and opens a track.
+        const double music = now();
+        program.start();
+        QVERIFY(program.Form1()->MMC1()->isOpen());
+        wait_recorded(music + 5.0);
+
+        const double off = now();
+        program.Form2()->music()->trigger();
+        QVERIFY(!program.Form2()->music()->isChecked());
+        wait_recorded(off + 3.0);
+
+        const double on = now();
+        program.Form2()->music()->trigger();
+        QVERIFY(program.Form2()->music()->isChecked());
+        wait_recorded(on + 3.5);
+
+        recorder_.terminate();
+        recorder_.waitForFinished(3000);
+        save(QStringLiteral(FORTAKLYA_TEST_BINARY_DIR "/audio_hearing.raw"));
+
+        const double before = level(quiet_end - 0.6, quiet_end);
+        const double bell = loudest(fx, fx + 1.8);
+        const double playing = level(music + 2.5, music + 5.0);
+        const double stopped = level(off + 1.2, off + 3.0);
+        const double resumed = level(on + 1.5, on + 3.5);
+        const QString report = QStringLiteral("dBFS: before %1, bell %2, music %3, off %4, on again %5")
+                                   .arg(before).arg(bell).arg(playing).arg(stopped).arg(resumed);
+        qInfo().noquote() << report;
+        QVERIFY2(before < -70, qPrintable(report));
+        QVERIFY2(bell > -30, qPrintable(report));
+        QVERIFY2(playing > -40, qPrintable(report));
+        QVERIFY2(stopped < -70, qPrintable(report));
+        QVERIFY2(resumed > -40, qPrintable(report));
+    }
+
+private:
+    // Seconds recorded so far: the clock of the recording itself.
+    double now() const { return pcm_.size() / 2.0 / kRate; }
+    void wait_recorded(double until)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(now() >= until, 15000);
+    }
+    // RMS level of [from, to) seconds, in dBFS.
+    double level(double from, double to) const
+    {
+        const qsizetype a = std::max<qsizetype>(0, static_cast<qsizetype>(from * kRate));
+        const qsizetype b = std::min<qsizetype>(pcm_.size() / 2, static_cast<qsizetype>(to * kRate));
+        double sum = 0;
+        for (qsizetype i = a; i < b; ++i) {
+            const double x = qFromLittleEndian<qint16>(pcm_.constData() + 2 * i) / 32768.0;
+            sum += x * x;
+        }
+        return b > a ? 10 * std::log10(sum / (b - a) + 1e-12) : -120;
+    }
+    // The loudest 50 ms in [from, to).
+    double loudest(double from, double to) const
+    {
+        double best = -120;
+        for (double t = from; t + 0.05 <= to; t += 0.025)
+            best = std::max(best, level(t, t + 0.05));
+        return best;
+    }
+    void save(const QString& path) const
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(pcm_);
+    }
+
+    QTemporaryDir dir_;
+    QString socket_;
+    QProcessEnvironment env_;
+    bool started_ = false;
+    QProcess recorder_;
+    QByteArray pcm_;
+};
+
+QTEST_MAIN(AudioHearing)
+#include "test_hearing.moc"

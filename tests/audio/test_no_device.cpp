@@ -1,0 +1,84 @@
+// The game on a machine with no sound at all: it starts, plays a bet and never
+// shows an error box because of the missing device.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "audio/music_player.h"
+#include "records/online_records.h"
+#include "shell/program.h"
+#include "shell/start_window.h"
+#include "table/message_window.h"
+#include "table/table_window.h"
+
+using namespace fortaklya;
+
+class AudioNoDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Before anything touches Qt Multimedia: a sound server that is not there.
+        qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
+    }
+
+    void a_bet_without_a_sound_device()
+    {
+        Settings settings;
+        settings.pause_scale = 0;
+        settings.seed = 42;
+        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        program.end_process = [] {};
+        // No records server here: its notice is the records' business, not a sound problem.
+        program.records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
+
+        int messages = 0;
+        QStringList boxes;
+        // Answers the table's message window and notes any message box that appears.
+        QTimer watcher;
+        watcher.setInterval(20);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    boxes << box->text();
+                    box->close();
+                }
+            MessageWindow* form4 = program.Form4();
+            if (form4->isVisible()) {
+                ++messages;
+                form4->cmd_ok()->click();
+            }
+        });
+        watcher.start();
+
+        program.start();
+        QVERIFY(program.Form2()->music()->isChecked());
+        QVERIFY(program.Form2()->sounds()->isChecked());
+        auto* go = program.Form1()->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QVERIFY(go);
+        go->click();
+        QVERIFY(program.Form2()->isVisible());
+
+        program.Form2()->txt_rate()->setText(QStringLiteral("10"));
+        program.Form2()->cmd_rate_accept()->click();
+        // The bet was taken and ran to its message.
+        QTRY_VERIFY_WITH_TIMEOUT(messages >= 1, 10000);
+        QCOMPARE(program.table.stake, 10);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
+
+        // Music switched off and on again with no device: still no box.
+        program.Form2()->music()->trigger();
+        program.Form2()->music()->trigger();
+        QTest::qWait(1200);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
+        QCOMPARE(program.main.track_prev, program.main.track_cur);
+        QVERIFY(program.main.track_cur >= 2 && program.main.track_cur <= 8);
+    }
+};
+
+QTEST_MAIN(AudioNoDevice)
+#include "test_no_device.moc"

@@ -1,0 +1,252 @@
+// Which effect requests reach the player, and how the music control is driven:
+// the order of commands, which track comes next, what the "Музон" switch does.
+#include <QAction>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <set>
+
+#include "audio/music.h"
+#include "audio/music_player.h"
+#include "audio/sound.h"
+#include "core/random.h"
+#include "shell/program.h"
+#include "table/state.h"
+#include "table/table_window.h"
+
+using namespace fortaklya;
+
+namespace {
+
+// Records every command in one shared log; position and length are set by the test.
+class RecordingPlayer : public MusicPlayer {
+public:
+    explicit RecordingPlayer(QStringList& log) : log_(log) {}
+    void command(const QString& c) override { log_ << c; }
+    qint64 position() const override { return pos; }
+    qint64 length() const override { return len; }
+    qint64 pos = 0, len = -1;
+
+private:
+    QStringList& log_;
+};
+
+// The game's music objects around a recording player, as Program wires them.
+struct MusicRig {
+    MainGlobals main;
+    Rng rng;
+    QStringList log;
+    RecordingPlayer player{log};
+    Sound sound{nullptr};
+    QAction sounds, music;
+    Music m{main, rng, player, sound};
+
+    explicit MusicRig(std::uint64_t seed) : rng(seed)
+    {
+        main.program_folder = QStringLiteral("/game");
+        main.track_prev = main.track_cur = 1; // as the start window leaves them
+        for (QAction* a : {&sounds, &music}) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        sound.setSwitch(&sounds);
+        m.setSwitch(&music);
+        QObject::connect(&sound, &Sound::requested, &sound,
+                         [this](const QString& path, bool) { log << QStringLiteral("sound ") + QFileInfo(path).fileName(); });
+    }
+    QString track() const { return QFileInfo(player.fileName()).fileName(); }
+    // The open track plays to its end and the control reports it.
+    void finish_track()
+    {
+        player.pos = player.len = 93000;
+        emit player.StatusUpdate();
+        player.pos = 0;
+        player.len = -1;
+    }
+};
+
+} // namespace
+
+class AudioRequests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void effect_conditions_data()
+    {
+        QTest::addColumn<bool>("has_switch");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("file"); // "" = a real file, else a name under the temporary folder
+        QTest::addColumn<bool>("played");
+        QTest::newRow("on, file present") << true << true << QString() << true;
+        QTest::newRow("switched off") << true << false << QString() << false;
+        QTest::newRow("file missing") << true << true << QStringLiteral("sounds/none.wav") << false;
+        QTest::newRow("folder missing") << true << true << QStringLiteral("nowhere/button.wav") << false;
+        QTest::newRow("a folder, not a file") << true << true << QStringLiteral("sounds") << false;
+        QTest::newRow("no switch wired") << false << true << QString() << false;
+    }
+    void effect_conditions()
+    {
+        QFETCH(bool, has_switch);
+        QFETCH(bool, checked);
+        QFETCH(QString, file);
+        QFETCH(bool, played);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("sounds"));
+        QFile real(dir.filePath(QStringLiteral("sounds/button.wav")));
+        QVERIFY(real.open(QIODevice::WriteOnly));
+        real.write("RIFF");
+        real.close();
+        const QString path = dir.filePath(file.isEmpty() ? QStringLiteral("sounds/button.wav") : file);
+
+        QAction sounds;
+        sounds.setCheckable(true);
+        sounds.setChecked(checked);
+        Sound sound(nullptr);
+        if (has_switch)
+            sound.setSwitch(&sounds);
+        QSignalSpy spy(&sound, &Sound::requested);
+        sound.play_sound(path);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), path);
+        QCOMPARE(spy.at(0).at(1).toBool(), played);
+    }
+
+    // The switch is read afresh at every call, not remembered.
+    void effect_switch_read_each_call()
+    {
+        QAction sounds;
+        sounds.setCheckable(true);
+        sounds.setChecked(true);
+        Sound sound(nullptr);
+        sound.setSwitch(&sounds);
+        QSignalSpy spy(&sound, &Sound::requested);
+        const QString path = QStringLiteral(FORTAKLYA_TEST_GAME_DIR "/sounds/card.wav");
+        QVERIFY(QFileInfo(path).isFile());
+        sound.play_sound(path);
+        sounds.setChecked(false);
+        sound.play_sound(path);
+        sounds.setChecked(true);
+        sound.play_sound(path);
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.at(0).at(1).toBool(), true);
+        QCOMPARE(spy.at(1).at(1).toBool(), false);
+        QCOMPARE(spy.at(2).at(1).toBool(), true);
+    }
+
+    // Through the table's own menu item: the click is heard when switching off, not on.
+    void sounds_menu_item()
+    {
+        Settings settings;
+        settings.pause_scale = 0;
+        settings.seed = 5;
+        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        program.end_process = [] {};
+        QAction* item = program.Form2()->sounds();
+        item->setChecked(true);
+        QSignalSpy spy(&program.sound(), &Sound::requested);
+        const QString button = program.main.resource(QStringLiteral("sounds/button.wav"));
+
+        item->trigger(); // on -> off
+        QVERIFY(!item->isChecked());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), button);
+        QCOMPARE(spy.at(0).at(1).toBool(), true);
+
+        item->trigger(); // off -> on
+        QVERIFY(item->isChecked());
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(1).at(0).toString(), button);
+        QCOMPARE(spy.at(1).at(1).toBool(), false);
+    }
+
+    // Over many changes from several seeds: never 01 first, never a track twice in a
+    // row, every track reachable, and each change is Stop, Close, Open, Play in order.
+    void tracks_follow_each_other()
+    {
+        for (std::uint64_t seed : {1ull, 2ull, 77ull, 123456789ull}) {
+            MusicRig rig(seed);
+            rig.m.Music_change();
+            QCOMPARE(rig.log, QStringList({"Open", "Play"}));
+            QVERIFY2(rig.track() != "01.mp3", qPrintable(rig.track()));
+            QCOMPARE(rig.player.fileName(), QStringLiteral("/game/music/%1").arg(rig.track()));
+            std::set<QString> seen{rig.track()};
+            for (int i = 0; i < 400; ++i) {
+                const QString before = rig.track();
+                rig.log.clear();
+                rig.finish_track();
+                QCOMPARE(rig.log, QStringList({"Stop", "Close", "Open", "Play"}));
+                QVERIFY2(rig.track() != before, qPrintable(before));
+                QCOMPARE(rig.main.track_prev, rig.main.track_cur);
+                seen.insert(rig.track());
+            }
+            QCOMPARE(seen, (std::set<QString>{"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3", "06.mp3",
+                                               "07.mp3", "08.mp3"}));
+        }
+    }
+
+    // A status report in the middle of a track, or with the length still unknown, changes nothing.
+    void status_mid_track()
+    {
+        MusicRig rig(3);
+        rig.m.Music_change();
+        rig.log.clear();
+        for (auto [pos, len] : {std::pair<qint64, qint64>{1000, 93000}, {0, -1}, {92999, 93000}}) {
+            rig.player.pos = pos;
+            rig.player.len = len;
+            emit rig.player.StatusUpdate();
+        }
+        QVERIFY(rig.log.isEmpty());
+    }
+
+    // "Музон" off stops the open track; on again plays the same one, no new open.
+    void music_switch_keeps_the_track()
+    {
+        MusicRig rig(4);
+        rig.m.Music_change();
+        const QString track = rig.track();
+        const auto cur = rig.main.track_cur;
+        rig.log.clear();
+
+        rig.m.music_Click();
+        QVERIFY(!rig.music.isChecked());
+        QCOMPARE(rig.log, QStringList({"sound button.wav", "stop"}));
+
+        rig.log.clear();
+        rig.m.Music_change(); // what the end of a track would ask for: nothing while off
+        QVERIFY(rig.log.isEmpty());
+        QCOMPARE(rig.main.track_cur, cur);
+
+        rig.m.music_Click();
+        QVERIFY(rig.music.isChecked());
+        QCOMPARE(rig.log, QStringList({"sound button.wav", "play"}));
+        QCOMPARE(rig.track(), track);
+        QCOMPARE(rig.main.track_cur, cur);
+    }
+
+    // A track that ends while music is off closes and opens nothing new.
+    void track_end_with_music_off()
+    {
+        MusicRig rig(5);
+        rig.m.Music_change();
+        rig.music.setChecked(false);
+        const QString track = rig.track();
+        rig.log.clear();
+        rig.finish_track();
+        QCOMPARE(rig.log, QStringList({"Stop", "Close"}));
+        QCOMPARE(rig.track(), track);
+    }
+
+    // With music off from the start nothing is opened at all.
+    void start_with_music_off()
+    {
+        MusicRig rig(6);
+        rig.music.setChecked(false);
+        rig.m.Music_change();
+        QVERIFY(rig.log.isEmpty());
+        QVERIFY(rig.player.fileName().isEmpty());
+        QCOMPARE(rig.main.track_cur, 1);
+    }
+};
+
+QTEST_MAIN(AudioRequests)
+#include "test_requests.moc"
