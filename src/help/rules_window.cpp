@@ -1,12 +1,83 @@
 #include "help/rules_window.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+
+#include "table/twips.h"
+
 namespace fortaklya {
 
-RulesWindow::RulesWindow(QWidget* parent) : QDialog(parent)
+namespace {
+
+// The rules' lines; the blanks at some ends belong to the text.
+const QStringList kRules{
+    QStringLiteral("Правила игры очень просты: "),
+    QStringLiteral("Карты с колоды (48 карт) вытаскиваются по одной. Перед этим нужно угадать значение "
+                   "карты (двойка, тройка,..., король)"),
+    QStringLiteral("Угадать нужно с 13 попыток, иначе проиграете и отдадите свой ход. "),
+    QStringLiteral("Вы продолжаете держать банк (тянуть карты), пока угадываете. "),
+    QStringLiteral(" Если колода заканчивается, ее перемешивают. "),
+    QStringLiteral("Игра не имеет конца, но вы можете установить новый рекорд."),
+};
+
+QLabel* plain_label(QWidget* parent, const char* name, const QRect& geometry, const QFont& font,
+                    Qt::Alignment alignment)
 {
-    setObjectName(QStringLiteral("Form5"));
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    // An opaque label on the window's own background, in the system's text colour.
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Window);
+    label->setForegroundRole(QPalette::WindowText);
+    return label;
 }
 
-void RulesWindow::Form_Load() {}
+} // namespace
+
+RulesWindow::RulesWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form5"));
+    setFixedSize(twips(7695, 4095));
+    setModal(true);
+
+    label1_ = plain_label(this, "Label1", twips(2880, 120, 2055, 495), layout_font("Comic Sans MS", 15.75, true),
+                          Qt::AlignHCenter | Qt::AlignTop);
+    label1_->setText(QStringLiteral("Правила:"));
+
+    label2_ = plain_label(this, "Label2", twips(120, 600, 7455, 2895), layout_font("Comic Sans MS", 12),
+                          Qt::AlignLeft | Qt::AlignTop);
+    label2_->setWordWrap(true);
+
+    command1_ = new QPushButton(QStringLiteral("Тыц"), this);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setGeometry(twips(3360, 3600, 975, 375));
+    command1_->setFont(layout_font("Comic Sans MS", 12, true));
+    command1_->setAccessibleDescription(QStringLiteral("Закрыть правила"));
+    command1_->setDefault(true);
+    connect(command1_, &QPushButton::clicked, this, &RulesWindow::Command1_Click);
+    command1_->setFocus();
+}
+
+void RulesWindow::Form_Load()
+{
+    // Set, never appended: every opening shows the same rules.
+    rules_text_ = kRules.join(QStringLiteral("\r\n"));
+    QString shown = rules_text_;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    label2_->setText(shown);
+}
+
+void RulesWindow::Command1_Click()
+{
+    if (play_sound)
+        play_sound(QStringLiteral("sounds/button.wav"));
+    hide();
+}
 
 } // namespace fortaklya

@@ -66,6 +66,9 @@ Program::Program(const Settings& settings, const QString& program_folder)
     form6_ = std::make_unique<RecordsTextWindow>();
     form7_ = new AuthorsWindow(form2_.get());
     form2_->setMessageWindow(form4_);
+    // The help windows name their sounds relative to the program folder.
+    form5_->play_sound = [this](const QString& relative) { play_sound(main.resource(relative)); };
+    form7_->play_sound = [this](const QString& relative) { play_sound(main.resource(relative)); };
 
     inet_ = new InternetTransfer(form2_.get());
     inet_->setObjectName(QStringLiteral("Inet1"));
