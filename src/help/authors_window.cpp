@@ -13,10 +13,10 @@ namespace {
 
 // Who made it, who led it, what it is, where and when: a small team, in the open.
 const QStringList kCredits{
-    QStringLiteral("Разработчики: небольшая команда"),
+    QStringLiteral("Разработчики: энтузиасты"),
     QStringLiteral("Команда «Фортакли»"),
-    QStringLiteral("Руководитель: ведущий разработчик команды"),
-    QStringLiteral("Проект «Фортакля» (исходный код открыт)"),
+    QStringLiteral("Руководитель: ведущий разработчик"),
+    QStringLiteral("Проект с открытым кодом"),
     QStringLiteral("Интернет, 2026"),
 };
 

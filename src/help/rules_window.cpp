@@ -50,8 +50,11 @@ RulesWindow::RulesWindow(QWidget* parent)
                           Qt::AlignHCenter | Qt::AlignTop);
     label1_->setText(QStringLiteral("Правила:"));
 
-    label2_ = plain_label(this, "Label2", twips(120, 600, 7455, 2895), layout_font("Comic Sans MS", 12),
-                          Qt::AlignLeft | Qt::AlignTop);
+    // The casual family that stands in for Comic Sans is wider than it; drawn a little
+    // narrower, the rules keep to the label at their size instead of losing the last line.
+    QFont rules_font = layout_font("Comic Sans MS", 12);
+    rules_font.setStretch(88);
+    label2_ = plain_label(this, "Label2", twips(120, 600, 7455, 2895), rules_font, Qt::AlignLeft | Qt::AlignTop);
     label2_->setWordWrap(true);
 
     command1_ = new QPushButton(QStringLiteral("Тыц"), this);

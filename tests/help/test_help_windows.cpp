@@ -1,0 +1,345 @@
+// The rules window and the authors window: their layout, the exact rules text, what
+// "Тыц" does, what closes them and what does not, and how the table's menu opens them.
+// Set FORTAKLYA_GRAB_DIR to keep pictures of both windows.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "audio/sound.h"
+#include "help/authors_window.h"
+#include "help/rules_window.h"
+#include "records/online_records.h"
+#include "shell/fonts.h"
+#include "shell/program.h"
+#include "shell/start_window.h"
+#include "table/table_window.h"
+
+using namespace fortaklya;
+
+namespace {
+
+const QStringList kRulesLines{
+    QStringLiteral("Правила игры очень просты: "),
+    QStringLiteral("Карты с колоды (48 карт) вытаскиваются по одной. Перед этим нужно угадать значение карты "
+                   "(двойка, тройка,..., король)"),
+    QStringLiteral("Угадать нужно с 13 попыток, иначе проиграете и отдадите свой ход. "),
+    QStringLiteral("Вы продолжаете держать банк (тянуть карты), пока угадываете. "),
+    QStringLiteral(" Если колода заканчивается, ее перемешивают. "),
+    QStringLiteral("Игра не имеет конца, но вы можете установить новый рекорд."),
+};
+
+// Runs a modal window's exec() while `inside` acts on it once it shows; false when the
+// window's own loop did not end by itself (it is then ended here, so the test goes on).
+bool exec_with(QDialog& window, const std::function<void()>& inside)
+{
+    QTimer::singleShot(0, &window, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        inside();
+    });
+    bool ended_by_itself = true;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, &window, [&] {
+        ended_by_itself = false;
+        window.done(QDialog::Rejected);
+    });
+    rescue.start(5000);
+    window.exec();
+    return ended_by_itself;
+}
+
+// A label's text, laid out as shown, fits inside the label.
+void check_fits(QLabel* label)
+{
+    const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                           int(label->alignment()) | Qt::TextWordWrap,
+                                                           label->text());
+    QVERIFY2(label->contentsRect().contains(needed),
+             qPrintable(QStringLiteral("%1 needs %2x%3, has %4x%5")
+                            .arg(label->objectName())
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(label->contentsRect().width())
+                            .arg(label->contentsRect().height())));
+}
+
+void keep_picture(QWidget& window, const char* name)
+{
+    const QString dir = qEnvironmentVariable("FORTAKLYA_GRAB_DIR");
+    if (!dir.isEmpty())
+        window.grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+class TestHelpWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { install_font_substitutions(); }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry"); // pixels, at 15 twips each
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("rules heading") << "Form5" << "Label1" << QRect(192, 8, 137, 33) << 15.75 << true
+                                       << int(Qt::AlignHCenter) << "Правила:";
+        QTest::newRow("rules text") << "Form5" << "Label2" << QRect(8, 40, 497, 193) << 12.0 << false
+                                    << int(Qt::AlignLeft) << QString();
+        QTest::newRow("rules button") << "Form5" << "Command1" << QRect(224, 240, 65, 25) << 12.0 << true << 0
+                                      << "Тыц";
+        QTest::newRow("credits") << "Form7" << "Label1" << QRect(8, 8, 273, 121) << 12.0 << false
+                                 << int(Qt::AlignLeft) << QString();
+        QTest::newRow("authors button") << "Form7" << "Command1" << QRect(112, 136, 65, 25) << 12.0 << true << 0
+                                        << "Тыц";
+    }
+
+    void layout()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        QFETCH(int, alignment);
+        QFETCH(QString, text);
+        RulesWindow form5;
+        AuthorsWindow form7;
+        QWidget* owner = window == QLatin1String("Form5") ? static_cast<QWidget*>(&form5) : &form7;
+        QCOMPARE(owner->objectName(), window);
+        auto* widget = owner->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(widget->font().family(), QStringLiteral("Comic Sans MS"));
+        QCOMPARE(widget->font().pointSizeF(), points);
+        QCOMPARE(widget->font().bold(), bold);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            QCOMPARE(int(label->alignment() & Qt::AlignHorizontal_Mask), alignment);
+            // The default look: opaque, on the window's background, in the system's text colour.
+            QVERIFY(label->autoFillBackground());
+            QCOMPARE(label->backgroundRole(), QPalette::Window);
+            QCOMPARE(label->foregroundRole(), QPalette::WindowText);
+            QVERIFY(label->styleSheet().isEmpty());
+            // The long texts wrap at the label's width.
+            QCOMPARE(label->wordWrap(), text.isEmpty());
+        }
+        if (!text.isEmpty())
+            QCOMPARE(widget->property("text").toString(), text);
+    }
+
+    void windows_are_fixed_and_modal_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<bool>("close_box");
+        QTest::newRow("rules") << "Form5" << QSize(513, 273) << true;
+        QTest::newRow("authors") << "Form7" << QSize(289, 167) << false;
+    }
+
+    void windows_are_fixed_and_modal()
+    {
+        QFETCH(QString, window);
+        QFETCH(QSize, client);
+        QFETCH(bool, close_box);
+        RulesWindow form5;
+        AuthorsWindow form7;
+        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(&form5) : &form7;
+        QCOMPARE(dialog->minimumSize(), client);
+        QCOMPARE(dialog->maximumSize(), client);
+        QVERIFY(dialog->isModal());
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), close_box);
+        QCOMPARE(bool(flags & Qt::WindowSystemMenuHint), close_box);
+    }
+
+    void rules_text_is_exact()
+    {
+        RulesWindow form5;
+        form5.Form_Load();
+        const QString expected = kRulesLines.join(QStringLiteral("\r\n"));
+        const QString text = form5.rules_text();
+        // Character by character, so a lost trailing blank or a stray break shows where.
+        QCOMPARE(text.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY2(text[i] == expected[i], qPrintable(QStringLiteral("at %1: U+%2 instead of U+%3")
+                                                            .arg(i)
+                                                            .arg(text[i].unicode(), 4, 16, QLatin1Char('0'))
+                                                            .arg(expected[i].unicode(), 4, 16, QLatin1Char('0'))));
+        QVERIFY(!text.endsWith(u'\n'));
+        QCOMPARE(form5.property("rulesText").toString(), expected);
+        // Shown with Qt's line break, six lines, nothing else changed.
+        QCOMPARE(form5.Label2()->text(), kRulesLines.join(u'\n'));
+
+        form5.Form_Load();
+        QCOMPARE(form5.rules_text(), expected);
+        QCOMPARE(form5.Label2()->text(), kRulesLines.join(u'\n'));
+    }
+
+    void credits_have_five_lines()
+    {
+        AuthorsWindow form7;
+        form7.Form_Load();
+        const QStringList lines = form7.credits_text().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 5);
+        for (const QString& line : lines) {
+            QVERIFY2(!line.trimmed().isEmpty(), qPrintable(form7.credits_text()));
+            QVERIFY(!line.contains(u'\n') && !line.contains(u'\r'));
+        }
+        QCOMPARE(form7.Label1()->text(), lines.join(u'\n'));
+        form7.Form_Load();
+        QCOMPARE(form7.credits_text().split(QStringLiteral("\r\n")), lines);
+    }
+
+    void texts_fit_their_labels()
+    {
+        RulesWindow form5;
+        AuthorsWindow form7;
+        form5.Form_Load();
+        form7.Form_Load();
+        form5.show();
+        form7.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form5));
+        QVERIFY(QTest::qWaitForWindowExposed(&form7));
+        keep_picture(form5, "rules.png");
+        keep_picture(form7, "authors.png");
+        for (QLabel* label : {form5.Label1(), form5.Label2(), form7.Label1()})
+            check_fits(label);
+        for (QPushButton* button : {form5.Command1(), form7.Command1()})
+            QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width() - 8);
+    }
+
+    void tyts_plays_the_button_and_ends_the_window_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("rules") << "Form5";
+        QTest::newRow("authors") << "Form7";
+    }
+
+    void tyts_plays_the_button_and_ends_the_window()
+    {
+        QFETCH(QString, window);
+        RulesWindow form5;
+        AuthorsWindow form7;
+        QStringList played;
+        form5.play_sound = [&](const QString& relative) {
+            // The sound comes before the window goes.
+            QVERIFY(form5.isVisible());
+            played << relative;
+        };
+        form7.play_sound = [&](const QString& relative) {
+            QVERIFY(form7.isVisible());
+            played << relative;
+        };
+        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(&form5) : &form7;
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QVERIFY(button);
+        QVERIFY(exec_with(*dialog, [&] { button->click(); }));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(played, QStringList{QStringLiteral("sounds/button.wav")});
+    }
+
+    void rules_close_box_closes_silently()
+    {
+        RulesWindow form5;
+        QStringList played;
+        form5.play_sound = [&](const QString& relative) { played << relative; };
+        QVERIFY(exec_with(form5, [&] { QVERIFY(form5.close()); }));
+        QVERIFY(!form5.isVisible());
+        QVERIFY(played.isEmpty());
+    }
+
+    void only_the_button_puts_the_authors_away()
+    {
+        AuthorsWindow form7;
+        QStringList played;
+        form7.play_sound = [&](const QString& relative) { played << relative; };
+        bool escape_kept = false;
+        bool close_kept = false;
+        QVERIFY(exec_with(form7, [&] {
+            QTest::keyClick(&form7, Qt::Key_Escape);
+            escape_kept = form7.isVisible();
+            // What a window manager's close asks for.
+            QVERIFY(!form7.close());
+            close_kept = form7.isVisible();
+            form7.Command1()->click();
+        }));
+        QVERIFY(escape_kept);
+        QVERIFY(close_kept);
+        QCOMPARE(played, QStringList{QStringLiteral("sounds/button.wav")});
+    }
+
+    // From the table's menu: the menu click, the window over the table, "Тыц" through the
+    // program's sound, and the same rules at the second opening.
+    void the_table_menu_opens_them_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Подмога") << "Rules" << "Form5";
+        QTest::newRow("Разрабы") << "Autors" << "Form7";
+    }
+
+    void the_table_menu_opens_them()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, window);
+        Settings settings;
+        settings.records_host = QStringLiteral("127.0.0.1:1"); // nobody listens there
+        settings.pause_scale = 0;
+        settings.seed = 5;
+        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        program.end_process = [] {};
+        program.records().message_box = nullptr;
+        program.start();
+        program.Form1()->Command1()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(program.Form2()));
+
+        QStringList effects;
+        connect(&program.sound(), &Sound::requested,
+                [&effects](const QString& path, bool) { effects << path; });
+        auto* item = program.Form2()->findChild<QAction*>(action);
+        QVERIFY(item);
+        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(program.Form5())
+                                                           : program.Form7();
+        auto* label = dialog->findChild<QLabel*>(window == QLatin1String("Form5") ? QStringLiteral("Label2")
+                                                                                  : QStringLiteral("Label1"));
+        QVERIFY(label);
+
+        QStringList seen;
+        for (int opening = 0; opening < 2; ++opening) {
+            bool shown_over_table = false;
+            QTimer::singleShot(0, dialog, [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                seen << label->text();
+                const QPoint offset = dialog->frameGeometry().center() - program.Form2()->frameGeometry().center();
+                shown_over_table = offset.manhattanLength() <= 4;
+                dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+            });
+            item->trigger();
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(shown_over_table);
+        }
+        const QString button = QStringLiteral(FORTAKLYA_TEST_GAME_DIR) + QStringLiteral("/sounds/button.wav");
+        QCOMPARE(effects, QStringList(4, button));
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(!seen[0].isEmpty());
+        QCOMPARE(seen[1], seen[0]);
+        if (window == QLatin1String("Form5"))
+            QCOMPARE(seen[0], kRulesLines.join(u'\n'));
+    }
+};
+
+QTEST_MAIN(TestHelpWindows)
+#include "test_help_windows.moc"
