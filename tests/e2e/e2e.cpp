@@ -92,7 +92,8 @@ bool RecordsServer::start(int rate_burst)
     if (rate_burst == 0)
         arguments << QStringLiteral("--rate-burst") << QStringLiteral("0");
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.setStandardErrorFile(dir_.path() + QStringLiteral("/server.log"));
+    // The server's request log is kept with the screenshots.
+    process_.setStandardErrorFile(artifacts_dir() + QStringLiteral("/records-server.log"), QIODevice::Append);
     process_.start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), arguments);
     if (!process_.waitForStarted(5000))
         return false;
