@@ -6,6 +6,34 @@
 
 using namespace fortaklya;
 
+namespace {
+
+// 47 degrees of freedom: the 99.9th percentile of the chi-square distribution.
+constexpr double kChiSquare999 = 85;
+
+// Chi-square of where the card at position 2 came from, over many shuffles of a fresh deck.
+template <typename Shuffle>
+double position_two_chi_square(Shuffle shuffle)
+{
+    Rng rng(20261213);
+    constexpr int kRounds = 96000;
+    std::array<int, kDeckSize + 1> counts{};
+    Deck fresh;
+    cards_construct(fresh);
+    for (int round = 0; round < kRounds; ++round) {
+        Deck deck = fresh;
+        shuffle(deck, rng);
+        ++counts[std::find(fresh.begin() + 1, fresh.end(), deck[2]) - fresh.begin()];
+    }
+    const double expected = double(kRounds) / kDeckSize;
+    double chi2 = 0;
+    for (int slot = 1; slot <= kDeckSize; ++slot)
+        chi2 += (counts[slot] - expected) * (counts[slot] - expected) / expected;
+    return chi2;
+}
+
+} // namespace
+
 class TestDeck : public QObject {
     Q_OBJECT
 private slots:
@@ -57,45 +85,17 @@ private slots:
     // card from slot 1 ends up far too often), so the check has teeth.
     void shuffle_is_uniform_at_position_two()
     {
-        Rng rng(20261213);
-        constexpr int kRounds = 96000;
-        std::array<int, kDeckSize + 1> counts{};
-        Deck fresh;
-        cards_construct(fresh);
-        for (int round = 0; round < kRounds; ++round) {
-            Deck deck = fresh;
-            shuffle_deck(deck, rng);
-            const auto at = std::find(fresh.begin() + 1, fresh.end(), deck[2]) - fresh.begin();
-            ++counts[at];
-        }
-        const double expected = double(kRounds) / kDeckSize;
-        double chi2 = 0;
-        for (int slot = 1; slot <= kDeckSize; ++slot)
-            chi2 += (counts[slot] - expected) * (counts[slot] - expected) / expected;
-        // 47 degrees of freedom: the 99.9th percentile is about 85.
-        QVERIFY2(chi2 < 85, qPrintable(QString("chi-square %1").arg(chi2)));
+        const double chi2 = position_two_chi_square([](Deck& deck, Rng& rng) { shuffle_deck(deck, rng); });
+        QVERIFY2(chi2 < kChiSquare999, qPrintable(QString("chi-square %1").arg(chi2)));
     }
 
     void biased_shuffle_fails_the_same_check()
     {
-        // The same statistic on the naive shuffle, to show the check can fail.
-        Rng rng(20261213);
-        constexpr int kRounds = 96000;
-        std::array<int, kDeckSize + 1> counts{};
-        Deck fresh;
-        cards_construct(fresh);
-        for (int round = 0; round < kRounds; ++round) {
-            Deck deck = fresh;
+        const double chi2 = position_two_chi_square([](Deck& deck, Rng& rng) {
             for (int i = 1; i <= kDeckSize; ++i)
                 std::swap(deck[i], deck[rng.uniform(1, kDeckSize)]);
-            const auto at = std::find(fresh.begin() + 1, fresh.end(), deck[2]) - fresh.begin();
-            ++counts[at];
-        }
-        const double expected = double(kRounds) / kDeckSize;
-        double chi2 = 0;
-        for (int slot = 1; slot <= kDeckSize; ++slot)
-            chi2 += (counts[slot] - expected) * (counts[slot] - expected) / expected;
-        QVERIFY2(chi2 > 85, qPrintable(QString("chi-square %1").arg(chi2)));
+        });
+        QVERIFY2(chi2 > kChiSquare999, qPrintable(QString("chi-square %1").arg(chi2)));
     }
 
     void card_value_reads_the_first_two_characters_data()
