@@ -1,7 +1,9 @@
 #include "shell/program.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
@@ -120,10 +122,14 @@ Program::Program(const Settings& settings, const QString& program_folder)
     };
     start_hooks.quit_game = [this] { quit_game(); };
     form1_->setHooks(start_hooks);
+
+    // A window open over the table takes the table's keys; Ctrl+X is heard here instead.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 Program::~Program()
 {
+    QCoreApplication::instance()->removeEventFilter(this);
     // The dialogs belong to the table window; the rest go in reverse order of making.
     records_.reset();
     music_.reset();
@@ -135,6 +141,22 @@ Program::~Program()
 void Program::play_sound(const QString& path)
 {
     sound_->play_sound(path);
+}
+
+bool Program::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && form2_ && form2_->isVisible()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* modal = QApplication::activeModalWidget();
+        // Only over the table: in the start window Ctrl+X still cuts the typed name.
+        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_X) && modal
+            && modal != form2_.get() && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == modal) {
+            quit_game();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Program::start()

@@ -54,6 +54,10 @@ public:
     RecordsTextWindow* Form6() const { return form6_.get(); }
     AuthorsWindow* Form7() const { return form7_; }
 
+protected:
+    // Ctrl+X over a window open on top of the table quits as it does on the table.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void play_sound(const QString& path);
 

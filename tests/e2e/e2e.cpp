@@ -139,7 +139,8 @@ QString RecordsServer::get(const QString& path) const
 
 // --- Game ---
 
-Game::Game(const XServer& x, const QString& records_host) : env_(x.environment()), records_host_(records_host)
+Game::Game(const XServer& x, const QString& records_host, const QString& program)
+    : env_(x.environment()), records_host_(records_host), program_(program)
 {
     env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     // No sound server for the game: it must play silently, without complaint.
@@ -160,7 +161,7 @@ bool Game::start(const QStringList& extra_arguments, double pause_scale, std::ui
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList arguments{QStringLiteral("--records-host"), records_host_, QStringLiteral("--pause-scale"),
                           QString::number(pause_scale), QStringLiteral("--seed"), QString::number(seed)};
-    process_.start(QStringLiteral(FORTAKLYA_GAME), arguments + extra_arguments);
+    process_.start(program_, arguments + extra_arguments);
     return process_.waitForStarted(5000);
 }
 
@@ -262,6 +263,35 @@ QString Game::screenshot(const QString& name) const
     const QString path = artifacts_dir() + u'/' + name + QStringLiteral(".png");
     run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, env_);
     return path;
+}
+
+QList<qint64> Game::children() const
+{
+    QList<qint64> found;
+    const qint64 pid = process_.processId();
+    if (pid <= 0)
+        return found;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : list.readAll().split(' '))
+            if (const qint64 id = child.trimmed().toLongLong(); id > 0 && !found.contains(id))
+                found << id;
+    }
+    return found;
+}
+
+bool process_alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) S ...": the state letter follows the last parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
 }
 
 } // namespace e2e

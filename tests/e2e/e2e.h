@@ -74,7 +74,8 @@ struct Window {
 // The game, started under an X server.
 class Game {
 public:
-    Game(const XServer& x, const QString& records_host);
+    // `program` defaults to the game in the build tree; an installed copy works as well.
+    Game(const XServer& x, const QString& records_host, const QString& program = QStringLiteral(FORTAKLYA_GAME));
     ~Game();
     bool start(const QStringList& extra_arguments = {}, double pause_scale = 0, std::uint64_t seed = 7);
 
@@ -95,6 +96,8 @@ public:
     void close_box(const Window& w) const;
     // Saves a screenshot of the whole screen into the artefacts folder.
     QString screenshot(const QString& name) const;
+    // The running game's child processes (pids), from /proc.
+    QList<qint64> children() const;
 
 private:
     QProcessEnvironment env_;
@@ -102,7 +105,11 @@ private:
     QProcess process_;
     QTemporaryDir runtime_;
     QString stderr_;
+    QString program_;
 };
+
+// Whether a process with this pid exists and has not ended (a zombie has ended).
+bool process_alive(qint64 pid);
 
 // Where screenshots go.
 QString artifacts_dir();

@@ -339,6 +339,49 @@ private slots:
         if (window == QLatin1String("Form5"))
             QCOMPARE(seen[0], kRulesLines.join(u'\n'));
     }
+
+    // Over a help window the table gets no keys; its Ctrl+X still quits, once, and only
+    // over the table: the start window's name box keeps Ctrl+X for cutting.
+    void ctrl_x_over_a_help_window_quits_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("rules") << "Rules";
+        QTest::newRow("authors") << "Autors";
+    }
+
+    void ctrl_x_over_a_help_window_quits()
+    {
+        QFETCH(QString, action);
+        Settings settings;
+        settings.records_host = QStringLiteral("127.0.0.1:1");
+        settings.pause_scale = 0;
+        settings.seed = 5;
+        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        int ended = 0;
+        program.end_process = [&ended] { ++ended; };
+        program.records().message_box = nullptr;
+        program.start();
+        QTest::keyClick(program.Form1(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(ended, 0);
+        program.Form1()->Command1()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(program.Form2()));
+
+        QDialog* dialog = action == QLatin1String("Rules") ? static_cast<QDialog*>(program.Form5()) : program.Form7();
+        QTimer::singleShot(0, dialog, [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+        });
+        QTimer rescue; // should the keys not quit, the window still ends and the test fails
+        rescue.setSingleShot(true);
+        connect(&rescue, &QTimer::timeout, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+        rescue.start(5000);
+        program.Form2()->findChild<QAction*>(action)->trigger();
+        QCOMPARE(ended, 1);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!program.Form2()->isVisible());
+    }
 };
 
 QTEST_MAIN(TestHelpWindows)

@@ -1,0 +1,109 @@
+// Installing into a fresh prefix gives a game that runs from there: the command on the
+// PATH is a link into the game's folder, where its pictures, sounds and music lie, and
+// the desktop entry, the AppStream file and the icons are where desktops look.
+#include <QFileInfo>
+#include <QtTest>
+
+#include "e2e/e2e.h"
+
+using namespace e2e;
+
+namespace {
+constexpr QSize kStart{496, 368};
+} // namespace
+
+class TestE2EInstall : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(prefix.isValid());
+        int status = -1;
+        const QString output =
+            run(QStringLiteral("cmake"),
+                {QStringLiteral("--install"), QStringLiteral(FORTAKLYA_TEST_BINARY_DIR), QStringLiteral("--prefix"),
+                 prefix.path()},
+                QProcessEnvironment::systemEnvironment(), 120000, &status);
+        QVERIFY2(status == 0, qPrintable(output));
+        program = prefix.filePath(QStringLiteral("bin/fortaklya"));
+    }
+
+    void layout()
+    {
+        const QFileInfo link(program);
+        QVERIFY2(link.isSymLink(), qPrintable(program));
+        QVERIFY2(QFileInfo(link.symLinkTarget()).isExecutable(), qPrintable(link.symLinkTarget()));
+        // A relative link: the prefix can move (DESTDIR, a package) and it still points home.
+        QVERIFY(!QFile::symLinkTarget(program).isEmpty());
+        QVERIFY(QFile::exists(prefix.filePath(QStringLiteral("bin/fortaklya-records"))));
+        const QDir home = QFileInfo(link.symLinkTarget()).dir();
+        for (const char* file : {"Textures/cards/back.jpg", "Textures/cards/13_4.jpg", "Textures/images/logo_0.jpg",
+                                 "Textures/images/back_2.jpg", "sounds/button.wav", "music/01.mp3"})
+            QVERIFY2(home.exists(QString::fromLatin1(file)), file);
+        for (const char* file : {"share/applications/fortaklya.desktop",
+                                 "share/metainfo/local.fortaklya.fortaklya.metainfo.xml",
+                                 "share/icons/hicolor/16x16/apps/fortaklya.png",
+                                 "share/icons/hicolor/512x512/apps/fortaklya.png"})
+            QVERIFY2(QFile::exists(prefix.filePath(QString::fromLatin1(file))), file);
+    }
+
+    void desktop_files_validate()
+    {
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        int status = -1;
+        QString output = run(QStringLiteral("desktop-file-validate"),
+                             {prefix.filePath(QStringLiteral("share/applications/fortaklya.desktop"))}, env, 15000,
+                             &status);
+        QVERIFY2(status == 0 && output.isEmpty(), qPrintable(output));
+        output = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
+                                                      prefix.path()},
+                     env, 60000, &status);
+        QVERIFY2(status == 0, qPrintable(output));
+    }
+
+    void version_from_the_path()
+    {
+        int status = -1;
+        const QString output =
+            run(program, {QStringLiteral("--version")}, QProcessEnvironment::systemEnvironment(), 15000, &status);
+        QCOMPARE(status, 0);
+        QCOMPARE(output, QStringLiteral("fortaklya 1.0.0"));
+    }
+
+    // Under X, started through the link, it finds its start picture in its own folder:
+    // the window shows a picture, not the plain fill it draws without one.
+    void starts_with_its_pictures()
+    {
+        XServer x;
+        QVERIFY2(x.start(), "Xvfb did not start");
+        RecordsServer records;
+        QVERIFY2(records.start(), "the records server did not start");
+        Game game(x, records.host(), program);
+        QVERIFY(game.start());
+        auto start = game.wait_for_window(kStart);
+        QVERIFY2(start, "the start window did not show");
+        QTest::qWait(400);
+        const QString shot = game.screenshot(QStringLiteral("install-start-window"));
+        // Without its picture the window is a dark green gradient (red below 0.1); the title
+        // logo leaves the left edge free, where the picture shows light and red cards.
+        const QRect edge(start->geometry.topLeft(), QSize(40, start->geometry.height()));
+        const QString red = run(QStringLiteral("convert"),
+                                {shot, QStringLiteral("-crop"),
+                                 QStringLiteral("%1x%2+%3+%4").arg(edge.width()).arg(edge.height()).arg(edge.x()).arg(edge.y()),
+                                 QStringLiteral("-format"), QStringLiteral("%[fx:mean.r]"), QStringLiteral("info:")},
+                                QProcessEnvironment::systemEnvironment());
+        bool number = false;
+        QVERIFY2(red.toDouble(&number) > 0.25 && number, qPrintable(red));
+
+        game.close_box(*start);
+        QVERIFY(game.finished(3000));
+        QCOMPARE(game.process().exitCode(), 0);
+    }
+
+private:
+    QTemporaryDir prefix;
+    QString program;
+};
+
+QTEST_GUILESS_MAIN(TestE2EInstall)
+#include "test_e2e_install.moc"

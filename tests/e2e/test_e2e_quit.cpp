@@ -1,0 +1,291 @@
+// Quitting the built game under its own X server: by the close box of the start window
+// and of the table, by the table's menu and by Ctrl+X, at the start, between bets, in a
+// pause of either turn, over an open window and during a records download. Every way
+// must end the process at once with status 0, leaving no child process and no error.
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QtTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "core/record_line.h"
+#include "e2e/e2e.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr QSize kStart{496, 368};
+constexpr QSize kMessage{295, 95};
+constexpr QSize kTopTen{384, 312};
+constexpr QSize kRules{513, 273};
+constexpr QSize kAuthors{289, 167};
+constexpr int kTableClient = 405;
+
+// Seed 11 hands the turn to the player: the bot misses all thirteen cards.
+constexpr std::uint64_t kPlayerGetsTheTurn = 11;
+
+// A records host that answers every download with `reply` until told to hold, and from
+// then on accepts connections and never answers them: a download that hangs.
+class SilentServer {
+public:
+    ~SilentServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (int fd : held_)
+            ::close(fd);
+        if (listen_fd_ >= 0)
+            ::close(listen_fd_);
+    }
+
+    bool start(const QByteArray& reply)
+    {
+        reply_ = reply;
+        listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listen_fd_, 16) != 0
+            || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return false;
+        host_ = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+        thread_ = std::thread([this] { serve(); });
+        return true;
+    }
+    QString host() const { return host_; }
+    void hold(bool on) { hold_ = on; held_connections_ = 0; }
+    int held_connections() const { return held_connections_; }
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            pollfd waiting{listen_fd_, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept(listen_fd_, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            if (hold_) {
+                held_.push_back(fd); // read by nobody, answered never
+                ++held_connections_;
+                continue;
+            }
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                pollfd readable{fd, POLLIN, 0};
+                if (::poll(&readable, 1, 3000) <= 0)
+                    break;
+                const ssize_t got = ::read(fd, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                request.append(buffer, got);
+            }
+            [[maybe_unused]] const ssize_t sent = ::write(fd, reply_.constData(), reply_.size());
+            ::close(fd);
+        }
+    }
+
+    int listen_fd_ = -1;
+    QString host_;
+    QByteArray reply_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> hold_{false};
+    std::atomic<int> held_connections_{0};
+    std::vector<int> held_;
+};
+
+// The records file as the real server serves it, bytes untouched, in a whole reply.
+QByteArray records_reply(const QString& host)
+{
+    QTcpSocket socket;
+    const int colon = host.lastIndexOf(u':');
+    socket.connectToHost(host.left(colon), host.mid(colon + 1).toUShort());
+    if (!socket.waitForConnected(3000))
+        return {};
+    const QByteArray path = QByteArray::fromStdString(std::string(fortaklya::kRecordsPath));
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: " + host.toUtf8() + "\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(3000))
+        reply += socket.readAll();
+    const qsizetype body = reply.indexOf("\r\n\r\n");
+    if (!reply.startsWith("HTTP/1.1 200") || body < 0)
+        return {};
+    const QByteArray content = reply.mid(body + 4);
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(content.size())
+           + "\r\nConnection: close\r\n\r\n" + content;
+}
+
+} // namespace
+
+class TestE2EQuit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(x.start(), "Xvfb did not start");
+        QVERIFY2(records.start(), "the records server did not start");
+        const QByteArray reply = records_reply(records.host());
+        QVERIFY2(!reply.isEmpty(), "no records file from the records server");
+        QVERIFY(silent.start(reply));
+    }
+
+    void quit_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("way");
+
+        QTest::newRow("start window, its close box") << "start" << "close start";
+        for (const char* way : {"close table", "menu", "ctrl+x"}) {
+            QTest::addRow("between bets, %s", way) << "between bets" << way;
+            QTest::addRow("pause of the bot's turn, %s", way) << "bot pause" << way;
+        }
+        for (const char* way : {"close table", "ctrl+x"}) {
+            QTest::addRow("pause of the player's turn, %s", way) << "player pause" << way;
+            QTest::addRow("message window open, %s", way) << "message" << way;
+            QTest::addRow("top ten open, %s", way) << "top ten" << way;
+            QTest::addRow("rules open, %s", way) << "rules" << way;
+            QTest::addRow("authors open, %s", way) << "authors" << way;
+            QTest::addRow("records download, %s", way) << "download" << way;
+        }
+    }
+
+    void quit()
+    {
+        QFETCH(QString, moment);
+        QFETCH(QString, way);
+
+        const bool player = moment == QLatin1String("player pause");
+        const double pause_scale = player ? 0.25 : moment == QLatin1String("bot pause") ? 0.5 : 0.02;
+        Game game(x, moment == QLatin1String("download") ? silent.host() : records.host());
+        silent.hold(false);
+        QVERIFY(game.start({}, pause_scale, kPlayerGetsTheTurn));
+
+        auto start = game.wait_for_window(kStart);
+        QVERIFY2(start, "the start window did not show");
+        std::optional<Window> table;
+        int menu = 0;
+        if (moment != QLatin1String("start")) {
+            click(game, *start, {400 + 44, 328 + 16}); // "Поехали!"
+            QVERIFY(wait_until([&] {
+                const auto found = game.windows(QStringLiteral("^Фортакля \\(.*\\)$"));
+                if (!found.isEmpty() && found.front().geometry.height() > kTableClient)
+                    table = found.front();
+                return table.has_value();
+            }));
+            QTest::qWait(200);
+            menu = table->geometry.height() - kTableClient;
+        }
+        // The window the player is in: the table, or the window open over it.
+        std::optional<Window> over;
+        auto stake_and_okay = [&] {
+            click(game, *table, {104 + 76, menu + 272 + 12});
+            game.type(*table, QStringLiteral("10"));
+            click(game, *table, {144 + 36, menu + 320 + 16});
+        };
+
+        if (moment == QLatin1String("bot pause")) {
+            stake_and_okay();
+            QTest::qWait(600); // inside the first announcement
+        } else if (moment == QLatin1String("message") || player) {
+            stake_and_okay();
+            auto message = game.wait_for_window(kMessage, 60000);
+            QVERIFY2(message, "no result message");
+            over = message;
+            if (player) {
+                over.reset();
+                click(game, *message, {80 + 64, 64 + 12});
+                QVERIFY(game.window_gone(kMessage, 5000));
+                click(game, *table, {40 + 16, menu + 304 + 12}); // "2"
+                QTest::qWait(100); // inside the announcement
+            }
+        } else if (moment == QLatin1String("top ten") || moment == QLatin1String("download")) {
+            silent.hold(true);
+            game.key(*table, QStringLiteral("ctrl+d"));
+            if (moment == QLatin1String("top ten")) {
+                over = game.wait_for_window(kTopTen);
+                QVERIFY2(over, "the top ten did not show");
+            }
+            else
+                QVERIFY(wait_until([&] { return silent.held_connections() > 0; }, 5000));
+            QTest::qWait(200);
+        } else if (moment == QLatin1String("rules") || moment == QLatin1String("authors")) {
+            const bool rules = moment == QLatin1String("rules");
+            game.key(*table, rules ? QStringLiteral("F1") : QStringLiteral("F2"));
+            over = game.wait_for_window(rules ? kRules : kAuthors);
+            QVERIFY2(over, "the help window did not show");
+            QTest::qWait(200);
+        }
+        const QString shot = QString(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
+        game.screenshot(QStringLiteral("quit-") + shot);
+
+        const QList<qint64> children = game.children();
+        QElapsedTimer clock;
+        if (way == QLatin1String("close start")) {
+            clock.start();
+            game.close_box(*start);
+        } else if (way == QLatin1String("close table")) {
+            clock.start();
+            game.close_box(*table);
+        } else if (way == QLatin1String("ctrl+x")) {
+            clock.start();
+            game.key(over ? *over : *table, QStringLiteral("ctrl+x"));
+        } else if (way == QLatin1String("menu")) {
+            click(game, *table, {24, menu / 2}); // "Игруля"
+            QTest::qWait(300);
+            game.screenshot(QStringLiteral("quit-") + shot + QStringLiteral("-menu"));
+            clock.start();
+            click(game, *table, {40, menu + 4 + 23 * 2 + 11}); // "Уйти", third item
+        }
+
+        // Known gaps, kept visible here until they close: the records download waits with
+        // user input excluded, which holds back the close box and the keys alike until the
+        // transfer ends; and Qt refuses the close box of a window under a modal window.
+        if (moment == QLatin1String("download"))
+            QEXPECT_FAIL("", "the records download holds the close and the keys back until it ends", Abort);
+        const QStringList modal{QStringLiteral("message"), QStringLiteral("top ten"), QStringLiteral("rules"),
+                                QStringLiteral("authors")};
+        if (modal.contains(moment) && way == QLatin1String("close table"))
+            QEXPECT_FAIL("", "Qt drops the close of the table while a modal window covers it", Abort);
+        QVERIFY2(game.finished(1500), "the game is still running");
+        const qint64 took = clock.elapsed();
+        QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game.process().exitCode(), 0);
+        QVERIFY2(took < 1500, qPrintable(QString::number(took)));
+        for (qint64 child : children)
+            QVERIFY2(!process_alive(child), qPrintable(QStringLiteral("child %1 outlived the game").arg(child)));
+        const QString errors = game.standard_error();
+        for (const char* bad : {"rror", "ritical", "Segmentation", "QObject::", "Abort"})
+            QVERIFY2(!errors.contains(QLatin1String(bad)), qPrintable(errors));
+    }
+
+private:
+    // A click where the pointer already rests (the previous game's last click) comes
+    // without the pointer's arrival and goes unnoticed; the pointer moves off first.
+    void click(const Game& game, const Window& w, QPoint at) const
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"),
+                                        QStringLiteral("0")},
+            x.environment());
+        game.click(w, at);
+    }
+
+    XServer x;
+    RecordsServer records;
+    SilentServer silent;
+};
+
+QTEST_GUILESS_MAIN(TestE2EQuit)
+#include "test_e2e_quit.moc"
