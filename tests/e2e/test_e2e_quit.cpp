@@ -175,6 +175,9 @@ private slots:
 
         auto start = game.wait_for_window(kStart);
         QVERIFY2(start, "the start window did not show");
+        // The first moments after the window maps belong to starting the players; a
+        // player's click comes later.
+        QTest::qWait(500);
         std::optional<Window> table;
         int menu = 0;
         if (moment != QLatin1String("start")) {
