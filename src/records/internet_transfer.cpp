@@ -1,5 +1,7 @@
 #include "records/internet_transfer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -12,6 +14,41 @@
 #include "core/cp1251.h"
 
 namespace fortaklya {
+
+namespace {
+
+// Drops clicks and typing while a transfer waits. Unlike an event loop that excludes
+// user input, it lets close requests and menu shortcuts through, so the player can
+// still quit while the records server is slow to answer.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 InternetTransfer::InternetTransfer(QObject* parent)
     : QObject(parent), manager_(new QNetworkAccessManager(this))
@@ -89,9 +126,10 @@ QString InternetTransfer::OpenURL(const QUrl& url)
     connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline.start(timeout_ms_);
 
-    // Timers, sockets and painting go on; clicks and keys wait until the reply is in.
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) {
+        InputBlocker no_clicks_or_typing;
+        loop.exec();
+    }
     deadline.stop();
 
     if (!too_big && reply->isOpen()) {

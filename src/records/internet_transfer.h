@@ -23,8 +23,9 @@ public:
     // Stops the running transfer; harmless when none runs.
     void Cancel();
     bool StillExecuting() const;
-    // GET `url`; waits (windows keep repainting, user input waits) and returns the body,
-    // or an empty text for every failure.
+    // GET `url`; waits and returns the body, or an empty text for every failure. While it
+    // waits the windows repaint, the menus' shortcuts and the close boxes work, and clicks
+    // and typing are dropped.
     QString OpenURL(const QString& url);
     // The same for an address that is already encoded as it must go on the wire.
     QString OpenURL(const QUrl& url);

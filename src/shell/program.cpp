@@ -18,6 +18,7 @@
 #include "records/online_records.h"
 #include "records/records_text_window.h"
 #include "records/top_ten_window.h"
+#include "shell/close_requests.h"
 #include "shell/start_window.h"
 #include "table/message_window.h"
 #include "table/table_window.h"
@@ -123,6 +124,9 @@ Program::Program(const Settings& settings, const QString& program_folder)
     start_hooks.quit_game = [this] { quit_game(); };
     form1_->setHooks(start_hooks);
 
+    close_requests_ = std::make_unique<CloseRequests>(
+        QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });
+
     // A window open over the table takes the table's keys; Ctrl+X is heard here instead.
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -130,6 +134,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
 Program::~Program()
 {
     QCoreApplication::instance()->removeEventFilter(this);
+    close_requests_.reset();
     // The dialogs belong to the table window; the rest go in reverse order of making.
     records_.reset();
     music_.reset();

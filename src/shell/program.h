@@ -10,6 +10,7 @@
 namespace fortaklya {
 
 class AuthorsWindow;
+class CloseRequests;
 class EffectPlayer;
 class InternetTransfer;
 class MessageWindow;
@@ -75,6 +76,7 @@ private:
     AuthorsWindow* form7_ = nullptr;
     InternetTransfer* inet_ = nullptr;
     std::unique_ptr<Music> music_;
+    std::unique_ptr<CloseRequests> close_requests_;
     std::unique_ptr<OnlineRecords> records_;
 };
 

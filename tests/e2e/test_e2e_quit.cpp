@@ -253,15 +253,6 @@ private slots:
             click(game, *table, {40, menu + 4 + 23 * 2 + 11}); // "Уйти", third item
         }
 
-        // Known gaps, kept visible here until they close: the records download waits with
-        // user input excluded, which holds back the close box and the keys alike until the
-        // transfer ends; and Qt refuses the close box of a window under a modal window.
-        if (moment == QLatin1String("download"))
-            QEXPECT_FAIL("", "the records download holds the close and the keys back until it ends", Abort);
-        const QStringList modal{QStringLiteral("message"), QStringLiteral("top ten"), QStringLiteral("rules"),
-                                QStringLiteral("authors")};
-        if (modal.contains(moment) && way == QLatin1String("close table"))
-            QEXPECT_FAIL("", "Qt drops the close of the table while a modal window covers it", Abort);
         QVERIFY2(game.finished(1500), "the game is still running");
         const qint64 took = clock.elapsed();
         QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
