@@ -1,6 +1,7 @@
 #include "shell/start_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -126,6 +127,16 @@ void StartWindow::closeEvent(QCloseEvent* event)
     event->accept();
     if (hooks_.quit_game)
         hooks_.quit_game();
+}
+
+void StartWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter starts the game wherever the focus is, as in a dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        command1_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool StartWindow::eventFilter(QObject* watched, QEvent* event)

@@ -47,6 +47,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

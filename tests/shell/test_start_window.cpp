@@ -139,6 +139,16 @@ private slots:
         QCOMPARE(program->Form1()->Text1()->text(), QString());
     }
 
+    void enter_starts_the_game()
+    {
+        BoxAnswerer boxes;
+        auto program = make_program(5);
+        program->start();
+        QTest::keyClick(program->Form1()->Command1(), Qt::Key_Return);
+        QVERIFY(program->Form2()->isVisible());
+        QCOMPARE(program->main.player_name, QStringLiteral("Anonymous"));
+    }
+
     void both_start_pictures_are_chosen()
     {
         int second = 0;
