@@ -1,4 +1,5 @@
 // Stake and guess input: the stake box, okay, the value buttons and the stake check.
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,8 @@ void TableWindow::my_switch(int value)
     QPalette palette = lbl_num_->palette();
     palette.setColor(QPalette::WindowText, QColor(25, 25, 25));
     lbl_num_->setPalette(palette);
+    if (auto* halo = qobject_cast<QGraphicsDropShadowEffect*>(lbl_num_->graphicsEffect()))
+        halo->setColor(QColor(255, 255, 245, 235));
     if (value >= 2 && value <= 13)
         lbl_num_->setText(QString::fromUtf16(kNames[value - 2]));
 }

@@ -118,9 +118,10 @@ void TableWindow::build_controls()
     design.setColor(QPalette::WindowText, design.color(QPalette::Base));
     lbl_num_->setPalette(design);
     lbl_num_->setAccessibleDescription(QStringLiteral("Названная карта"));
-    // A soft light halo keeps the dark announcement readable over the card's back.
+    // A soft halo keeps the text readable over the card's back: dark around the light
+    // greeting, light around the dark announcements (my_switch turns it).
     auto* halo = new QGraphicsDropShadowEffect(lbl_num_);
-    halo->setColor(QColor(255, 255, 245, 235));
+    halo->setColor(QColor(0, 0, 0, 220));
     halo->setBlurRadius(14);
     halo->setOffset(0, 0);
     lbl_num_->setGraphicsEffect(halo);
