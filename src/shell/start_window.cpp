@@ -9,6 +9,7 @@
 
 #include "audio/music_player.h"
 #include "core/random.h"
+#include "table/picture_box.h"
 #include "table/state.h"
 #include "table/texts.h"
 #include "table/twips.h"
@@ -34,10 +35,7 @@ StartWindow::StartWindow(MainGlobals& main, Rng& rng, QWidget* parent)
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->setGeometry(twips(720, 240, 6000, 6000));
     image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPixmap logo(QStringLiteral(":/logo.png"));
-    if (!logo.isNull() && logo.width() > 400)
-        logo.setDevicePixelRatio(qreal(logo.width()) / 400);
-    image1_->setPixmap(logo);
+    image1_->setPixmap(load_picture(QStringLiteral(":/logo.png"), QSize(400, 400)));
     image1_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     text1_ = new QLineEdit(kNameHint, this);
@@ -72,10 +70,8 @@ void StartWindow::Form_Load()
 
     const double r = rng_.next();
     start_picture_ = static_cast<int>(r + r);
-    QPixmap picture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)));
-    if (!picture.isNull() && picture.width() > kClient.width())
-        picture.setDevicePixelRatio(qreal(picture.width()) / kClient.width());
-    background_ = picture;
+    background_ = load_picture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)),
+                               kClient);
     update();
 
     if (hooks_.switch_sound_and_music_on)

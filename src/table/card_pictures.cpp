@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "core/deck.h"
+#include "table/picture_box.h"
 
 namespace fortaklya {
 
@@ -48,10 +49,10 @@ QPixmap CardPictures::picture(const QString& name)
         return *found;
     QPixmap pixmap;
     auto file = files_.constFind(name);
-    if (file == files_.constEnd() || !pixmap.loadFromData(*file))
+    if (file != files_.constEnd())
+        pixmap = decode_picture(*file, size_);
+    if (pixmap.isNull())
         pixmap = stand_in(name);
-    else if (pixmap.width() > size_.width())
-        pixmap.setDevicePixelRatio(qreal(pixmap.width()) / size_.width());
     decoded_.insert(name, pixmap);
     return pixmap;
 }

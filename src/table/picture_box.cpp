@@ -1,8 +1,41 @@
 #include "table/picture_box.h"
 
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 
 namespace fortaklya {
+
+namespace {
+
+QPixmap read_picture(QImageReader& reader, QSize logical)
+{
+    // Decoding straight to the size needed keeps the large originals out of memory.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    reader.setScaledSize(logical * ratio);
+    reader.setQuality(100);
+    QPixmap picture = QPixmap::fromImage(reader.read());
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+} // namespace
+
+QPixmap load_picture(const QString& path, QSize logical)
+{
+    QImageReader reader(path);
+    return read_picture(reader, logical);
+}
+
+QPixmap decode_picture(const QByteArray& data, QSize logical)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return read_picture(reader, logical);
+}
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {

@@ -4,6 +4,13 @@
 
 namespace fortaklya {
 
+// Loads a picture for a place of `logical` size on this screen: scaled smoothly, once, to
+// that size at the screen's pixel ratio, so it stays sharp and paints without scaling.
+// A null pixmap when the file is missing or broken.
+QPixmap load_picture(const QString& path, QSize logical);
+// The same for a picture file already read into memory.
+QPixmap decode_picture(const QByteArray& data, QSize logical);
+
 // An image control: draws its picture stretched over the whole control, smoothly.
 class PictureBox : public QWidget {
     Q_OBJECT

@@ -287,10 +287,8 @@ void TableWindow::shuffle()
 void TableWindow::rand_img()
 {
     t_.rnd_index = static_cast<int>(rng_.next() * 3);
-    QPixmap picture(main_.resource(QStringLiteral("Textures/images/back_%1.jpg").arg(t_.rnd_index)));
-    if (!picture.isNull() && picture.width() > kClient.width())
-        picture.setDevicePixelRatio(qreal(picture.width()) / kClient.width());
-    background_ = picture;
+    background_ = load_picture(main_.resource(QStringLiteral("Textures/images/back_%1.jpg").arg(t_.rnd_index)),
+                               kClient);
     table_->update();
 }
 

@@ -200,7 +200,7 @@ Stereo ballad()
             for (int e = 0; e < 8; ++e) {
                 const Chord& ch = c.bar.at(e * 0.5);
                 std::vector<int> v = voicing(ch, 64, false);
-                const int p = v[(e % 4) % v.size()] + (e % 8 >= 4 ? 0 : 0);
+                const int p = v[(e % 4) % v.size()];
                 s.put(voice::rhodes(p, 0.9 * bs, e % 4 ? 0.35f : 0.45f), c.at + e * 0.5, 0.22f, 0.3f, 0.5f, 0.008);
             }
             for (double b : {1.0, 3.0})
