@@ -1,5 +1,7 @@
 // Asks an X window to close the way a window manager's close box does: a
 // WM_DELETE_WINDOW client message. Usage: wm_delete WINDOW_ID
+// The request is checked before disconnecting: a message sent just before the client
+// goes away is not always delivered.
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -22,8 +24,10 @@ int main(int argc, char** argv)
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c))
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "wm_delete: cannot connect to the X server\n");
         return 1;
+    }
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -31,8 +35,15 @@ int main(int argc, char** argv)
     event.type = atom(c, "WM_PROTOCOLS");
     event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_send_event_checked(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                  reinterpret_cast<const char*>(&event)));
+    if (error) {
+        std::fprintf(stderr, "wm_delete: the X server refused the message (error %d)\n", error->error_code);
+        std::free(error);
+        xcb_disconnect(c);
+        return 1;
+    }
     xcb_disconnect(c);
     return 0;
 }
