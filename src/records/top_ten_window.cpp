@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+#include "table/paper.h"
 #include "table/twips.h"
 
 namespace fortaklya {
@@ -77,23 +78,8 @@ void TopTenWindow::Command1_Click()
 
 void TopTenWindow::paintEvent(QPaintEvent*)
 {
-    // Old card-table paper: a warm sheet with a faint ruling under each row, framed
-    // like the edge of a playing card.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = rect();
-
-    QRadialGradient paper(area.center(), area.width() * 0.75);
-    paper.setColorAt(0.0, QColor(0xFB, 0xF5, 0xE3));
-    paper.setColorAt(1.0, QColor(0xEE, 0xDF, 0xBC));
-    painter.fillRect(area, paper);
-
-    const QRectF frame = area.adjusted(4.5, 4.5, -4.5, -4.5);
-    painter.setPen(QPen(QColor(0x9E, 0x2A, 0x2B), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, 8, 8);
-    painter.setPen(QPen(QColor(0x9E, 0x2A, 0x2B, 110), 1));
-    painter.drawRoundedRect(frame.adjusted(4, 4, -4, -4), 5, 5);
+    paint_card_paper(painter, rect());
 
     // Every other row lightly tinted, so a name finds its score across the gap.
     const int left = twip(120);
@@ -104,21 +90,6 @@ void TopTenWindow::paintEvent(QPaintEvent*)
             painter.fillRect(row, QColor(0xC8, 0xA9, 0x6E, 45));
         painter.setPen(QPen(QColor(0x8B, 0x6B, 0x3A, 70), 1));
         painter.drawLine(QPointF(row.left(), row.bottom() + 0.5), QPointF(row.right(), row.bottom() + 0.5));
-    }
-
-    // The four suits in the corners of the sheet.
-    QFont suits = font();
-    suits.setPixelSize(14);
-    painter.setFont(suits);
-    const QString marks[] = {QStringLiteral("♠"), QStringLiteral("♥"), QStringLiteral("♣"),
-                             QStringLiteral("♦")};
-    const QColor inks[] = {QColor(0x2B, 0x2B, 0x2B), QColor(0xB0, 0x24, 0x24), QColor(0x2B, 0x2B, 0x2B),
-                           QColor(0xB0, 0x24, 0x24)};
-    const QRect corners[] = {QRect(10, 8, 16, 16), QRect(width() - 26, 8, 16, 16),
-                             QRect(10, height() - 24, 16, 16), QRect(width() - 26, height() - 24, 16, 16)};
-    for (int k = 0; k < 4; ++k) {
-        painter.setPen(inks[k]);
-        painter.drawText(corners[k], Qt::AlignCenter, marks[k]);
     }
 }
 

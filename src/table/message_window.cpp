@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
+#include "table/paper.h"
 #include "table/twips.h"
 
 namespace fortaklya {
@@ -22,6 +24,10 @@ MessageWindow::MessageWindow(QWidget* parent)
     lbl_error_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lbl_error_->setWordWrap(true);
     lbl_error_->setAccessibleDescription(QStringLiteral("Сообщение"));
+    // Dark letters on the painted paper, whatever the desktop theme.
+    QPalette ink = lbl_error_->palette();
+    ink.setColor(QPalette::WindowText, QColor(0x22, 0x1A, 0x12));
+    lbl_error_->setPalette(ink);
 
     cmd_ok_ = new QPushButton(QStringLiteral("okay"), this);
     cmd_ok_->setObjectName(QStringLiteral("cmd_ok"));
@@ -47,6 +53,13 @@ void MessageWindow::cmd_ok_Click()
     if (enable_table_inputs)
         enable_table_inputs();
     accept();
+}
+
+void MessageWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // The message fills the width: no room for the corner suits.
+    paint_card_paper(painter, rect(), false);
 }
 
 void MessageWindow::reject()

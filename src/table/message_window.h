@@ -27,6 +27,7 @@ public:
     void cmd_ok_Click();
 
 protected:
+    void paintEvent(QPaintEvent*) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 

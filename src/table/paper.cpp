@@ -1,0 +1,46 @@
+#include "table/paper.h"
+
+#include <QPainter>
+
+namespace fortaklya {
+
+void paint_card_paper(QPainter& painter, QRect area, bool suits_in_corners)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QRadialGradient paper(QRectF(area).center(), area.width() * 0.75);
+    paper.setColorAt(0.0, QColor(0xFB, 0xF5, 0xE3));
+    paper.setColorAt(1.0, QColor(0xEE, 0xDF, 0xBC));
+    painter.fillRect(area, paper);
+
+    const QRectF frame = QRectF(area).adjusted(4.5, 4.5, -4.5, -4.5);
+    painter.setPen(QPen(QColor(0x9E, 0x2A, 0x2B), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, 8, 8);
+    painter.setPen(QPen(QColor(0x9E, 0x2A, 0x2B, 110), 1));
+    painter.drawRoundedRect(frame.adjusted(4, 4, -4, -4), 5, 5);
+
+    if (!suits_in_corners) {
+        painter.restore();
+        return;
+    }
+    QFont suits = painter.font();
+    suits.setPixelSize(14);
+    painter.setFont(suits);
+    const QString marks[] = {QStringLiteral("♠"), QStringLiteral("♥"), QStringLiteral("♣"),
+                             QStringLiteral("♦")};
+    const QColor inks[] = {QColor(0x2B, 0x2B, 0x2B), QColor(0xB0, 0x24, 0x24), QColor(0x2B, 0x2B, 0x2B),
+                           QColor(0xB0, 0x24, 0x24)};
+    const QRect corners[] = {QRect(area.left() + 10, area.top() + 8, 16, 16),
+                             QRect(area.right() - 25, area.top() + 8, 16, 16),
+                             QRect(area.left() + 10, area.bottom() - 23, 16, 16),
+                             QRect(area.right() - 25, area.bottom() - 23, 16, 16)};
+    for (int k = 0; k < 4; ++k) {
+        painter.setPen(inks[k]);
+        painter.drawText(corners[k], Qt::AlignCenter, marks[k]);
+    }
+    painter.restore();
+}
+
+} // namespace fortaklya

@@ -1,0 +1,12 @@
+#pragma once
+#include <QRect>
+
+class QPainter;
+
+namespace fortaklya {
+
+// The game's secondary windows sit on warm card-table paper, framed like the edge of
+// a playing card, with the four suits in the corners where there is room for them.
+void paint_card_paper(QPainter& painter, QRect area, bool suits_in_corners = true);
+
+} // namespace fortaklya
