@@ -1,7 +1,9 @@
 #include "audio/music_player.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
@@ -55,8 +57,9 @@ void MusicPlayer::ensure_player()
 void MusicPlayer::open()
 {
     close();
-    // A missing track opens nothing: no status ticks, no dialog.
-    if (file_name_.isEmpty() || !QFileInfo(file_name_).isFile())
+    // A missing track opens nothing: no status ticks, no dialog. Without an output
+    // device nobody would hear it, and decoding it would only cost processor time.
+    if (file_name_.isEmpty() || !QFileInfo(file_name_).isFile() || QMediaDevices::defaultAudioOutput().isNull())
         return;
     ensure_player();
     open_ = true;

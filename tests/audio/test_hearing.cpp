@@ -8,9 +8,9 @@
 #include <QtEndian>
 #include <QtTest>
 #include <cmath>
-#include <csignal>
 
 #include "audio/music_player.h"
+#include "support/sound_server.h"
 #include "audio/sound.h"
 #include "records/online_records.h"
 #include "shell/program.h"
@@ -18,6 +18,7 @@
 #include "table/table_window.h"
 
 using namespace fortaklya;
+using fortaklya::testing::SoundServer;
 
 namespace {
 constexpr int kRate = 44100;
@@ -29,36 +30,15 @@ class AudioHearing : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+        if (!SoundServer::available())
             QSKIP("pulseaudio is not installed");
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("parecord")).isEmpty(),
                  "pulseaudio is here but parecord (pulseaudio-utils) is not");
-        QVERIFY(dir_.isValid());
-        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        socket_ = dir_.filePath(QStringLiteral("native"));
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert(QStringLiteral("HOME"), dir_.path());
-        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
-        env_.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket_);
-        env_.remove(QStringLiteral("PULSE_SINK"));
-
-        // It leaves by itself 20 s after its last client, should this test be killed
-        // before it can stop the server.
-        QProcess daemon;
-        daemon.setProcessEnvironment(env_);
-        daemon.setProcessChannelMode(QProcess::MergedChannels);
-        daemon.start(QStringLiteral("pulseaudio"),
-                     {QStringLiteral("-D"), QStringLiteral("--exit-idle-time=20"), QStringLiteral("-n"),
-                      QStringLiteral("--disallow-exit"), QStringLiteral("--load=module-null-sink sink_name=test"),
-                      QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket_});
-        QVERIFY(daemon.waitForFinished(20000));
-        started_ = true;
-        QVERIFY2(daemon.exitCode() == 0, daemon.readAll().constData());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_), 10000);
-
+        QString error;
+        QVERIFY2(server_.start(&error), qPrintable(error));
+        env_ = server_.environment();
         // Before anything touches Qt Multimedia: this process plays into that server.
-        qputenv("PULSE_SERVER", env_.value(QStringLiteral("PULSE_SERVER")).toUtf8());
-        qputenv("PULSE_SINK", "test");
+        server_.use_in_this_process();
     }
 
     void cleanupTestCase()
@@ -67,26 +47,7 @@ private slots:
             recorder_.terminate();
             recorder_.waitForFinished(3000);
         }
-        if (!started_)
-            return;
-        int pid = 0;
-        QFile pid_file(dir_.filePath(QStringLiteral("pulse/pid")));
-        if (pid_file.open(QIODevice::ReadOnly))
-            pid = pid_file.readAll().trimmed().toInt();
-        QProcess kill;
-        kill.setProcessEnvironment(env_);
-        kill.start(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
-        kill.waitForFinished(10000);
-        // Wait for it to be gone before its folder is removed; if --kill missed it, end it by its pid.
-        auto gone = [pid] { return pid <= 1 || ::kill(pid, 0) != 0; };
-        for (int i = 0; i < 50 && !gone(); ++i)
-            QTest::qWait(100);
-        if (!gone()) {
-            ::kill(pid, SIGTERM);
-            for (int i = 0; i < 50 && !gone(); ++i)
-                QTest::qWait(100);
-        }
-        QVERIFY2(gone(), "the test's sound server did not stop");
+        QVERIFY2(server_.stop(), "the test's sound server did not stop");
     }
 
     void music_and_effects_are_heard()
@@ -185,10 +146,8 @@ private:
             f.write(pcm_);
     }
 
-    QTemporaryDir dir_;
-    QString socket_;
+    SoundServer server_;
     QProcessEnvironment env_;
-    bool started_ = false;
     QProcess recorder_;
     QByteArray pcm_;
 };

@@ -6,8 +6,10 @@
 #include <QtTest>
 
 #include "audio/music_player.h"
+#include "support/sound_server.h"
 
 using namespace fortaklya;
+using fortaklya::testing::SoundServer;
 
 namespace {
 
@@ -39,6 +41,18 @@ class AudioMusicPlayer : public QObject {
     Q_OBJECT
 
 private slots:
+    // Music plays only into a sound device: the test brings its own.
+    void initTestCase()
+    {
+        if (!SoundServer::available())
+            QSKIP("pulseaudio is not installed");
+        QString error;
+        QVERIFY2(server_.start(&error), qPrintable(error));
+        server_.use_in_this_process();
+    }
+
+    void cleanupTestCase() { QVERIFY2(server_.stop(), "the test's sound server did not stop"); }
+
     // Nothing to open: no error, no dialog, no status ticks, nothing to play or stop.
     void missing_file_fails_quietly_data()
     {
@@ -117,6 +131,9 @@ private slots:
         mmc.command(QStringLiteral("Close"));
         QVERIFY(mmc.position() != mmc.length());
     }
+
+private:
+    fortaklya::testing::SoundServer server_;
 };
 
 QTEST_MAIN(AudioMusicPlayer)

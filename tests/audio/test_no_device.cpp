@@ -1,5 +1,5 @@
-// The game on a machine with no sound at all: it starts, plays a bet and never
-// shows an error box because of the missing device.
+// The game on a machine with no sound at all: it starts, plays a bet, decodes no music
+// and never shows an error box because of the missing device.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -57,6 +57,8 @@ private slots:
 
         program.start();
         QVERIFY(program.Form2()->music()->isChecked());
+        // A track was chosen, but with nobody to hear it none is decoded.
+        QVERIFY(!program.Form1()->MMC1()->isOpen());
         QVERIFY(program.Form2()->sounds()->isChecked());
         auto* go = program.Form1()->findChild<QPushButton*>(QStringLiteral("Command1"));
         QVERIFY(go);
