@@ -88,7 +88,7 @@ public:
     QAction* music() const { return music_; }
     QAction* Rules() const { return rules_; }
     QAction* Autors() const { return autors_; }
-    // Background number last chosen, and the card last drawn.
+    // The card drawn last.
     QString drawn_card() const { return drawn_; }
 
 signals:
