@@ -16,8 +16,10 @@
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "table/table_window.h"
+#include "support/test_program.h"
 
 using namespace fortaklya;
+using fortaklya::testing::make_test_program;
 using fortaklya::testing::SoundServer;
 
 namespace {
@@ -61,36 +63,32 @@ private slots:
                          QStringLiteral("--rate=44100"), QStringLiteral("--channels=1")});
         QVERIFY(recorder_.waitForStarted(5000));
 
-        Settings settings;
-        settings.pause_scale = 0;
-        settings.seed = 9;
-        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program.end_process = [] {};
+        auto program = make_test_program(9);
         // No records server here: its notice is the records' business, not a sound problem.
-        program.records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
+        program->records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
         wait_recorded(1.0);
         const double quiet_end = now();
 
         // An effect alone.
-        program.Form2()->sounds()->setChecked(true);
+        program->Form2()->sounds()->setChecked(true);
         const double fx = now();
-        program.sound().play_sound(program.main.resource(QStringLiteral("sounds/ring.wav")));
+        program->sound().play_sound(program->main.resource(QStringLiteral("sounds/ring.wav")));
         wait_recorded(fx + 2.0);
 
         // The start switches sound and music on and opens a track.
         const double music = now();
-        program.start();
-        QVERIFY(program.Form1()->MMC1()->isOpen());
+        program->start();
+        QVERIFY(program->Form1()->MMC1()->isOpen());
         wait_recorded(music + 5.0);
 
         const double off = now();
-        program.Form2()->music()->trigger();
-        QVERIFY(!program.Form2()->music()->isChecked());
+        program->Form2()->music()->trigger();
+        QVERIFY(!program->Form2()->music()->isChecked());
         wait_recorded(off + 3.0);
 
         const double on = now();
-        program.Form2()->music()->trigger();
-        QVERIFY(program.Form2()->music()->isChecked());
+        program->Form2()->music()->trigger();
+        QVERIFY(program->Form2()->music()->isChecked());
         wait_recorded(on + 3.5);
 
         recorder_.terminate();

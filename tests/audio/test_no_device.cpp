@@ -13,8 +13,10 @@
 #include "shell/start_window.h"
 #include "table/message_window.h"
 #include "table/table_window.h"
+#include "support/test_program.h"
 
 using namespace fortaklya;
+using fortaklya::testing::make_test_program;
 
 class AudioNoDevice : public QObject {
     Q_OBJECT
@@ -28,13 +30,9 @@ private slots:
 
     void a_bet_without_a_sound_device()
     {
-        Settings settings;
-        settings.pause_scale = 0;
-        settings.seed = 42;
-        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program.end_process = [] {};
+        auto program = make_test_program(42);
         // No records server here: its notice is the records' business, not a sound problem.
-        program.records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
+        program->records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
 
         int messages = 0;
         QStringList boxes;
@@ -47,7 +45,7 @@ private slots:
                     boxes << box->text();
                     box->close();
                 }
-            MessageWindow* form4 = program.Form4();
+            MessageWindow* form4 = program->Form4();
             if (form4->isVisible()) {
                 ++messages;
                 form4->cmd_ok()->click();
@@ -55,30 +53,30 @@ private slots:
         });
         watcher.start();
 
-        program.start();
-        QVERIFY(program.Form2()->music()->isChecked());
+        program->start();
+        QVERIFY(program->Form2()->music()->isChecked());
         // A track was chosen, but with nobody to hear it none is decoded.
-        QVERIFY(!program.Form1()->MMC1()->isOpen());
-        QVERIFY(program.Form2()->sounds()->isChecked());
-        auto* go = program.Form1()->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QVERIFY(!program->Form1()->MMC1()->isOpen());
+        QVERIFY(program->Form2()->sounds()->isChecked());
+        auto* go = program->Form1()->findChild<QPushButton*>(QStringLiteral("Command1"));
         QVERIFY(go);
         go->click();
-        QVERIFY(program.Form2()->isVisible());
+        QVERIFY(program->Form2()->isVisible());
 
-        program.Form2()->txt_rate()->setText(QStringLiteral("10"));
-        program.Form2()->cmd_rate_accept()->click();
+        program->Form2()->txt_rate()->setText(QStringLiteral("10"));
+        program->Form2()->cmd_rate_accept()->click();
         // The bet was taken and ran to its message.
         QTRY_VERIFY_WITH_TIMEOUT(messages >= 1, 10000);
-        QCOMPARE(program.table.stake, 10);
+        QCOMPARE(program->table.stake, 10);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
 
         // Music switched off and on again with no device: still no box.
-        program.Form2()->music()->trigger();
-        program.Form2()->music()->trigger();
+        program->Form2()->music()->trigger();
+        program->Form2()->music()->trigger();
         QTest::qWait(1200);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
-        QCOMPARE(program.main.track_prev, program.main.track_cur);
-        QVERIFY(program.main.track_cur >= 2 && program.main.track_cur <= 8);
+        QCOMPARE(program->main.track_prev, program->main.track_cur);
+        QVERIFY(program->main.track_cur >= 2 && program->main.track_cur <= 8);
     }
 };
 

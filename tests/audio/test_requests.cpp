@@ -13,8 +13,10 @@
 #include "shell/program.h"
 #include "table/state.h"
 #include "table/table_window.h"
+#include "support/test_program.h"
 
 using namespace fortaklya;
+using fortaklya::testing::make_test_program;
 
 namespace {
 
@@ -136,15 +138,11 @@ private slots:
     // Through the table's own menu item: the click is heard when switching off, not on.
     void sounds_menu_item()
     {
-        Settings settings;
-        settings.pause_scale = 0;
-        settings.seed = 5;
-        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program.end_process = [] {};
-        QAction* item = program.Form2()->sounds();
+        auto program = make_test_program(5);
+        QAction* item = program->Form2()->sounds();
         item->setChecked(true);
-        QSignalSpy spy(&program.sound(), &Sound::requested);
-        const QString button = program.main.resource(QStringLiteral("sounds/button.wav"));
+        QSignalSpy spy(&program->sound(), &Sound::requested);
+        const QString button = program->main.resource(QStringLiteral("sounds/button.wav"));
 
         item->trigger(); // on -> off
         QVERIFY(!item->isChecked());

@@ -18,8 +18,10 @@
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "table/table_window.h"
+#include "support/test_program.h"
 
 using namespace fortaklya;
+using fortaklya::testing::make_test_program;
 
 namespace {
 
@@ -295,24 +297,19 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(QString, window);
-        Settings settings;
-        settings.records_host = QStringLiteral("127.0.0.1:1"); // nobody listens there
-        settings.pause_scale = 0;
-        settings.seed = 5;
-        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program.end_process = [] {};
-        program.records().message_box = nullptr;
-        program.start();
-        program.Form1()->Command1()->click();
-        QVERIFY(QTest::qWaitForWindowExposed(program.Form2()));
+        auto program = make_test_program(5);
+        program->records().message_box = nullptr;
+        program->start();
+        program->Form1()->Command1()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(program->Form2()));
 
         QStringList effects;
-        connect(&program.sound(), &Sound::requested,
+        connect(&program->sound(), &Sound::requested,
                 [&effects](const QString& path, bool) { effects << path; });
-        auto* item = program.Form2()->findChild<QAction*>(action);
+        auto* item = program->Form2()->findChild<QAction*>(action);
         QVERIFY(item);
-        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(program.Form5())
-                                                           : program.Form7();
+        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(program->Form5())
+                                                           : program->Form7();
         auto* label = dialog->findChild<QLabel*>(window == QLatin1String("Form5") ? QStringLiteral("Label2")
                                                                                   : QStringLiteral("Label1"));
         QVERIFY(label);
@@ -323,7 +320,7 @@ private slots:
             QTimer::singleShot(0, dialog, [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(dialog));
                 seen << label->text();
-                const QPoint offset = dialog->frameGeometry().center() - program.Form2()->frameGeometry().center();
+                const QPoint offset = dialog->frameGeometry().center() - program->Form2()->frameGeometry().center();
                 shown_over_table = offset.manhattanLength() <= 4;
                 dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
             });
@@ -352,21 +349,17 @@ private slots:
     void ctrl_x_over_a_help_window_quits()
     {
         QFETCH(QString, action);
-        Settings settings;
-        settings.records_host = QStringLiteral("127.0.0.1:1");
-        settings.pause_scale = 0;
-        settings.seed = 5;
-        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        auto program = make_test_program(5);
         int ended = 0;
-        program.end_process = [&ended] { ++ended; };
-        program.records().message_box = nullptr;
-        program.start();
-        QTest::keyClick(program.Form1(), Qt::Key_X, Qt::ControlModifier);
+        program->end_process = [&ended] { ++ended; };
+        program->records().message_box = nullptr;
+        program->start();
+        QTest::keyClick(program->Form1(), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(ended, 0);
-        program.Form1()->Command1()->click();
-        QVERIFY(QTest::qWaitForWindowExposed(program.Form2()));
+        program->Form1()->Command1()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(program->Form2()));
 
-        QDialog* dialog = action == QLatin1String("Rules") ? static_cast<QDialog*>(program.Form5()) : program.Form7();
+        QDialog* dialog = action == QLatin1String("Rules") ? static_cast<QDialog*>(program->Form5()) : program->Form7();
         QTimer::singleShot(0, dialog, [&] {
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
@@ -377,10 +370,10 @@ private slots:
         rescue.setSingleShot(true);
         connect(&rescue, &QTimer::timeout, dialog, [dialog] { dialog->done(QDialog::Rejected); });
         rescue.start(5000);
-        program.Form2()->findChild<QAction*>(action)->trigger();
+        program->Form2()->findChild<QAction*>(action)->trigger();
         QCOMPARE(ended, 1);
         QVERIFY(!dialog->isVisible());
-        QVERIFY(!program.Form2()->isVisible());
+        QVERIFY(!program->Form2()->isVisible());
     }
 };
 

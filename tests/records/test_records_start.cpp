@@ -14,6 +14,7 @@
 #include "shell/fonts.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
+#include "support/test_program.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -25,12 +26,7 @@ private slots:
 
     void start_with_the_server_down()
     {
-        Settings settings;
-        settings.records_host = QStringLiteral("127.0.0.1:%1").arg(closed_port());
-        settings.pause_scale = 0;
-        settings.seed = 1;
-        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program.end_process = [] {};
+        auto program = make_test_program(1, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
 
         // The real box, answered here when it comes up.
         struct Seen {
@@ -56,7 +52,7 @@ private slots:
         });
         answer.start();
 
-        program.start();
+        program->start();
         answer.stop();
 
         QCOMPARE(seen.size(), 1);
@@ -67,17 +63,17 @@ private slots:
         QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seen[0].other_windows, QStringList());
 
-        QVERIFY(program.Form1()->isVisible());
-        TopTenWindow* form3 = program.Form3();
+        QVERIFY(program->Form1()->isVisible());
+        TopTenWindow* form3 = program->Form3();
         QCOMPARE(form3->windowTitle(), QStringLiteral("Фортакля"));
         for (int i = 0; i < 10; ++i) {
             QCOMPARE(form3->LblName(i)->text(), QStringLiteral("Нет данных..."));
             QCOMPARE(form3->LblScore(i)->text(), QStringLiteral(" "));
         }
-        QCOMPARE(program.main.record_min, 0.0);
-        QVERIFY(!program.Inet1().StillExecuting());
-        QCOMPARE(program.Inet1().objectName(), QStringLiteral("Inet1"));
-        QCOMPARE(program.Inet1().timeoutMs(), 60'000);
+        QCOMPARE(program->main.record_min, 0.0);
+        QVERIFY(!program->Inet1().StillExecuting());
+        QCOMPARE(program->Inet1().objectName(), QStringLiteral("Inet1"));
+        QCOMPARE(program->Inet1().timeoutMs(), 60'000);
     }
 
     void start_with_the_server_up()
@@ -88,22 +84,17 @@ private slots:
                                    "Бобр>*<900>*<Енот>*<640>*<Anonymous>*<400>*<Ворон>*<250>*<Гусь>*<150>*<")
                         .toUtf8();
         stub.serve("/games/tesmora/fortaklya/internet/one/records.dat", file);
-        Settings settings;
-        settings.records_host = stub.host();
-        settings.pause_scale = 0;
-        settings.seed = 1;
-        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program.end_process = [] {};
+        auto program = make_test_program(1, stub.host());
         int boxes = 0;
-        program.records().message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
+        program->records().message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
 
-        program.start();
+        program->start();
 
         QCOMPARE(boxes, 0);
         QCOMPARE(stub.request_lines,
                  QList<QByteArray>{"GET /games/tesmora/fortaklya/internet/one/records.dat HTTP/1.1"});
-        QCOMPARE(program.Form3()->LblName(9)->text(), QStringLiteral(" 10. Гусь"));
-        QCOMPARE(program.main.record_min, 150.0);
+        QCOMPARE(program->Form3()->LblName(9)->text(), QStringLiteral(" 10. Гусь"));
+        QCOMPARE(program->main.record_min, 150.0);
     }
 };
 

@@ -14,8 +14,10 @@
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "table/table_window.h"
+#include "support/test_program.h"
 
 using namespace fortaklya;
+using fortaklya::testing::make_test_program;
 
 namespace {
 
@@ -45,17 +47,6 @@ private:
     QTimer timer_;
 };
 
-std::unique_ptr<Program> make_program(std::uint64_t seed)
-{
-    Settings settings;
-    settings.records_host = QStringLiteral("127.0.0.1:1"); // nobody listens there
-    settings.pause_scale = 0;
-    settings.seed = seed;
-    auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-    program->end_process = [] {};
-    return program;
-}
-
 } // namespace
 
 class TestStartWindow : public QObject {
@@ -64,7 +55,7 @@ private slots:
     void load_prepares_the_program()
     {
         BoxAnswerer boxes;
-        auto program = make_program(3);
+        auto program = make_test_program(3);
         std::vector<std::pair<QString, bool>> effects;
         connect(&program->sound(), &Sound::requested,
                 [&effects](const QString& path, bool played) { effects.push_back({path, played}); });
@@ -111,7 +102,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, name);
         BoxAnswerer boxes;
-        auto program = make_program(5);
+        auto program = make_test_program(5);
         program->start();
         std::vector<bool> played;
         connect(&program->sound(), &Sound::requested,
@@ -132,7 +123,7 @@ private slots:
     void click_into_the_name_box_empties_it()
     {
         BoxAnswerer boxes;
-        auto program = make_program(5);
+        auto program = make_test_program(5);
         program->start();
         program->Form1()->Text1()->setText(QStringLiteral("Петя"));
         QTest::mouseClick(program->Form1()->Text1(), Qt::LeftButton);
@@ -142,7 +133,7 @@ private slots:
     void enter_starts_the_game()
     {
         BoxAnswerer boxes;
-        auto program = make_program(5);
+        auto program = make_test_program(5);
         program->start();
         QTest::keyClick(program->Form1()->Command1(), Qt::Key_Return);
         QVERIFY(program->Form2()->isVisible());
@@ -155,7 +146,7 @@ private slots:
         constexpr int kRuns = 80;
         for (int seed = 1; seed <= kRuns; ++seed) {
             BoxAnswerer boxes;
-            auto program = make_program(seed);
+            auto program = make_test_program(seed);
             program->start();
             second += program->Form1()->start_picture();
         }
@@ -165,7 +156,7 @@ private slots:
     void shutdown_runs_once_whatever_leads_to_it()
     {
         BoxAnswerer boxes;
-        auto program = make_program(9);
+        auto program = make_test_program(9);
         int ended = 0;
         program->end_process = [&ended] { ++ended; };
         program->start();

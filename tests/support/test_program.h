@@ -1,0 +1,25 @@
+#pragma once
+// The whole program as the tests drive it: offscreen, without pauses, with a fixed
+// seed, and with a shutdown that leaves the test process running.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "shell/program.h"
+
+namespace fortaklya::testing {
+
+// By default the records server is a port nobody listens on.
+inline std::unique_ptr<Program> make_test_program(std::uint64_t seed,
+                                                  const QString& records_host = QStringLiteral("127.0.0.1:1"))
+{
+    Settings settings;
+    settings.records_host = records_host;
+    settings.pause_scale = 0;
+    settings.seed = seed;
+    auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+    program->end_process = [] {};
+    return program;
+}
+
+} // namespace fortaklya::testing
