@@ -231,6 +231,24 @@ bool Game::window_gone(QSize size, int timeout_ms) const
         timeout_ms, 50);
 }
 
+std::optional<Window> Game::wait_for_table(const QString& name_regex, int* menu, int timeout_ms) const
+{
+    constexpr int kTableClient = 405;
+    std::optional<Window> table;
+    wait_until(
+        [&] {
+            const auto found = windows(QStringLiteral("^Фортакля \\(") + name_regex + QStringLiteral("\\)$"));
+            // The window maps before its menu bar has its final height.
+            if (!found.isEmpty() && found.front().geometry.height() > kTableClient)
+                table = found.front();
+            return table.has_value();
+        },
+        timeout_ms, 50);
+    if (table && menu)
+        *menu = table->geometry.height() - kTableClient;
+    return table;
+}
+
 void Game::click(const Window& w, QPoint at) const
 {
     run(QStringLiteral("xdotool"),

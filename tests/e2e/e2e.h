@@ -88,6 +88,9 @@ public:
     // The visible game window of that size, waiting for it to appear.
     std::optional<Window> wait_for_window(QSize size, int timeout_ms = 10000) const;
     bool window_gone(QSize size, int timeout_ms = 10000) const;
+    // The table window of this player ("Фортакля (name)"), once its menu bar has its
+    // final height; `menu` is that height, the offset of the table's own layout.
+    std::optional<Window> wait_for_table(const QString& name_regex, int* menu, int timeout_ms = 10000) const;
 
     void click(const Window& w, QPoint at) const;
     void key(const Window& w, const QString& keys) const;

@@ -34,18 +34,12 @@ private slots:
         game.type(*start, QStringLiteral("Тестер"));
         game.click(*start, {400 + 44, 328 + 16});
 
-        std::optional<Window> table;
-        QVERIFY(wait_until([&] {
-            const auto found = game.windows(QStringLiteral("^Фортакля \\(Тестер\\)$"));
-            // The window maps before its menu bar has its final height.
-            if (!found.isEmpty() && found.front().geometry.height() > 405)
-                table = found.front();
-            return table.has_value();
-        }));
+        int menu = 0;
+        const auto table = game.wait_for_table(QStringLiteral("Тестер"), &menu);
+        QVERIFY2(table, "the table window did not show");
         QVERIFY(game.window_gone(kStart, 3000));
         QTest::qWait(300);
         game.screenshot(QStringLiteral("02-table-window"));
-        const int menu = table->geometry.height() - 405;
         QVERIFY2(menu > 10 && menu < 60, qPrintable(QString::number(table->geometry.height())));
 
         // Stake 10, okay: the bot's bet runs; look at it while it does.

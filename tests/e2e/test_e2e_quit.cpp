@@ -26,7 +26,6 @@ constexpr QSize kMessage{295, 95};
 constexpr QSize kTopTen{384, 312};
 constexpr QSize kRules{513, 273};
 constexpr QSize kAuthors{289, 167};
-constexpr int kTableClient = 405;
 
 // Seed 11 hands the turn to the player: the bot misses all thirteen cards.
 constexpr std::uint64_t kPlayerGetsTheTurn = 11;
@@ -182,14 +181,9 @@ private slots:
         int menu = 0;
         if (moment != QLatin1String("start")) {
             click(game, *start, {400 + 44, 328 + 16}); // "Поехали!"
-            QVERIFY(wait_until([&] {
-                const auto found = game.windows(QStringLiteral("^Фортакля \\(.*\\)$"));
-                if (!found.isEmpty() && found.front().geometry.height() > kTableClient)
-                    table = found.front();
-                return table.has_value();
-            }));
+            table = game.wait_for_table(QStringLiteral(".*"), &menu);
+            QVERIFY2(table, "the table window did not show");
             QTest::qWait(200);
-            menu = table->geometry.height() - kTableClient;
         }
         // The window the player is in: the table, or the window open over it.
         std::optional<Window> over;

@@ -35,14 +35,9 @@ private slots:
             game.type(*start, QStringLiteral("Pobeditel"));
             game.key(*start, QStringLiteral("Return"));
 
-            std::optional<Window> table;
-            QVERIFY(wait_until([&] {
-                const auto found = game.windows(QStringLiteral("^Фортакля \\(Pobeditel\\)$"));
-                if (!found.isEmpty() && found.front().geometry.height() > 405)
-                    table = found.front();
-                return table.has_value();
-            }));
-            const int menu = table->geometry.height() - 405;
+            int menu = 0;
+            const auto table = game.wait_for_table(QStringLiteral("Pobeditel"), &menu);
+            QVERIFY2(table, "the table window did not show");
 
             game.click(*table, {104 + 76, menu + 272 + 12});
             game.type(*table, QStringLiteral("10"));
