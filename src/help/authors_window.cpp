@@ -53,9 +53,7 @@ AuthorsWindow::AuthorsWindow(QWidget* parent)
 void AuthorsWindow::Form_Load()
 {
     credits_text_ = kCredits.join(QStringLiteral("\r\n"));
-    QString shown = credits_text_;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    label1_->setText(shown);
+    label1_->setText(shown_text(credits_text_));
 }
 
 void AuthorsWindow::Command1_Click()

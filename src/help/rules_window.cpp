@@ -71,9 +71,7 @@ void RulesWindow::Form_Load()
 {
     // Set, never appended: every opening shows the same rules.
     rules_text_ = kRules.join(QStringLiteral("\r\n"));
-    QString shown = rules_text_;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    label2_->setText(shown);
+    label2_->setText(shown_text(rules_text_));
 }
 
 void RulesWindow::Command1_Click()

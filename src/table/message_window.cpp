@@ -39,9 +39,7 @@ MessageWindow::MessageWindow(QWidget* parent)
 
 void MessageWindow::show_message(const QString& text)
 {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lbl_error_->setText(shown);
+    lbl_error_->setText(shown_text(text));
     cmd_ok_->setFocus();
     exec();
 }

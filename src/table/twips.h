@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 namespace fortaklya {
 
@@ -19,6 +20,13 @@ inline QFont layout_font(const char* family, double points, bool bold = false)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+// Texts keep the CR LF pairs they are written with; a Qt label breaks lines at LF alone.
+inline QString shown_text(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
 }
 
 } // namespace fortaklya
