@@ -3,6 +3,7 @@
 // when the deck runs out.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/deck.h"

@@ -9,7 +9,10 @@
 // 13th miss loses it and hands the turn to the bot.
 //
 // The table drives a bet in steps and presents what each step reports:
-//   take_stake → { begin_attempt → [bot_guess] → judge } … → pay_out → finish_bet
+//   bot's turn:    take_stake, then begin_attempt → bot_guess → judge until a
+//                  judgement decides the bet; pay_out; finish_bet
+//   player's turn: take_stake at a bet's first click; each click begin_attempt →
+//                  judge; once decided, pay_out (a win) and finish_bet
 // The money and the turn change only in these calls, so the table can show the
 // bank and the counts between them exactly when it chooses to.
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/dealer.h"
 #include "core/random.h"

@@ -1,5 +1,7 @@
 #include <QtTest>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
