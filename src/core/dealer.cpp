@@ -1,0 +1,80 @@
+#include "core/dealer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace fortaklya {
+
+Shuffler shuffle_with(Rng& rng)
+{
+    return [&rng](Deck& deck) { shuffle_deck(deck, rng); };
+}
+
+bool stack_cards(Deck& deck, int first, const std::vector<std::string>& codes)
+{
+    if (codes.empty())
+        return true;
+    if (first < 1 || first + static_cast<int>(codes.size()) - 1 > kDeckSize)
+        return false;
+    Deck laid = deck;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int target = first + static_cast<int>(i);
+        const auto found = std::find(laid.begin() + 1, laid.end(), codes[i]);
+        if (found == laid.end())
+            return false;
+        const int from = static_cast<int>(found - laid.begin());
+        // A card already moved into place earlier in this call is a repeat.
+        if (from >= first && from < target)
+            return false;
+        std::swap(laid[target], laid[from]);
+    }
+    deck = std::move(laid);
+    return true;
+}
+
+Dealer::Dealer(Shuffler shuffler) : shuffler_(std::move(shuffler))
+{
+    cards_construct(deck_);
+}
+
+void Dealer::rebuild()
+{
+    cards_construct(deck_);
+    if (shuffler_)
+        shuffler_(deck_);
+    position_ = 1;
+}
+
+void Dealer::new_deck()
+{
+    rebuild();
+}
+
+Dealer::Card Dealer::draw()
+{
+    Card card;
+    position_ += 1;
+    if (position_ > kDeckSize) {
+        rebuild();
+        card.reshuffled = true;
+    }
+    card.position = position_;
+    card.code = deck_[position_];
+    card.value = card_value(card.code);
+    return card;
+}
+
+bool Dealer::move_to(int position)
+{
+    if (position < 1 || position > kDeckSize)
+        return false;
+    position_ = position;
+    return true;
+}
+
+bool Dealer::stack_next(const std::vector<std::string>& codes)
+{
+    return stack_cards(deck_, position_ + 1, codes);
+}
+
+} // namespace fortaklya
