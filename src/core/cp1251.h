@@ -9,6 +9,9 @@ namespace fortaklya {
 
 // Characters windows-1251 cannot hold become `replacement`.
 std::string encode_cp1251(std::u16string_view text, char replacement = '?');
+// The text with every character windows-1251 cannot hold (a pair of surrogates counts as
+// one, a lone surrogate too) replaced by "?", so it encodes to one byte per character.
+std::u16string to_cp1251_repertoire(std::u16string_view text);
 // Every byte maps to a character; the one unassigned byte (0x98) gives U+FFFD.
 std::u16string decode_cp1251(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "core/record_line.h"
 
+#include "core/cp1251.h"
 #include "core/numtext.h"
 #include "core/records_file.h"
 
@@ -22,7 +23,9 @@ std::optional<std::u16string> record_line(int record_mark, std::u16string_view n
     std::string bank_text = number_text(bank);
     if (bank_text.size() > kBankWidth)
         return std::nullopt;
-    std::u16string fitted = record_name(name);
+    // One "?" per character the line's code page cannot hold, so the line on the wire
+    // keeps its 62 bytes whatever the name holds.
+    std::u16string fitted = record_name(to_cp1251_repertoire(name));
     std::string mark = number_text(record_mark);
 
     std::u16string line(mark.begin(), mark.end());

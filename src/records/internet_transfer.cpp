@@ -1,14 +1,15 @@
 #include "records/internet_transfer.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 #include <string_view>
 
 #include "core/cp1251.h"
@@ -17,44 +18,54 @@ namespace fortaklya {
 
 namespace {
 
-// Drops clicks and typing while a transfer waits. Unlike an event loop that excludes
-// user input, it lets close requests and menu shortcuts through, so the player can
-// still quit while the records server is slow to answer.
-class InputBlocker : public QObject {
+// The desktop's and the environment's proxy (http_proxy, no_proxy), as users behind a
+// proxy expect; a server on this machine is always reached directly.
+class SystemProxyButLoopback : public QNetworkProxyFactory {
 public:
-    InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
-    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
     {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
+        const QString host = query.peerHostName();
+        const QHostAddress address(host);
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+            || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive)
+            || (!address.isNull() && address.isLoopback()))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return systemProxyForQuery(query);
     }
 };
+
+struct Transfer {
+    QByteArray body;
+    bool too_big = false;
+};
+
+QByteArray charset_of(const QByteArray& content_type)
+{
+    for (const QByteArray& part : content_type.split(';')) {
+        const QByteArray item = part.trimmed();
+        if (item.toLower().startsWith("charset=")) {
+            QByteArray name = item.mid(8).trimmed();
+            if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+                name = name.mid(1, name.size() - 2);
+            return name.trimmed().toLower();
+        }
+    }
+    return {};
+}
+
+QString without_bom(QString text)
+{
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
 
 } // namespace
 
 InternetTransfer::InternetTransfer(QObject* parent)
     : QObject(parent), manager_(new QNetworkAccessManager(this))
 {
-    // The records host is always reached directly.
-    manager_->setProxy(QNetworkProxy::NoProxy);
+    manager_->setProxyFactory(new SystemProxyButLoopback);
 }
 
 InternetTransfer::~InternetTransfer()
@@ -64,28 +75,37 @@ InternetTransfer::~InternetTransfer()
 
 void InternetTransfer::Cancel()
 {
-    if (reply_ && reply_->isRunning())
-        reply_->abort();
+    const auto replies = running_;
+    running_.clear();
+    for (const QPointer<QNetworkReply>& reply : replies) {
+        if (!reply)
+            continue;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
-bool InternetTransfer::StillExecuting() const
+void InternetTransfer::get(const QString& url, QObject* context, Done done)
 {
-    return reply_ && reply_->isRunning();
+    get(QUrl(url), context, std::move(done));
 }
 
-QString InternetTransfer::OpenURL(const QString& url)
+void InternetTransfer::get(const QUrl& url, QObject* context, Done done)
 {
-    return OpenURL(QUrl(url));
-}
-
-QString InternetTransfer::OpenURL(const QUrl& url)
-{
-    if (!url.isValid() || url.scheme() != QLatin1String("http"))
-        return {};
+    const QPointer<QObject> still_there(context);
+    if (!url.isValid() || url.scheme() != QLatin1String("http")) {
+        // Later, like every other result, so a caller never sees it from inside its own call.
+        QTimer::singleShot(0, this, [still_there, done = std::move(done)] {
+            if (still_there && done)
+                done(TransferResult{});
+        });
+        return;
+    }
 
     QNetworkRequest request(url);
     // The transfer time-out catches a silent server; the deadline below also ends a
-    // server that keeps trickling bytes, so no transfer holds the game up for longer.
+    // server that keeps trickling bytes.
     request.setTransferTimeout(timeout_ms_);
     // A redirect may move within the records host, never to another one.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -95,67 +115,69 @@ QString InternetTransfer::OpenURL(const QUrl& url)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
     QNetworkReply* reply = manager_->get(request);
-    // A nested call (from a timer while another transfer waits) takes over the
-    // component and hands it back when it ends.
-    const QPointer<QNetworkReply> outer = reply_;
-    reply_ = reply;
+    running_.append(reply);
+    auto state = std::make_shared<Transfer>();
 
-    QEventLoop loop;
-    QByteArray body;
-    bool too_big = false;
-    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, state] {
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > kMaxBody) {
-            too_big = true;
+            state->too_big = true;
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+    connect(reply, &QNetworkReply::readyRead, this, [reply, state] {
         // Never more than one byte past the limit is kept, which is enough to know.
-        body += reply->read(kMaxBody + 1 - body.size());
-        if (body.size() > kMaxBody) {
-            too_big = true;
+        state->body += reply->read(kMaxBody + 1 - state->body.size());
+        if (state->body.size() > kMaxBody) {
+            state->too_big = true;
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline.start(timeout_ms_);
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(timeout_ms_);
 
-    if (!reply->isFinished()) {
-        InputBlocker no_clicks_or_typing;
-        loop.exec();
-    }
-    deadline.stop();
+    connect(reply, &QNetworkReply::finished, this, [this, reply, state, still_there, done = std::move(done)] {
+        // Copies first: disconnecting releases this very slot once it returns.
+        const Done callback = done;
+        const QPointer<QObject> context_alive = still_there;
+        running_.removeAll(reply);
+        reply->disconnect(this);
+        reply->deleteLater();
 
-    if (!too_big && reply->isOpen()) {
-        body += reply->read(kMaxBody + 1 - body.size());
-        too_big = body.size() > kMaxBody;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = !too_big && reply->error() == QNetworkReply::NoError && status >= 200
-                    && status <= 299;
-
-    if (reply_ == reply)
-        reply_ = outer;
-    reply->disconnect(&loop);
-    reply->deleteLater();
-    return ok ? decode_body(body) : QString();
+        if (!state->too_big && reply->isOpen()) {
+            state->body += reply->read(kMaxBody + 1 - state->body.size());
+            state->too_big = state->body.size() > kMaxBody;
+        }
+        TransferResult result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.ok = !state->too_big && reply->error() == QNetworkReply::NoError && result.status >= 200
+                    && result.status <= 299;
+        if (result.ok)
+            result.body = decode_body(state->body, reply->rawHeader("Content-Type"));
+        if (context_alive && callback)
+            callback(result);
+    });
 }
 
-QString decode_body(const QByteArray& body)
+QString decode_body(const QByteArray& body, const QByteArray& content_type)
 {
+    const QByteArray charset = charset_of(content_type);
     std::string_view bytes(body.constData(), static_cast<std::size_t>(body.size()));
-    if (auto text = decode_utf8(bytes)) {
-        // A byte-order mark would otherwise stand in front of the first separator.
-        if (!text->empty() && text->front() == u'\uFEFF')
-            text->erase(0, 1);
-        return QString::fromStdU16String(*text);
+    if (charset == "windows-1251" || charset == "cp1251" || charset == "x-cp1251")
+        return QString::fromStdU16String(decode_cp1251(bytes));
+    if (charset == "utf-8" || charset == "utf8")
+        return without_bom(QString::fromUtf8(body));
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return without_bom(decoder.decode(body));
     }
+    if (auto text = decode_utf8(bytes))
+        return without_bom(QString::fromStdU16String(*text));
     return QString::fromStdU16String(decode_cp1251(bytes));
 }
 

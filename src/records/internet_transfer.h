@@ -1,7 +1,9 @@
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -9,26 +11,38 @@ class QUrl;
 
 namespace fortaklya {
 
-// The one transfer component every records request goes through.
+// How one transfer ended.
+struct TransferResult {
+    bool ok = false;   // a 2xx reply whose body was read whole
+    int status = 0;    // the HTTP status; 0 when no reply arrived (refused, time-out...)
+    QString body;      // the decoded body; empty unless ok
+};
+
+// The one transfer component every records request goes through. Transfers run in the
+// background: a request returns at once and its result arrives later, from the event loop,
+// so the player can click, type, open windows and quit while the network is slow.
 class InternetTransfer : public QObject {
     Q_OBJECT
 public:
-    // The longest a transfer may hold the game up, and the largest body read.
+    // The longest a transfer may run, and the largest body read.
     static constexpr int kDefaultTimeoutMs = 60'000;
     static constexpr qint64 kMaxBody = 1024 * 1024;
+
+    using Done = std::function<void(const TransferResult&)>;
 
     explicit InternetTransfer(QObject* parent = nullptr);
     ~InternetTransfer() override;
 
-    // Stops the running transfer; harmless when none runs.
+    // Starts a GET and returns at once. `done` runs once, later, unless `context` is gone by
+    // then or the transfer was cancelled. An address that is not http fails the same way.
+    void get(const QUrl& url, QObject* context, Done done);
+    void get(const QString& url, QObject* context, Done done);
+
+    // Stops every running transfer; their `done` never runs.
     void Cancel();
-    bool StillExecuting() const;
-    // GET `url`; waits and returns the body, or an empty text for every failure. While it
-    // waits the windows repaint, the menus' shortcuts and the close boxes work, and clicks
-    // and typing are dropped.
-    QString OpenURL(const QString& url);
-    // The same for an address that is already encoded as it must go on the wire.
-    QString OpenURL(const QUrl& url);
+    // True while a transfer runs.
+    bool StillExecuting() const { return !running_.isEmpty(); }
+    int running() const { return static_cast<int>(running_.size()); }
 
     // Tests shorten it; the game keeps the default.
     void setTimeoutMs(int ms) { timeout_ms_ = ms; }
@@ -36,12 +50,13 @@ public:
 
 private:
     QNetworkAccessManager* manager_;
-    QPointer<QNetworkReply> reply_;   // the running transfer, if any
+    QList<QPointer<QNetworkReply>> running_;
     int timeout_ms_ = kDefaultTimeoutMs;
 };
 
-// The body as text: valid UTF-8 is read as UTF-8 (without a leading byte-order mark),
-// anything else as windows-1251.
-QString decode_body(const QByteArray& body);
+// The body as text. The `charset` of `content_type` decides when it names one this program
+// can read; otherwise valid UTF-8 is read as UTF-8 and anything else as windows-1251. A
+// leading byte-order mark is dropped.
+QString decode_body(const QByteArray& body, const QByteArray& content_type = {});
 
 } // namespace fortaklya

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QUrl>
+#include <QWidget>
 
-#include "core/cp1251.h"
 #include "core/numtext.h"
 #include "core/record_line.h"
 #include "records/internet_transfer.h"
+#include "records/record_outbox.h"
 #include "records/top_ten_window.h"
 #include "table/state.h"
 
@@ -26,20 +26,38 @@ QString from_view(std::string_view text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void show_message_box(QMessageBox::Icon icon, const QString& title, const QString& text)
+// The window the player is looking at: the active one, else any of ours that shows.
+QWidget* window_in_front()
 {
-    // Over whichever window is active; at start none is shown yet.
-    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !qobject_cast<QMessageBox*>(window))
+            return window;
+    return nullptr;
 }
 
 } // namespace
 
 OnlineRecords::OnlineRecords(MainGlobals& main, InternetTransfer& inet, TopTenWindow& form3,
-                             const QString& host, QObject* parent)
-    : QObject(parent), message_box(show_message_box), main_(main), inet_(inet), form3_(form3),
-      host_(host)
+                             const QString& host, const QString& outbox_file, QObject* parent)
+    : QObject(parent), main_(main), inet_(inet), form3_(form3), host_(host),
+      outbox_(new RecordOutbox(inet, save_address(), outbox_file, this))
 {
+    message_box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        show_failure_box(icon, title, text);
+    };
+    // A top ten asked for while a record was on its way is fetched once that has ended,
+    // so it shows the record.
+    connect(outbox_, &RecordOutbox::attempt_ended, this, &OnlineRecords::start_records_download);
+}
+
+OnlineRecords::~OnlineRecords()
+{
+    if (failure_box_)
+        delete failure_box_.data();
 }
 
 QString OnlineRecords::records_address() const
@@ -52,27 +70,55 @@ QString OnlineRecords::save_address() const
     return QStringLiteral("http://") + host_ + from_view(kSavePath);
 }
 
-std::optional<RecordsTable> OnlineRecords::download_records()
+void OnlineRecords::show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    if (inet_.StillExecuting())
-        inet_.Cancel();
-    inet_.Cancel();
-    if (!inet_.StillExecuting())
-        records_data = inet_.OpenURL(records_address());
-    return read_records(records_data.toStdU16String());
+    // One box at a time: a second failure while the first is up tells nothing new.
+    if (failure_box_)
+        return;
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, window_in_front());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    failure_box_ = box;
+    box->show();
+}
+
+void OnlineRecords::set_refreshing(bool on)
+{
+    refreshing_ = on;
+    form3_.set_refreshing(on);
 }
 
 void OnlineRecords::Records()
 {
-    const std::optional<RecordsTable> table = download_records();
+    set_refreshing(true);
+    start_records_download();
+}
+
+void OnlineRecords::start_records_download()
+{
+    if (!refreshing_ || downloading_ || saves_deciding_ > 0 || outbox_->sending())
+        return;
+    downloading_ = true;
+    inet_.get(records_address(), this, [this](const TransferResult& result) {
+        downloading_ = false;
+        records_data = result.body;
+        show_records(records_data);
+    });
+}
+
+void OnlineRecords::show_records(const QString& body)
+{
+    set_refreshing(false);
+    const std::optional<RecordsTable> table = read_records(body.toStdU16String());
     if (!table) {
         // A reply that is no records file tells the player as little as no reply.
-        if (message_box)
-            message_box(QMessageBox::Critical, kFailureTitle, kFailureText);
         for (int i = 0; i < kRows; ++i) {
             form3_.LblName(i)->setText(kNoData);
             form3_.LblScore(i)->setText(QStringLiteral(" "));
         }
+        if (message_box)
+            message_box(QMessageBox::Critical, kFailureTitle, kFailureText);
+        emit records_shown();
         return;
     }
     for (int i = 0; i < kRows; ++i) {
@@ -82,6 +128,7 @@ void OnlineRecords::Records()
         form3_.LblScore(i)->setText(QString::fromStdString(score_text(table->scores[row])));
     }
     main_.record_min = table->scores[kRows - 1];
+    emit records_shown();
 }
 
 void OnlineRecords::Save()
@@ -89,55 +136,57 @@ void OnlineRecords::Save()
     // Only a bank that could enter the last known top ten is worth a download.
     if (!(main_.bank > 100 && (main_.record_min == 0 || main_.bank >= main_.record_min)))
         return;
-    const std::optional<RecordsTable> table = download_records();
-    if (!table)
-        return;
-    for (int i = 0; i < kRows; ++i) {
-        top_names[static_cast<std::size_t>(i)] = QString::fromStdU16String(table->names[static_cast<std::size_t>(i)]);
-        top_scores[static_cast<std::size_t>(i)] = table->scores[static_cast<std::size_t>(i)];
-    }
-    beats_record = 0;
-    for (int i = 0; i < kRows; ++i) {
-        if (static_cast<double>(main_.bank) > top_scores[static_cast<std::size_t>(i)]) {
-            beats_record = 1;
-            break;
+    // The bank and the name as they are now: the next bet may change the bank before
+    // the download ends.
+    const auto bank = main_.bank;
+    const QString name = main_.player_name;
+    ++saves_deciding_;
+    inet_.get(records_address(), this, [this, bank, name](const TransferResult& result) {
+        --saves_deciding_;
+        records_data = result.body;
+        if (const std::optional<RecordsTable> table = read_records(records_data.toStdU16String())) {
+            for (int i = 0; i < kRows; ++i) {
+                const auto row = static_cast<std::size_t>(i);
+                top_names[row] = QString::fromStdU16String(table->names[row]);
+                top_scores[row] = table->scores[row];
+            }
+            beats_record = 0;
+            for (double score : top_scores) {
+                if (static_cast<double>(bank) > score) {
+                    beats_record = 1;
+                    break;
+                }
+            }
+            if (beats_record == 1)
+                submit(name, bank);
         }
-    }
-    save_reply.clear();
-    if (beats_record == 1)
-        send_record();
+        emit save_decided();
+        start_records_download();
+    });
 }
 
 void OnlineRecords::send_record()
 {
+    submit(main_.player_name, main_.bank);
+}
+
+void OnlineRecords::submit(const QString& name, std::int64_t bank)
+{
     main_.record_mark = 1;
     const std::optional<std::u16string> line =
-        fortaklya::record_line(main_.record_mark, main_.player_name.toStdU16String(), main_.bank);
+        fortaklya::record_line(main_.record_mark, name.toStdU16String(), bank);
     // A bank too wide for its columns would break the line; it is not submitted.
     if (!line)
         return;
     record_line = QString::fromStdU16String(*line);
-    save_url = save_address() + QStringLiteral("?") + from_view(kSaveQueryKey) + QStringLiteral("=")
-               + record_line;
-    encode_src = save_url;
-    encode_dst = QString::fromStdU16String(url_encode(encode_src.toStdU16String()));
-    save_url = encode_dst;
-
-    // On the wire every byte of the line's windows-1251 form is escaped, so the server
-    // reads back exactly the line whatever the name holds ("#", "&", "+", "%"...).
-    const std::string query = std::string(kSaveQueryKey) + '=' + percent_encode(encode_cp1251(*line));
-    const QByteArray wire = save_address().toUtf8() + '?' + QByteArray::fromStdString(query);
-    const QUrl url = QUrl::fromEncoded(wire, QUrl::StrictMode);
-
-    inet_.Cancel();
-    if (!inet_.StillExecuting())
-        save_reply = inet_.OpenURL(url);
+    outbox_->add(record_line);
 }
 
 void OnlineRecords::ten_Click()
 {
     Records();
-    form3_.exec();
+    form3_.show();
+    form3_.activateWindow();
 }
 
 } // namespace fortaklya

@@ -1,8 +1,10 @@
 #pragma once
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -11,32 +13,42 @@
 namespace fortaklya {
 
 class InternetTransfer;
+class RecordOutbox;
 class TopTenWindow;
 struct MainGlobals;
 
-// The online top ten: download and display, and the submission of a won bank.
+// The online top ten: download and display, and the submission of a won bank. Nothing
+// here waits for the network: each step starts a transfer and goes on when it ends.
 class OnlineRecords : public QObject {
     Q_OBJECT
 public:
     static constexpr int kRows = 10;
 
-    OnlineRecords(MainGlobals& main, InternetTransfer& inet, TopTenWindow& form3,
-                  const QString& host, QObject* parent = nullptr);
+    // `outbox_file` keeps unsent records across runs; empty keeps them in memory only.
+    OnlineRecords(MainGlobals& main, InternetTransfer& inet, TopTenWindow& form3, const QString& host,
+                  const QString& outbox_file = {}, QObject* parent = nullptr);
+    ~OnlineRecords() override;
 
-    // Downloads the records file, fills the top-ten window and sets record_min;
-    // a failed download is reported in a message box.
+    // Starts downloading the records file; when it ends, fills the top-ten window and sets
+    // record_min, or reports the failure in a message box. While a download runs, or a
+    // record is on its way to the server, it only lets that finish first.
     void Records();
     // After a won bet: submits the bank when it beats a freshly downloaded score.
     void Save();
-    // Lays out the record line and sends it.
+    // Lays out the record line and hands it to the outbox.
     void send_record();
-    // The menu item "Горячая десятка".
+    // The menu item "Горячая десятка": the window opens at once and fills in later.
     void ten_Click();
+
+    // True from Records() until its rows are in the window.
+    bool refreshing() const { return refreshing_; }
+    RecordOutbox& outbox() const { return *outbox_; }
 
     QString records_address() const;
     QString save_address() const;
 
-    // Shows a message and waits until it is closed; tests answer it themselves.
+    // Shows a message; tests answer it themselves. The default shows one box at a time,
+    // without waiting for it, over whichever window is active.
     std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> message_box;
 
     // The working storage of the records, kept between calls.
@@ -45,21 +57,29 @@ public:
     std::array<double, kRows> top_scores{};
     int beats_record = 0;                    // 1 when the bank beats one of top_scores
     QString record_line;                     // the 62-character line last laid out
-    QString save_url;                        // the save address with the line, table-encoded
-    QString encode_src;
-    QString encode_dst;
-    QString save_reply;                      // the server's answer to the save; unused
+
+signals:
+    // A Records() download has ended and its outcome is in the window.
+    void records_shown();
+    // A Save() has decided (and handed its line to the outbox, if any).
+    void save_decided();
 
 private:
-    // Cancels whatever runs, downloads the records file into records_data (the old
-    // text stays when the component is still busy) and reads it; nullopt when it is
-    // no records file, an empty text included.
-    std::optional<RecordsTable> download_records();
+    void start_records_download();
+    void show_records(const QString& body);
+    void set_refreshing(bool on);
+    void submit(const QString& name, std::int64_t bank);
+    void show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text);
 
     MainGlobals& main_;
     InternetTransfer& inet_;
     TopTenWindow& form3_;
     QString host_;
+    RecordOutbox* outbox_;
+    bool refreshing_ = false;
+    bool downloading_ = false;
+    int saves_deciding_ = 0;
+    QPointer<QMessageBox> failure_box_;
 };
 
 } // namespace fortaklya

@@ -23,6 +23,8 @@ QLabel* make_label(QWidget* parent, const QString& name, const QString& text, co
     label->setGeometry(rect);
     label->setFont(font);
     label->setAlignment(alignment);
+    // Names come from other players: "<font size=7>" or "<img src=...>" stays text.
+    label->setTextFormat(Qt::PlainText);
     // Transparent over the painted paper, black letters whatever the desktop theme.
     label->setAutoFillBackground(false);
     QPalette palette = label->palette();
@@ -61,6 +63,12 @@ TopTenWindow::TopTenWindow(QWidget* parent)
                        Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Очки на месте ") + place);
     }
 
+    // Below the last row, beside the button, so the rows never move.
+    lbl_refresh_ = make_label(this, QStringLiteral("LblRefresh"), QStringLiteral("Обновляется..."),
+                              twips(3480, 4200, 2160, 375), layout_font("Comic Sans MS", 9.75),
+                              Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Горячая десятка обновляется"));
+    lbl_refresh_->hide();
+
     command1_ = new QPushButton(QStringLiteral("Тыц"), this);
     command1_->setObjectName(QStringLiteral("Command1"));
     command1_->setGeometry(twips(2400, 4200, 975, 375));
@@ -69,6 +77,18 @@ TopTenWindow::TopTenWindow(QWidget* parent)
     command1_->setDefault(true);
     connect(command1_, &QPushButton::clicked, this, &TopTenWindow::Command1_Click);
     command1_->setFocus();
+}
+
+void TopTenWindow::set_refreshing(bool on)
+{
+    lbl_refresh_->setVisible(on);
+    // The rows fade while they may be out of date.
+    QPalette palette = lbl_name_[0]->palette();
+    palette.setColor(QPalette::WindowText, on ? QColor(0x70, 0x60, 0x50) : QColor(Qt::black));
+    for (int i = 0; i < kRows; ++i) {
+        lbl_name_[static_cast<std::size_t>(i)]->setPalette(palette);
+        lbl_score_[static_cast<std::size_t>(i)]->setPalette(palette);
+    }
 }
 
 void TopTenWindow::Command1_Click()

@@ -20,6 +20,11 @@ public:
     QLabel* LblName(int i) const { return lbl_name_.at(static_cast<std::size_t>(i)); }
     QLabel* LblScore(int i) const { return lbl_score_.at(static_cast<std::size_t>(i)); }
     QPushButton* Command1() const { return command1_; }
+    // "Обновляется...", shown while a fresh download is on its way.
+    QLabel* LblRefresh() const { return lbl_refresh_; }
+
+    // Marks the rows as being refreshed, or as current.
+    void set_refreshing(bool on);
 
     void Command1_Click();
 
@@ -30,6 +35,7 @@ private:
     QLabel* label1_;
     std::array<QLabel*, kRows> lbl_name_{};
     std::array<QLabel*, kRows> lbl_score_{};
+    QLabel* lbl_refresh_;
     QPushButton* command1_;
 };
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,7 @@
 #include "help/rules_window.h"
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/record_outbox.h"
 #include "records/records_text_window.h"
 #include "records/top_ten_window.h"
 #include "shell/close_requests.h"
@@ -75,7 +77,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
 
     inet_ = new InternetTransfer(form2_.get());
     inet_->setObjectName(QStringLiteral("Inet1"));
-    records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings.records_host);
+    records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings.records_host, outbox_file());
     music_ = std::make_unique<Music>(main, rng, *form1_->MMC1(), *sound_);
     sound_->setSwitch(form2_->sounds());
     music_->setSwitch(form2_->music());
@@ -143,6 +145,13 @@ Program::~Program()
     form1_.reset();
 }
 
+QString Program::outbox_file()
+{
+    // Unsent records belong to the player, beside the other data the desktop keeps for us.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/unsent-records.txt");
+}
+
 void Program::play_sound(const QString& path)
 {
     sound_->play_sound(path);
@@ -170,6 +179,8 @@ void Program::start()
     centre_on_screen(form1_.get());
     form1_->show();
     form1_->activateWindow();
+    // What the last run could not deliver goes out now, in the background.
+    records_->outbox().load();
 }
 
 void Program::quit_game()
@@ -178,6 +189,8 @@ void Program::quit_game()
     if (quitting_)
         return;
     quitting_ = true;
+    // A record still on its way is kept for the next start.
+    records_->outbox().write_file();
     MusicPlayer* mmc = form1_->MMC1();
     mmc->command(QStringLiteral("stop"));
     mmc->command(QStringLiteral("close"));

@@ -61,6 +61,8 @@ protected:
 
 private:
     void play_sound(const QString& path);
+    // Where records that could not be sent wait for the next start.
+    static QString outbox_file();
 
     Settings settings_;
     bool quitting_ = false;

@@ -22,6 +22,25 @@ const QString kNameHint = QStringLiteral("Введите имя");
 const QString kAnonymous = QStringLiteral("Anonymous");
 } // namespace
 
+QString clean_player_name(const QString& typed)
+{
+    QString name;
+    name.reserve(typed.size());
+    for (QChar c : typed) {
+        const char16_t u = c.unicode();
+        // Control characters (a pasted tab, a line break) and the stand-in for a broken
+        // character would get the record refused; a blank keeps the name readable.
+        const bool control = u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0xFFFD;
+        name += control ? QChar(u' ') : c;
+    }
+    // The records file's separator cannot stand in a name; dropping its star may make a
+    // new one (">>*<*<"), hence the loop.
+    const QString separator = QStringLiteral(">*<");
+    while (name.contains(separator))
+        name.replace(separator, QStringLiteral("><"));
+    return name;
+}
+
 StartWindow::StartWindow(MainGlobals& main, Rng& rng, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -54,7 +73,7 @@ StartWindow::StartWindow(MainGlobals& main, Rng& rng, QWidget* parent)
     command1_->setGeometry(twips(6000, 4920, 1335, 495));
     command1_->setFont(layout_font("Comic Sans MS", 12, true));
     connect(command1_, &QPushButton::clicked, this, &StartWindow::Command1_Click);
-    connect(text1_, &QLineEdit::returnPressed, command1_, &QPushButton::click);
+    // Enter in the name box reaches keyPressEvent below, which starts the game once.
 
     setTabOrder(command1_, text1_);
     command1_->setFocus();
@@ -94,7 +113,9 @@ void StartWindow::Command1_Click()
 {
     if (hooks_.play_sound)
         hooks_.play_sound(main_.resource(QStringLiteral("sounds/button.wav")));
-    main_.player_name = text1_->text();
+    main_.player_name = clean_player_name(text1_->text());
+    if (main_.player_name != text1_->text())
+        text1_->setText(main_.player_name);
     if (main_.player_name == kNameHint || main_.player_name.isEmpty()) {
         main_.player_name = kAnonymous;
         text1_->setText(kAnonymous);

@@ -15,6 +15,10 @@ class MusicPlayer;
 class Rng;
 struct MainGlobals;
 
+// The name as typed, made fit for the records: control characters become blanks and the
+// records file's separator is taken apart.
+QString clean_player_name(const QString& typed);
+
 // The start window: prepares the program and takes the player's name.
 class StartWindow : public QWidget {
     Q_OBJECT

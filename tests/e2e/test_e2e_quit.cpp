@@ -211,11 +211,10 @@ private slots:
         } else if (moment == QLatin1String("top ten") || moment == QLatin1String("download")) {
             silent.hold(true);
             game.key(*table, QStringLiteral("ctrl+d"));
-            if (moment == QLatin1String("top ten")) {
-                over = game.wait_for_window(kTopTen);
-                QVERIFY2(over, "the top ten did not show");
-            }
-            else
+            // The top ten opens at once, also while its download hangs.
+            over = game.wait_for_window(kTopTen);
+            QVERIFY2(over, "the top ten did not show");
+            if (moment == QLatin1String("download"))
                 QVERIFY(wait_until([&] { return silent.held_connections() > 0; }, 5000));
             QTest::qWait(200);
         } else if (moment == QLatin1String("rules") || moment == QLatin1String("authors")) {

@@ -1,4 +1,17 @@
+// The records from the player's side: a won bet reaches the real records server, and
+// records hosts that never answer or answer late hold nothing up.
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "e2e/e2e.h"
 
@@ -8,7 +21,107 @@ namespace {
 constexpr QSize kStart{496, 368};
 constexpr QSize kMessage{295, 95};
 constexpr QSize kTopTen{384, 312};
+constexpr QSize kRules{513, 273};
+constexpr QSize kAuthors{289, 167};
 const QString kRecordsPath = QStringLiteral("/games/tesmora/fortaklya/internet/one/records.dat");
+
+// A loopback records host. With `delay_ms` < 0 it is a black hole: the kernel accepts
+// connections that nobody ever reads or answers. Otherwise every request is answered
+// after `delay_ms`: the records file with ten scores of 0, or "OK" for a save.
+class LateServer {
+public:
+    explicit LateServer(int delay_ms) : delay_ms_(delay_ms) {}
+    ~LateServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (std::thread& t : handlers_)
+            t.join();
+        if (listen_fd_ >= 0)
+            ::close(listen_fd_);
+    }
+
+    bool start()
+    {
+        listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listen_fd_, 16) != 0
+            || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return false;
+        host_ = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+        if (delay_ms_ >= 0)
+            thread_ = std::thread([this] { serve(); });
+        return true;
+    }
+    QString host() const { return host_; }
+    QList<QByteArray> request_lines() const
+    {
+        QMutexLocker lock(&mutex_);
+        return lines_;
+    }
+
+private:
+    void serve()
+    {
+        // Bounded: a test needs a handful of requests.
+        while (!stop_ && handlers_.size() < 32) {
+            pollfd waiting{listen_fd_, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept(listen_fd_, nullptr, nullptr);
+            if (fd >= 0)
+                handlers_.emplace_back([this, fd] { answer(fd); });
+        }
+    }
+
+    void answer(int fd)
+    {
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n") && !stop_) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0)
+                continue;
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            request.append(buffer, got);
+        }
+        const QByteArray line = request.left(request.indexOf("\r\n"));
+        {
+            QMutexLocker lock(&mutex_);
+            lines_ << line;
+        }
+        for (int waited = 0; waited < delay_ms_ && !stop_; waited += 50)
+            ::usleep(50'000);
+        QByteArray body = "OK";
+        if (line.contains("records.dat")) {
+            body = ">*<";
+            for (int i = 0; i < 10; ++i)
+                body += "Anonymous>*<0>*<";
+        }
+        const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=windows-1251\r\n"
+                                 "Connection: close\r\nContent-Length: "
+                                 + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        [[maybe_unused]] const ssize_t sent = ::write(fd, reply.constData(), reply.size());
+        ::close(fd);
+    }
+
+    int delay_ms_;
+    int listen_fd_ = -1;
+    QString host_;
+    std::thread thread_;
+    std::vector<std::thread> handlers_;
+    std::atomic<bool> stop_{false};
+    mutable QMutex mutex_;
+    QList<QByteArray> lines_;
+};
+
 } // namespace
 
 class TestE2ERecords : public QObject {
@@ -16,6 +129,9 @@ class TestE2ERecords : public QObject {
 private slots:
     void initTestCase()
     {
+        // Records the game could not send stay in a folder of this test's own.
+        QVERIFY(data_.isValid());
+        qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
         QVERIFY2(x.start(), "Xvfb did not start");
         QVERIFY2(records.start(), "the records server did not start");
     }
@@ -47,7 +163,12 @@ private slots:
             game.click(*message, {80 + 64, 64 + 12});
             QVERIFY(game.window_gone(kMessage));
 
-            const QString file = records.get(kRecordsPath);
+            // The record goes out in the background after the message: give it a moment.
+            QString file;
+            wait_until([&] {
+                file = records.get(kRecordsPath);
+                return file.contains(QLatin1String("Pobeditel"));
+            }, 5000, 200);
             if (!file.contains(QLatin1String("Pobeditel"))) {
                 game.key(*table, QStringLiteral("ctrl+x"));
                 QVERIFY(game.finished(3000));
@@ -66,12 +187,87 @@ private slots:
             game.key(*table, QStringLiteral("ctrl+x"));
             QVERIFY(game.finished(3000));
             QCOMPARE(game.process().exitCode(), 0);
+            winning_seed_ = seed;
             return;
         }
         QFAIL("no game won its first bet");
     }
 
+    void the_start_window_shows_at_once_with_a_black_hole()
+    {
+        LateServer black_hole(-1);
+        QVERIFY(black_hole.start());
+        Game game(x, black_hole.host());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(game.start({}, 0, 5));
+        const auto start = game.wait_for_window(kStart, 1000);
+        QVERIFY2(start, qPrintable(QStringLiteral("no start window after %1 ms").arg(clock.elapsed())));
+        game.screenshot(QStringLiteral("records-black-hole-start"));
+        game.close_box(*start);
+        QVERIFY(game.finished(3000));
+    }
+
+    // Every request waits five seconds; meanwhile F1, F2 and Ctrl+D each open a window that
+    // its button closes, and the won bet's record still reaches the server.
+    void windows_close_and_the_record_arrives_with_a_late_server()
+    {
+        if (winning_seed_ == 0)
+            QSKIP("no winning seed was found by the test before");
+        LateServer late(5000);
+        QVERIFY(late.start());
+        Game game(x, late.host());
+        QVERIFY(game.start({}, 0.05, winning_seed_));
+        auto start = game.wait_for_window(kStart, 1000);
+        QVERIFY2(start, "the start window waited for the records");
+        game.click(*start, {168 + 88, 24 + 17});
+        game.type(*start, QStringLiteral("Pobeditel"));
+        game.key(*start, QStringLiteral("Return"));
+        int menu = 0;
+        const auto table = game.wait_for_table(QStringLiteral("Pobeditel"), &menu);
+        QVERIFY2(table, "the table window did not show");
+
+        struct Item {
+            QString key;
+            QSize size;
+            QPoint button;
+        };
+        const QList<Item> items{{QStringLiteral("F1"), kRules, {224 + 32, 240 + 12}},
+                                {QStringLiteral("F2"), kAuthors, {112 + 32, 136 + 12}},
+                                {QStringLiteral("ctrl+d"), kTopTen, {160 + 32, 280 + 12}}};
+        for (const Item& item : items) {
+            game.key(*table, item.key);
+            const auto window = game.wait_for_window(item.size, 3000);
+            QVERIFY2(window, qPrintable(item.key + QStringLiteral(" opened nothing")));
+            if (item.key == QLatin1String("ctrl+d"))
+                game.screenshot(QStringLiteral("records-late-top-ten"));
+            game.click(*window, item.button);
+            QVERIFY2(game.window_gone(item.size, 3000), qPrintable(item.key + QStringLiteral(" did not close")));
+        }
+
+        game.click(*table, {104 + 76, menu + 272 + 12});
+        game.type(*table, QStringLiteral("10"));
+        game.click(*table, {144 + 36, menu + 320 + 16});
+        auto message = game.wait_for_window(kMessage, 60000);
+        QVERIFY2(message, "no result message");
+        game.click(*message, {80 + 64, 64 + 12});
+        QVERIFY(game.window_gone(kMessage));
+
+        const auto saved = [&] {
+            for (const QByteArray& line : late.request_lines())
+                if (line.contains("game_save.php") && line.contains("Pobeditel"))
+                    return true;
+            return false;
+        };
+        QVERIFY2(wait_until(saved, 30000, 100), "the won record never reached the server");
+        game.key(*table, QStringLiteral("ctrl+x"));
+        QVERIFY(game.finished(3000));
+        QCOMPARE(game.process().exitCode(), 0);
+    }
+
 private:
+    QTemporaryDir data_;
+    std::uint64_t winning_seed_ = 0;
     XServer x;
     RecordsServer records;
 };

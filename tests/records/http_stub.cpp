@@ -10,6 +10,20 @@ HttpStub::HttpStub()
     connect(&server_, &QTcpServer::newConnection, this, &HttpStub::on_connection);
     if (!server_.listen(QHostAddress::LocalHost, 0))
         qFatal("the test server cannot listen: %s", qPrintable(server_.errorString()));
+    port_ = server_.serverPort();
+}
+
+void HttpStub::go_down()
+{
+    server_.close();
+    for (const auto& socket : held_)
+        if (socket)
+            socket->abort();
+}
+
+bool HttpStub::come_up()
+{
+    return server_.listen(QHostAddress::LocalHost, port_);
 }
 
 HttpStub::~HttpStub()

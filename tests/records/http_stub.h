@@ -29,9 +29,13 @@ public:
     HttpStub();
     ~HttpStub() override;
 
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return port_; }
     // host:port as the game takes it.
     QString host() const;
+
+    // Stops listening (connections are refused) and listens again on the same port.
+    void go_down();
+    bool come_up();
 
     // The reply for a path (the request target without its query); other paths get 404.
     void serve(const QByteArray& path, const StubReply& reply) { routes_[path] = reply; }
@@ -47,6 +51,7 @@ private:
     void reply(QTcpSocket* socket, const StubReply& r);
 
     QTcpServer server_;
+    quint16 port_ = 0;
     QMap<QByteArray, StubReply> routes_;
     QMap<QTcpSocket*, QByteArray> pending_;
     QList<QPointer<QTcpSocket>> held_;

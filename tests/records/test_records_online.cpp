@@ -1,5 +1,6 @@
 // The top ten downloaded and shown, the bank submitted after a won bet, and the record
-// line exactly as the server receives it; all against a loopback HTTP server.
+// line exactly as the server receives it; all against a loopback HTTP server. Nothing
+// here waits inside the code under test: each step returns at once and the test waits.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "records/http_stub.h"
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/record_outbox.h"
 #include "records/top_ten_window.h"
 #include "table/state.h"
 
@@ -100,6 +102,19 @@ struct Fixture {
         for (int i = 0; i < 10; ++i)
             out << form3.LblScore(i)->text();
         return out;
+    }
+    // Runs Records() and waits until its outcome is in the window.
+    bool records_and_wait()
+    {
+        QSignalSpy shown(&records, &OnlineRecords::records_shown);
+        records.Records();
+        return shown.wait(10000);
+    }
+    bool save_and_wait()
+    {
+        QSignalSpy decided(&records, &OnlineRecords::save_decided);
+        records.Save();
+        return decided.wait(10000);
     }
     void mark_rows(const QString& text)
     {
@@ -214,7 +229,7 @@ private slots:
         f.main.record_min = 777;
         f.mark_rows(QStringLiteral("old"));
 
-        f.records.Records();
+        QVERIFY(f.records_and_wait());
 
         QCOMPARE(f.names(), names);
         QCOMPARE(f.scores(), scores);
@@ -226,8 +241,8 @@ private slots:
             QCOMPARE(f.boxes[0].icon, QMessageBox::Critical);
             QCOMPARE(f.boxes[0].title, QStringLiteral("Внимание!"));
             QCOMPARE(f.boxes[0].text, kFailureText);
-            // The rows change only after the box is closed.
-            QCOMPARE(f.boxes[0].first_row_while_shown, QStringLiteral("old"));
+            // The box does not wait for the player: the rows already read "no data" under it.
+            QCOMPARE(f.boxes[0].first_row_while_shown, kNoData);
         }
     }
 
@@ -240,7 +255,11 @@ private slots:
         int boxes = 0;
         records.message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
         main.record_min = 640;
+        QSignalSpy shown(&records, &OnlineRecords::records_shown);
         records.Records();
+        // Nothing is decided inside the call.
+        QCOMPARE(boxes, 0);
+        QVERIFY(shown.wait(10000));
         QCOMPARE(boxes, 1);
         QCOMPARE(records.records_data, QString());
         QCOMPARE(form3.LblName(9)->text(), kNoData);
@@ -292,7 +311,13 @@ private slots:
         f.mark_rows(QStringLiteral("old"));
         f.records.beats_record = -1;
 
-        f.records.Save();
+        if (downloads > 0)
+            QVERIFY(f.save_and_wait());
+        else
+            f.records.Save();
+        QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
+        QTRY_VERIFY(!f.records.outbox().sending());
+        QTest::qWait(50);
 
         QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), downloads);
         QCOMPARE(f.records.beats_record, beats);
@@ -325,8 +350,11 @@ private slots:
         QTest::newRow("Cyrillic with Ё and і") << "Ёжик і Їжак" << qint64(1234567) << "Ёжик і Їжак";
         QTest::newRow("# & + % ? in the name") << "a#b&c+d%20e?f=g h" << qint64(300) << "a#b&c+d%20e?f=g h";
         QTest::newRow("a character windows-1251 cannot hold") << "Кот ☺" << qint64(300) << "Кот ?";
+        QTest::newRow("an emoji, a pair of surrogates") << "Кот 😀" << qint64(300) << "Кот ?";
+        QTest::newRow("two emoji and a lone surrogate")
+            << QStringLiteral("😀a😀") + QChar(0xD800) << qint64(300) << "?a??";
         QTest::newRow("a pair of surrogates across column 50")
-            << QString(49, u'a') + QStringLiteral("😀") << qint64(300) << QString(49, u'a');
+            << QString(49, u'a') + QStringLiteral("😀") << qint64(300) << QString(49, u'a') + u'?';
         QTest::newRow("widest bank") << "Anonymous" << qint64(999'999'999) << "Anonymous";
     }
 
@@ -342,54 +370,151 @@ private slots:
         f.records.send_record();
 
         QCOMPARE(f.main.record_mark, 1);
+        QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         const QList<QByteArray> targets = f.stub.targets_for(kSaveTarget);
-        QCOMPARE(targets.size(), 1);
         const QByteArray prefix = kSaveTarget + "?Code=";
         QVERIFY2(targets[0].startsWith(prefix), targets[0].constData());
         const QByteArray code = targets[0].mid(prefix.size());
         const auto bytes = percent_decode(code.toStdString());
         QVERIFY(bytes);
+        // One byte per column, or the server refuses the line.
+        QCOMPARE(bytes->size(), std::size_t(62));
         const QString received = QString::fromStdU16String(decode_cp1251(*bytes));
         QCOMPARE(received, expected_line(wire_name, bank));
-        QCOMPARE(received.size(), 62);
-        // The line kept in storage is the one before windows-1251.
-        QCOMPARE(f.records.record_line.size(), 62);
-        QVERIFY(f.records.record_line.endsWith(QStringLiteral(" ") + QString::number(bank)));
-        // The address with the table's escapes is kept alongside.
-        QCOMPARE(f.records.encode_src, QStringLiteral("http://") + f.stub.host() + QString::fromLatin1(prefix)
-                                           + f.records.record_line);
-        QCOMPARE(f.records.encode_dst, QString::fromStdU16String(url_encode(f.records.encode_src.toStdU16String())));
-        QCOMPARE(f.records.save_url, f.records.encode_dst);
-        QCOMPARE(f.records.save_reply, QStringLiteral("OK"));
+        // Stored: nothing is left to send.
+        QTRY_COMPARE(f.records.outbox().pending(), QStringList());
     }
 
-    void ten_click_shows_the_fresh_top_ten()
+    // Names come from other players; none of them may restyle the window or load files.
+    void names_are_plain_text_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a font tag") << QStringLiteral("<font size=7>Кот</font>");
+        QTest::newRow("a picture") << QStringLiteral("<img src=\"/etc/hostname\">");
+        QTest::newRow("a heading") << QStringLiteral("<h1>Лис</h1>");
+    }
+
+    void names_are_plain_text()
+    {
+        QFETCH(QString, name);
+        Fixture f;
+        QStringList names{"Сова", "Anonymous", "Лис", "Ёж", "Кот", "Бобр", "Енот", "Anonymous", "Ворон", "Гусь"};
+        names[0] = name;
+        f.stub.serve(kRecordsTarget, ok_reply(records_file(names, kExampleScores).toUtf8()));
+        QVERIFY(f.records_and_wait());
+        QLabel* first = f.form3.LblName(0);
+        QCOMPARE(first->text(), QStringLiteral(" 1. ") + name);
+        QCOMPARE(first->textFormat(), Qt::PlainText);
+        // As rich text the tag would grow the row or draw a picture instead of the name.
+        QLabel plain;
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(first->font());
+        plain.setText(first->text());
+        QCOMPARE(first->sizeHint(), plain.sizeHint());
+    }
+
+    void ten_click_opens_at_once_and_fills_in_later()
     {
         Fixture f;
-        f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
-        QStringList shown;
-        bool modal = false;
-        QWidget* focus = nullptr;
-        QTimer answer;
-        answer.setInterval(20);
-        connect(&answer, &QTimer::timeout, &f.form3, [&] {
-            if (QApplication::activeModalWidget() != &f.form3 || !f.form3.isVisible())
-                return;
-            answer.stop();
-            modal = true;
-            shown = f.names();
-            focus = QApplication::focusWidget();
-            f.form3.Command1()->click();
-        });
-        answer.start();
+        StubReply slow = ok_reply(kExample.toUtf8());
+        slow.delay_ms = 700;
+        f.stub.serve(kRecordsTarget, slow);
+        f.mark_rows(QStringLiteral("old"));
 
         f.records.ten_Click();
+        // Open at once, with the rows last known, marked as being refreshed.
+        QVERIFY(f.form3.isVisible());
+        QVERIFY(f.form3.isModal());
+        QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
+        QVERIFY(f.records.refreshing());
+        QVERIFY(!f.form3.LblRefresh()->isHidden());
 
-        QVERIFY(modal);
-        QCOMPARE(shown, kExampleNames);
-        QCOMPARE(focus, f.form3.Command1());
-        QVERIFY(!f.form3.isVisible());
+        // A second Ctrl+D neither starts nor cancels a download.
+        QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
+        f.records.ten_Click();
+        QVERIFY(f.inet.StillExecuting());
+
+        QTRY_COMPARE(f.names(), kExampleNames);
+        QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
+        QVERIFY(f.form3.LblRefresh()->isHidden());
         QCOMPARE(f.main.record_min, 150.0);
+        QVERIFY(f.boxes.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), f.form3.Command1());
+        f.form3.Command1()->click();
+        QVERIFY(!f.form3.isVisible());
+    }
+
+    void ten_click_closes_while_the_download_waits()
+    {
+        Fixture f;
+        StubReply silent;
+        silent.answer = false;
+        f.stub.serve(kRecordsTarget, silent);
+        f.records.ten_Click();
+        QVERIFY(f.form3.isVisible());
+        QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
+        f.form3.Command1()->click();
+        QVERIFY(!f.form3.isVisible());
+        QVERIFY(f.inet.StillExecuting());
+    }
+
+    // A top ten asked for while the record is on its way waits for it, so it shows it.
+    void the_top_ten_right_after_a_record_shows_it()
+    {
+        Fixture f;
+        StubReply slow_save = ok_reply("OK");
+        slow_save.delay_ms = 500;
+        f.stub.serve(kSaveTarget, slow_save);
+        f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
+        f.main.player_name = QStringLiteral("Победитель");
+        f.main.bank = 6000;
+        QVERIFY(f.save_and_wait());
+        QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
+        // The server now lists the record.
+        f.stub.serve(kRecordsTarget, ok_reply(QString(kExample).replace(QStringLiteral("Сова>*<5200"),
+                                                                       QStringLiteral("Победитель>*<6000"))
+                                                  .toUtf8()));
+        f.records.ten_Click();
+        QTRY_COMPARE(f.names().first(), QStringLiteral(" 1. Победитель"));
+        const QList<QByteArray> lines = f.stub.request_lines;
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[1].contains(kSaveTarget));
+        QVERIFY(lines[2].contains(kRecordsTarget));
+    }
+
+    // Ctrl+D while Save downloads: both end, and the record still goes out.
+    void ten_click_during_save_keeps_the_record()
+    {
+        Fixture f;
+        StubReply slow = ok_reply(kExample.toUtf8());
+        slow.delay_ms = 500;
+        f.stub.serve(kRecordsTarget, slow);
+        f.main.player_name = QStringLiteral("Anonymous");
+        f.main.bank = 6000;
+        f.records.Save();
+        QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
+        f.records.ten_Click();
+        QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
+        QCOMPARE(f.stub.targets_for(kSaveTarget).first(),
+                 kSaveTarget + "?Code=" + QByteArray::fromStdString(percent_encode(
+                     encode_cp1251(expected_line(QStringLiteral("Anonymous"), 6000).toStdU16String()))));
+        QTRY_COMPARE(f.names(), kExampleNames);
+        f.form3.Command1()->click();
+    }
+
+    // The bank the bet was won with is the one sent, even when the next bet changed it.
+    void save_sends_the_bank_it_was_asked_for()
+    {
+        Fixture f;
+        StubReply slow = ok_reply(kExample.toUtf8());
+        slow.delay_ms = 300;
+        f.stub.serve(kRecordsTarget, slow);
+        f.main.player_name = QStringLiteral("Anonymous");
+        f.main.bank = 6000;
+        f.records.Save();
+        f.main.bank = 10;
+        QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
+        QVERIFY(f.stub.targets_for(kSaveTarget).first().endsWith("%206000"));
     }
 };
 

@@ -1,69 +1,138 @@
-// The program starting with the records server down: the failure box comes before any
-// window shows, the top ten reads "no data" and record_min stays 0; the game goes on.
+// The whole program against records servers that misbehave: one that never answers, one
+// that is down, one that answers late. The start window shows at once, every window opens
+// and closes while a download waits, and a won record is never lost, not even across runs.
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include "help/authors_window.h"
+#include "help/rules_window.h"
 #include "records/http_stub.h"
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/record_outbox.h"
 #include "records/top_ten_window.h"
 #include "shell/fonts.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
+#include "table/table_window.h"
 #include "support/test_program.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
 
+namespace {
+
+const QByteArray kRecordsTarget = "/games/tesmora/fortaklya/internet/one/records.dat";
+const QByteArray kSaveTarget = "/games/tesmora/fortaklya/game_save.php";
+const QByteArray kExample = QStringLiteral(
+    ">*<Сова>*<5200>*<Anonymous>*<3100>*<Лис>*<2400>*<Ёж>*<1800>*<Кот>*<1600>*<Бобр>*<900>*<"
+    "Енот>*<640>*<Anonymous>*<400>*<Ворон>*<250>*<Гусь>*<150>*<").toUtf8();
+
+// Notes every message box that opens and closes it with its button.
+class BoxWatcher : public QObject {
+public:
+    BoxWatcher()
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                if (!box || !box->isVisible())
+                    continue;
+                texts << box->text();
+                parents << (box->parentWidget() ? box->parentWidget()->window()->objectName() : QString());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+    QStringList parents;
+
+private:
+    QTimer timer_;
+};
+
+// Chooses the table's menu item; the window it opens is closed with its own button as
+// soon as it shows. True when it opened and closed so.
+template <typename Window>
+bool open_and_close(QAction* item, Window* window)
+{
+    bool seen = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (window->isVisible() && !seen) {
+            seen = true;
+            window->Command1()->click();
+        }
+    });
+    closer.start();
+    item->trigger();
+    // A window that does not block is closed here.
+    QTest::qWaitFor([&] { return seen; }, 3000);
+    closer.stop();
+    return seen && !window->isVisible();
+}
+
+} // namespace
+
 class TestRecordsStart : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { install_font_substitutions(); }
+    void initTestCase()
+    {
+        install_font_substitutions();
+        // The unsent records of these runs stay in a folder of the test's own.
+        QVERIFY(data_.isValid());
+        qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
+    }
+
+    void start_with_a_server_that_never_answers()
+    {
+        HttpStub stub;
+        StubReply silent;
+        silent.answer = false;
+        stub.serve(kRecordsTarget, silent);
+        auto program = make_test_program(1, stub.host());
+        BoxWatcher boxes;
+
+        QElapsedTimer clock;
+        clock.start();
+        program->start();
+        QVERIFY(program->Form1()->isVisible());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE(stub.request_lines.size(), 1);
+        QVERIFY(program->Inet1().StillExecuting());
+        QCOMPARE(program->Inet1().timeoutMs(), 60'000);
+
+        // The player starts meanwhile; the game is the player's.
+        program->Form1()->Text1()->setText(QStringLiteral("Вася"));
+        program->Form1()->Command1()->click();
+        QVERIFY(program->Form2()->isVisible());
+        QVERIFY(boxes.texts.isEmpty());
+    }
 
     void start_with_the_server_down()
     {
         auto program = make_test_program(1, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
-
-        // The real box, answered here when it comes up.
-        struct Seen {
-            QMessageBox::Icon icon;
-            QString title;
-            QString text;
-            QMessageBox::StandardButtons buttons;
-            QStringList other_windows;
-        };
-        QList<Seen> seen;
-        QTimer answer;
-        answer.setInterval(20);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            QStringList others;
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (window != box && window->isVisible())
-                    others << window->objectName();
-            seen << Seen{box->icon(), box->windowTitle(), box->text(), box->standardButtons(), others};
-            box->button(QMessageBox::Ok)->click();
-        });
-        answer.start();
-
+        BoxWatcher boxes;
         program->start();
-        answer.stop();
-
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].icon, QMessageBox::Critical);
-        QCOMPARE(seen[0].title, QStringLiteral("Внимание!"));
-        QCOMPARE(seen[0].text, QStringLiteral("Невозможно загрузить результаты!\n"
-                                              "Проверьте соединение с Интернет или повторите операцию позже..."));
-        QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(seen[0].other_windows, QStringList());
-
         QVERIFY(program->Form1()->isVisible());
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QCOMPARE(boxes.texts[0], QStringLiteral("Невозможно загрузить результаты!\n"
+                                                "Проверьте соединение с Интернет или повторите операцию позже..."));
+        // Over the start window, the one showing.
+        QCOMPARE(boxes.parents[0], QStringLiteral("Form1"));
         TopTenWindow* form3 = program->Form3();
         QCOMPARE(form3->windowTitle(), QStringLiteral("Фортакля"));
         for (int i = 0; i < 10; ++i) {
@@ -71,31 +140,114 @@ private slots:
             QCOMPARE(form3->LblScore(i)->text(), QStringLiteral(" "));
         }
         QCOMPARE(program->main.record_min, 0.0);
-        QVERIFY(!program->Inet1().StillExecuting());
-        QCOMPARE(program->Inet1().objectName(), QStringLiteral("Inet1"));
-        QCOMPARE(program->Inet1().timeoutMs(), 60'000);
+        QTest::qWait(200);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(program->Form1()->isVisible());
     }
 
     void start_with_the_server_up()
     {
         HttpStub stub;
         StubReply file;
-        file.body = QStringLiteral(">*<Сова>*<5200>*<Anonymous>*<3100>*<Лис>*<2400>*<Ёж>*<1800>*<Кот>*<1600>*<"
-                                   "Бобр>*<900>*<Енот>*<640>*<Anonymous>*<400>*<Ворон>*<250>*<Гусь>*<150>*<")
-                        .toUtf8();
-        stub.serve("/games/tesmora/fortaklya/internet/one/records.dat", file);
+        file.body = kExample;
+        stub.serve(kRecordsTarget, file);
         auto program = make_test_program(1, stub.host());
         int boxes = 0;
         program->records().message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
 
         program->start();
-
+        QTRY_COMPARE(program->Form3()->LblName(9)->text(), QStringLiteral(" 10. Гусь"));
         QCOMPARE(boxes, 0);
         QCOMPARE(stub.request_lines,
                  QList<QByteArray>{"GET /games/tesmora/fortaklya/internet/one/records.dat HTTP/1.1"});
-        QCOMPARE(program->Form3()->LblName(9)->text(), QStringLiteral(" 10. Гусь"));
         QCOMPARE(program->main.record_min, 150.0);
     }
+
+    // A server that answers after two seconds: F1, F2 and Ctrl+D each open their window,
+    // whose button closes it, while the download waits; a won record still arrives.
+    void windows_work_while_a_slow_server_answers()
+    {
+        HttpStub stub;
+        StubReply slow;
+        slow.body = kExample;
+        slow.delay_ms = 2000;
+        stub.serve(kRecordsTarget, slow);
+        StubReply stored;
+        stored.body = "OK";
+        stub.serve(kSaveTarget, stored);
+        auto program = make_test_program(1, stub.host());
+        BoxWatcher boxes;
+        program->start();
+        program->Form1()->Text1()->setText(QStringLiteral("Победитель"));
+        program->Form1()->Command1()->click();
+        TableWindow* table = program->Form2();
+        QVERIFY(QTest::qWaitForWindowActive(table));
+        QVERIFY(program->Inet1().StillExecuting());
+
+        QVERIFY2(open_and_close(table->Rules(), program->Form5()), "F1");
+        QVERIFY2(open_and_close(table->Autors(), program->Form7()), "F2");
+        QVERIFY2(open_and_close(table->ten(), program->Form3()), "Ctrl+D");
+        // The top ten opened and closed with its rows still being refreshed.
+        QVERIFY(program->records().refreshing());
+        QVERIFY(program->Inet1().StillExecuting());
+
+        // A won bet while the downloads wait: its record goes out all the same.
+        program->main.bank = 6000;
+        program->records().Save();
+        QTRY_COMPARE_WITH_TIMEOUT(stub.targets_for(kSaveTarget).size(), 1, 10000);
+        QVERIFY(stub.targets_for(kSaveTarget).first().endsWith("%206000"));
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    // The game ends while a won record is on its way to a server that does not answer;
+    // at the next start the server is back, the record arrives once and its file is gone.
+    void a_record_waits_for_the_next_start()
+    {
+        const QString outbox = data_.path() + QStringLiteral("/") + QCoreApplication::applicationName()
+                               + QStringLiteral("/unsent-records.txt");
+        QFile::remove(outbox);
+        StubReply file;
+        file.body = kExample;
+        {
+            HttpStub silent_saves;
+            silent_saves.serve(kRecordsTarget, file);
+            StubReply silent;
+            silent.answer = false;
+            silent_saves.serve(kSaveTarget, silent);
+            auto program = make_test_program(1, silent_saves.host());
+            BoxWatcher boxes;
+            program->start();
+            QTRY_COMPARE(program->main.record_min, 150.0);
+            QCOMPARE(program->records().outbox().file_path(), outbox);
+            program->main.player_name = QStringLiteral("Лис");
+            program->main.bank = 6000;
+            program->records().Save();
+            QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);
+            QVERIFY(program->records().outbox().sending());
+            QElapsedTimer clock;
+            clock.start();
+            program->quit_game();
+            QVERIFY(clock.elapsed() < 1000);
+        }
+        QVERIFY(QFile::exists(outbox));
+
+        HttpStub back;
+        back.serve(kRecordsTarget, file);
+        StubReply stored;
+        stored.body = "OK";
+        back.serve(kSaveTarget, stored);
+        auto program = make_test_program(2, back.host());
+        BoxWatcher boxes;
+        program->start();
+        QTRY_COMPARE(back.targets_for(kSaveTarget).size(), 1);
+        QTRY_VERIFY(!QFile::exists(outbox));
+        QTest::qWait(300);
+        QCOMPARE(back.targets_for(kSaveTarget).size(), 1);
+        QVERIFY(back.targets_for(kSaveTarget).first().endsWith("%206000"));
+    }
+
+private:
+    QTemporaryDir data_;
 };
 
 QTEST_MAIN(TestRecordsStart)

@@ -1,10 +1,12 @@
 // The transfer component against a real HTTP server on loopback: bodies and their
-// decoding, every failure as an empty text, the time-outs, cancelling, redirects,
-// and the windows painting while a transfer waits.
+// decoding, every failure as an empty result, the time-outs, cancelling, redirects,
+// proxies, and the windows working while a transfer runs.
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <memory>
+#include <optional>
 
 #include "core/cp1251.h"
 #include "records/http_stub.h"
@@ -25,6 +27,25 @@ QByteArray cp1251(const QString& text)
 QString url_of(const HttpStub& stub, const QByteArray& path = kPath)
 {
     return QStringLiteral("http://") + stub.host() + QString::fromLatin1(path);
+}
+
+// Starts a transfer and waits (in the test, not in the game) for its result.
+std::optional<TransferResult> fetch(InternetTransfer& inet, const QString& url, int wait_ms = 15000)
+{
+    QObject context;
+    auto result = std::make_shared<std::optional<TransferResult>>();
+    inet.get(url, &context, [result](const TransferResult& r) { *result = r; });
+    // It never answers from inside the call.
+    if (result->has_value())
+        return TransferResult{true, -1, QStringLiteral("answered inside get()")};
+    QTest::qWaitFor([&] { return result->has_value(); }, wait_ms);
+    return *result;
+}
+
+QString body_of(InternetTransfer& inet, const QString& url)
+{
+    const auto result = fetch(inet, url);
+    return result ? result->body : QStringLiteral("<no result>");
 }
 
 // Counts the paints that happen while a transfer is running.
@@ -83,9 +104,12 @@ private slots:
         HttpStub stub;
         stub.serve(kPath, reply);
         InternetTransfer inet;
-        const QString text = inet.OpenURL(url_of(stub));
-        QCOMPARE(text.size(), expected.size());
-        QCOMPARE(text, expected);
+        const auto result = fetch(inet, url_of(stub));
+        QVERIFY(result);
+        QCOMPARE(result->status, reply.status);
+        QCOMPARE(result->ok, !expected.isEmpty());
+        QCOMPARE(result->body.size(), expected.size());
+        QCOMPARE(result->body, expected);
         QCOMPARE(stub.request_lines.size(), 1);
         QVERIFY(!inet.StillExecuting());
     }
@@ -94,7 +118,11 @@ private slots:
     {
         InternetTransfer inet;
         inet.setTimeoutMs(5000);
-        QCOMPARE(inet.OpenURL(QStringLiteral("http://127.0.0.1:%1/x").arg(closed_port())), QString());
+        const auto result = fetch(inet, QStringLiteral("http://127.0.0.1:%1/x").arg(closed_port()));
+        QVERIFY(result);
+        QVERIFY(!result->ok);
+        QCOMPARE(result->status, 0);
+        QCOMPARE(result->body, QString());
         QVERIFY(!inet.StillExecuting());
     }
 
@@ -106,7 +134,10 @@ private slots:
         stub.serve(kPath, silent);
         InternetTransfer inet;
         inet.setTimeoutMs(300);
-        QCOMPARE(inet.OpenURL(url_of(stub)), QString());
+        const auto result = fetch(inet, url_of(stub), 5000);
+        QVERIFY2(result, "the time-out did not end the transfer");
+        QVERIFY(!result->ok);
+        QCOMPARE(result->status, 0);
         // The request arrived: it was the waiting that ended, not the connection.
         QCOMPARE(stub.request_lines.size(), 1);
         QVERIFY(!inet.StillExecuting());
@@ -122,7 +153,9 @@ private slots:
         stub.serve(kPath, slow);
         InternetTransfer inet;
         inet.setTimeoutMs(500);
-        QCOMPARE(inet.OpenURL(url_of(stub)), QString());
+        const auto result = fetch(inet, url_of(stub), 5000);
+        QVERIFY2(result, "the deadline did not end the transfer");
+        QVERIFY(!result->ok);
         QVERIFY(!inet.StillExecuting());
     }
 
@@ -141,17 +174,62 @@ private slots:
         inet.Cancel(); // nothing runs: harmless
         QVERIFY(!inet.StillExecuting());
 
-        bool busy_seen = false;
-        bool idle_after_cancel = false;
-        QTimer::singleShot(150, &inet, [&] {
-            busy_seen = inet.StillExecuting();
-            inet.Cancel();
-            idle_after_cancel = !inet.StillExecuting();
-        });
-        QCOMPARE(inet.OpenURL(url_of(stub)), QString());
-        QVERIFY(busy_seen);
-        QVERIFY(idle_after_cancel);
+        QObject context;
+        int results = 0;
+        inet.get(url_of(stub), &context, [&](const TransferResult&) { ++results; });
+        QVERIFY(inet.StillExecuting());
+        QTRY_COMPARE(stub.request_lines.size(), 1);
+        inet.Cancel();
         QVERIFY(!inet.StillExecuting());
+        QTest::qWait(200);
+        QCOMPARE(results, 0);
+    }
+
+    void a_result_for_a_caller_that_is_gone_is_dropped()
+    {
+        HttpStub stub;
+        StubReply late;
+        late.body = "late";
+        late.delay_ms = 200;
+        stub.serve(kPath, late);
+        InternetTransfer inet;
+        int results = 0;
+        {
+            QObject context;
+            inet.get(url_of(stub), &context, [&](const TransferResult&) { ++results; });
+        }
+        QTRY_VERIFY(!inet.StillExecuting());
+        QCOMPARE(results, 0);
+    }
+
+    void transfers_run_side_by_side()
+    {
+        // A slow one does not hold up a quick one, and neither cancels the other.
+        HttpStub stub;
+        StubReply slow;
+        slow.body = "slow";
+        slow.delay_ms = 600;
+        StubReply quick;
+        quick.body = "quick";
+        stub.serve("/slow", slow);
+        stub.serve("/quick", quick);
+        InternetTransfer inet;
+        QObject context;
+        QStringList order;
+        inet.get(url_of(stub, "/slow"), &context, [&](const TransferResult& r) { order << r.body; });
+        inet.get(url_of(stub, "/quick"), &context, [&](const TransferResult& r) { order << r.body; });
+        QCOMPARE(inet.running(), 2);
+        QTRY_COMPARE(order, (QStringList{"quick", "slow"}));
+        QVERIFY(!inet.StillExecuting());
+    }
+
+    void only_http_addresses_are_fetched()
+    {
+        InternetTransfer inet;
+        const auto result = fetch(inet, QStringLiteral("file:///etc/passwd"));
+        QVERIFY(result);
+        QVERIFY(!result->ok);
+        QCOMPARE(result->body, QString());
     }
 
     void redirects_stay_on_the_host_data()
@@ -180,7 +258,7 @@ private slots:
 
         InternetTransfer inet;
         inet.setTimeoutMs(5000);
-        QCOMPARE(inet.OpenURL(url_of(stub)), expected);
+        QCOMPARE(body_of(inet, url_of(stub)), expected);
         QCOMPARE(elsewhere.request_lines.size(), 0);
     }
 
@@ -196,11 +274,86 @@ private slots:
         probe.show();
         QVERIFY(QTest::qWaitForWindowExposed(&probe));
         QTimer::singleShot(100, &probe, [&] { probe.update(); });
-        QCOMPARE(inet.OpenURL(url_of(stub)), QStringLiteral("late"));
+        QCOMPARE(body_of(inet, url_of(stub)), QStringLiteral("late"));
         QVERIFY(probe.paints_while_busy > 0);
     }
-};
 
+    void the_charset_decides_data()
+    {
+        QTest::addColumn<QByteArray>("content_type");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        const QString yo = QStringLiteral("ВЁ");
+        // "ВЁ" in windows-1251 is 0xC2 0xA8, which is also valid UTF-8 ("¨").
+        QTest::newRow("windows-1251 named") << QByteArray("text/plain; charset=windows-1251") << cp1251(yo) << yo;
+        QTest::newRow("windows-1251 quoted, upper case")
+            << QByteArray("text/plain;Charset=\"WINDOWS-1251\"") << cp1251(yo) << yo;
+        QTest::newRow("utf-8 named") << QByteArray("text/plain; charset=utf-8") << yo.toUtf8() << yo;
+        QTest::newRow("koi8-r named") << QByteArray("text/plain; charset=koi8-r") << QByteArray("\xF7\xB3") << yo;
+        QTest::newRow("none: valid utf-8 wins") << QByteArray("text/plain") << cp1251(yo) << QStringLiteral("¨");
+        QTest::newRow("none: invalid utf-8") << QByteArray() << cp1251(QStringLiteral("Сова")) << QStringLiteral("Сова");
+        QTest::newRow("unknown charset: the guess") << QByteArray("text/plain; charset=x-nonsense")
+                                                    << yo.toUtf8() << yo;
+    }
+
+    void the_charset_decides()
+    {
+        QFETCH(QByteArray, content_type);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        HttpStub stub;
+        StubReply reply;
+        reply.body = body;
+        if (!content_type.isEmpty())
+            reply.extra_headers = "Content-Type: " + content_type + "\r\n";
+        stub.serve(kPath, reply);
+        InternetTransfer inet;
+        QCOMPARE(body_of(inet, url_of(stub)), expected);
+    }
+
+    // The environment's proxy carries requests to other hosts, never to this machine.
+    void proxies_data()
+    {
+        QTest::addColumn<QString>("no_proxy");
+        QTest::addColumn<bool>("loopback");
+        QTest::addColumn<bool>("through_proxy");
+        QTest::newRow("a remote host goes through the proxy") << QString() << false << true;
+        QTest::newRow("no_proxy names the host") << QStringLiteral("records.invalid") << false << false;
+        QTest::newRow("loopback goes direct") << QString() << true << false;
+    }
+
+    void proxies()
+    {
+        QFETCH(QString, no_proxy);
+        QFETCH(bool, loopback);
+        QFETCH(bool, through_proxy);
+        HttpStub proxy;
+        HttpStub direct;
+        StubReply reply;
+        reply.body = "direct";
+        direct.serve(kPath, reply);
+        qputenv("http_proxy", QStringLiteral("http://%1").arg(proxy.host()).toLatin1());
+        if (no_proxy.isEmpty())
+            qunsetenv("no_proxy");
+        else
+            qputenv("no_proxy", no_proxy.toLatin1());
+        const QString url = loopback ? url_of(direct) : QStringLiteral("http://records.invalid") + QString::fromLatin1(kPath);
+
+        InternetTransfer inet;
+        inet.setTimeoutMs(5000);
+        const auto result = fetch(inet, url);
+        qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
+        QVERIFY(result);
+        if (through_proxy)
+            QCOMPARE(proxy.request_lines,
+                     QList<QByteArray>{"GET http://records.invalid" + kPath + " HTTP/1.1"});
+        else
+            QCOMPARE(proxy.request_lines, QList<QByteArray>());
+        if (loopback)
+            QCOMPARE(result->body, QStringLiteral("direct"));
+    }
+};
 
 QTEST_MAIN(TestRecordsTransfer)
 #include "test_records_transfer.moc"

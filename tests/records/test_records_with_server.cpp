@@ -2,11 +2,13 @@
 // submitted with an awkward Cyrillic name, and the top ten read back.
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/record_outbox.h"
 #include "records/top_ten_window.h"
 #include "table/state.h"
 
@@ -48,7 +50,9 @@ private slots:
         int boxes = 0;
         records.message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
 
+        QSignalSpy shown(&records, &OnlineRecords::records_shown);
         records.Records();
+        QVERIFY(shown.wait(10'000));
         QCOMPARE(boxes, 0);
         QCOMPARE(form3.LblName(0)->text(), QStringLiteral(" 1. "));
         QCOMPARE(form3.LblScore(0)->text(), QStringLiteral("0"));
@@ -56,10 +60,15 @@ private slots:
 
         main.player_name = QStringLiteral("Ёжик & Ґ #1 + 50%?");
         main.bank = 5200;
+        QSignalSpy decided(&records, &OnlineRecords::save_decided);
         records.Save();
+        QVERIFY(decided.wait(10'000));
         QCOMPARE(records.beats_record, 1);
 
+        // Asked for at once, the top ten waits for the record and shows it.
         records.Records();
+        QVERIFY(shown.wait(10'000));
+        QCOMPARE(records.outbox().pending(), QStringList());
         QCOMPARE(boxes, 0);
         // Ґ is no letter of windows-1251's Russian run but it is in the code page.
         QCOMPARE(form3.LblName(0)->text(), QStringLiteral(" 1. Ёжик & Ґ #1 + 50%?"));

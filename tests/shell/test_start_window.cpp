@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "audio/sound.h"
+#include "core/record_line.h"
 #include "help/authors_window.h"
 #include "help/rules_window.h"
 #include "records/records_text_window.h"
@@ -80,9 +81,12 @@ private slots:
         QVERIFY(!effects.empty());
         for (const auto& [path, played] : effects)
             QVERIFY2(!played, qPrintable(path));
-        // The failed download was reported before any window showed.
-        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
-        QVERIFY(!boxes.window_visible_during_box);
+        // The start window shows at once; the failed download is reported over it, once.
+        QVERIFY(boxes.titles.isEmpty());
+        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
+        QVERIFY(boxes.window_visible_during_box);
+        QTest::qWait(100);
+        QCOMPARE(boxes.titles.size(), 1);
         QCOMPARE(program->Form1()->Text1()->text(), QStringLiteral("Введите имя"));
     }
 
@@ -96,6 +100,12 @@ private slots:
         QTest::newRow("hint in other case") << "введите имя" << "введите имя";
         QTest::newRow("cyrillic") << "Вася" << "Вася";
         QTest::newRow("symbols") << "#&+%? <b>x</b>" << "#&+%? <b>x</b>";
+        // What the records server would refuse is cleaned away, so every record counts.
+        QTest::newRow("a pasted tab") << "Вася\tПупкин" << "Вася Пупкин";
+        QTest::newRow("a line break and a C1 control") << QStringLiteral("a\nb\u0085c") << "a b c";
+        QTest::newRow("the broken-character mark") << QStringLiteral("Кот\uFFFD") << "Кот ";
+        QTest::newRow("the records separator") << "a>*<b" << "a><b";
+        QTest::newRow("a separator made by cleaning") << "a>>*<*<b" << "a>><*<b";
     }
     void name_rules()
     {
@@ -118,6 +128,10 @@ private slots:
         QVERIFY(!program->Form1()->isVisible());
         QVERIFY(program->Form2()->isVisible());
         QCOMPARE(played, std::vector<bool>{true});
+        // The server takes the line this name makes.
+        const auto line = record_line(1, name.toStdU16String(), 500);
+        QVERIFY(line);
+        QVERIFY(std::holds_alternative<RecordEntry>(parse_record_line(*line)));
     }
 
     void click_into_the_name_box_empties_it()
@@ -138,6 +152,24 @@ private slots:
         QTest::keyClick(program->Form1()->Command1(), Qt::Key_Return);
         QVERIFY(program->Form2()->isVisible());
         QCOMPARE(program->main.player_name, QStringLiteral("Anonymous"));
+    }
+
+    void enter_in_the_name_box_starts_once()
+    {
+        BoxAnswerer boxes;
+        auto program = make_test_program(5);
+        program->start();
+        int button_sounds = 0;
+        connect(&program->sound(), &Sound::requested, [&](const QString& path, bool) {
+            if (path.endsWith(QLatin1String("/button.wav")))
+                ++button_sounds;
+        });
+        program->Form1()->Text1()->setText(QStringLiteral("Петя"));
+        QTest::keyClick(program->Form1()->Text1(), Qt::Key_Return);
+        QVERIFY(program->Form2()->isVisible());
+        QCOMPARE(program->main.player_name, QStringLiteral("Петя"));
+        // One press, one start: one click sound.
+        QCOMPARE(button_sounds, 1);
     }
 
     void both_start_pictures_are_chosen()
