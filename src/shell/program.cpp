@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,8 @@ void centre_on_screen(QWidget* window)
 } // namespace
 
 Program::Program(const Settings& settings, const QString& program_folder)
-    : rng(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings)
+    : rng(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings),
+      preferences_(settings.preferences_file)
 {
     register_embedded_pictures();
     main.program_folder = program_folder;
@@ -109,13 +111,18 @@ Program::Program(const Settings& settings, const QString& program_folder)
         {form7_, [this] { form7_->Form_Load(); }},
     };
     start_hooks.switch_sound_and_music_on = [this] {
-        form2_->sounds()->setChecked(true);
-        form2_->music()->setChecked(true);
+        form2_->sounds()->setChecked(preferences_.sounds());
+        form2_->music()->setChecked(preferences_.music());
     };
+    connect(form2_->sounds(), &QAction::toggled, this, [this](bool on) { preferences_.set_sounds(on); });
+    connect(form2_->music(), &QAction::toggled, this, [this](bool on) { preferences_.set_music(on); });
     start_hooks.Music_change = [this] { music_->Music_change(); };
     start_hooks.Records = [this] { records_->Records(); };
     start_hooks.play_sound = play;
     start_hooks.show_table = [this] {
+        // The name offered next time; the stand-in for no name is not one.
+        if (main.player_name != QLatin1String("Anonymous"))
+            preferences_.set_last_name(main.player_name);
         form2_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + main.player_name + u')');
         centre_on_screen(form2_.get());
         form2_->show();
@@ -123,6 +130,8 @@ Program::Program(const Settings& settings, const QString& program_folder)
     };
     start_hooks.quit_game = [this] { quit_game(); };
     form1_->setHooks(start_hooks);
+    if (const QString name = preferences_.last_name(); !name.isEmpty())
+        form1_->Text1()->setText(name);
 
     close_requests_ = std::make_unique<CloseRequests>(
         QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/random.h"
+#include "shell/preferences.h"
 #include "shell/settings.h"
 #include "table/state.h"
 
@@ -43,6 +44,8 @@ public:
     TableState table;
     Rng rng;
 
+    // The sound and music switches and the last name are kept here as they change.
+    Preferences& preferences() { return preferences_; }
     Sound& sound() const { return *sound_; }
     Music& music() const { return *music_; }
     OnlineRecords& records() const { return *records_; }
@@ -63,6 +66,7 @@ private:
     void play_sound(const QString& path);
 
     Settings settings_;
+    Preferences preferences_;
     bool quitting_ = false;
     std::unique_ptr<EffectPlayer> effects_;
     std::unique_ptr<Sound> sound_;
