@@ -17,6 +17,7 @@
 #include "help/rules_window.h"
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/records_server_launcher.h"
 #include "records/records_text_window.h"
 #include "records/top_ten_window.h"
 #include "shell/close_requests.h"
@@ -78,6 +79,10 @@ Program::Program(const Settings& settings, const QString& program_folder)
     inet_ = new InternetTransfer(form2_.get());
     inet_->setObjectName(QStringLiteral("Inet1"));
     records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings.records_host);
+    if (const auto listen = RecordsServerLauncher::local_address(
+            settings.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
+        if (const auto setup = RecordsServerLauncher::find(*listen, program_folder))
+            records_server_ = new RecordsServerLauncher(*setup, this);
     music_ = std::make_unique<Music>(main, rng, *form1_->MMC1(), *sound_);
     sound_->setSwitch(form2_->sounds());
     music_->setSwitch(form2_->music());
@@ -117,7 +122,13 @@ Program::Program(const Settings& settings, const QString& program_folder)
     connect(form2_->sounds(), &QAction::toggled, this, [this](bool on) { preferences_.set_sounds(on); });
     connect(form2_->music(), &QAction::toggled, this, [this](bool on) { preferences_.set_music(on); });
     start_hooks.Music_change = [this] { music_->Music_change(); };
-    start_hooks.Records = [this] { records_->Records(); };
+    start_hooks.Records = [this] {
+        // The game may have to start its own records server first, in the background.
+        if (records_server_)
+            records_server_->ensure([this] { records_->Records(); });
+        else
+            records_->Records();
+    };
     start_hooks.play_sound = play;
     start_hooks.show_table = [this] {
         // The name offered next time; the stand-in for no name is not one.

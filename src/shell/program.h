@@ -17,6 +17,7 @@ class InternetTransfer;
 class MessageWindow;
 class Music;
 class OnlineRecords;
+class RecordsServerLauncher;
 class RecordsTextWindow;
 class RulesWindow;
 class Sound;
@@ -50,6 +51,7 @@ public:
     Music& music() const { return *music_; }
     OnlineRecords& records() const { return *records_; }
     InternetTransfer& Inet1() const { return *inet_; }
+    RecordsServerLauncher* records_server() const { return records_server_; }
     StartWindow* Form1() const { return form1_.get(); }
     TableWindow* Form2() const { return form2_.get(); }
     TopTenWindow* Form3() const { return form3_; }
@@ -82,6 +84,8 @@ private:
     std::unique_ptr<Music> music_;
     std::unique_ptr<CloseRequests> close_requests_;
     std::unique_ptr<OnlineRecords> records_;
+    // Only for the build's default records host on this machine.
+    RecordsServerLauncher* records_server_ = nullptr;
 };
 
 } // namespace fortaklya
