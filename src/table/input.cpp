@@ -116,6 +116,7 @@ void TableWindow::cmd_rate_accept_Click()
         typed_stake_ = read_stake();
     txt_rate_->setEnabled(false);
     check(-1);
+    focus_next_input(-1);
 }
 
 void TableWindow::Command2_Click(int index)
@@ -128,6 +129,20 @@ void TableWindow::Command2_Click(int index)
     set_value_buttons_enabled(false);
     txt_rate_->setEnabled(false);
     check(index);
+    focus_next_input(index);
+}
+
+void TableWindow::focus_next_input(int index)
+{
+    // The keyboard goes on where the game does: the value keys in the player's turn (on
+    // the button just pressed), the stake box in the bot's.
+    QPushButton* value = command2_[index < 0 ? 0 : index];
+    if (value->isVisible() && value->isEnabled()) {
+        value->setFocus(Qt::OtherFocusReason);
+    } else if (txt_rate_->isEnabled() && cmd_rate_accept_->isVisible()) {
+        txt_rate_->setFocus(Qt::OtherFocusReason);
+        txt_rate_->selectAll();
+    }
 }
 
 void TableWindow::check(int index)

@@ -353,6 +353,11 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == txt_rate_) {
         if (event->type() == QEvent::MouseButtonPress && txt_rate_->isEnabled())
             txt_rate_Click();
+        // The hint goes at the first key typed, as a click empties the box; the selection
+        // is made once the box has taken the focus.
+        if (event->type() == QEvent::FocusIn && txt_rate_->text() == texts::kStakeHint
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            QMetaObject::invokeMethod(txt_rate_, &QLineEdit::selectAll, Qt::QueuedConnection);
         if (event->type() == QEvent::ShortcutOverride) {
             // Let the menu's shortcuts (Ctrl+X, Ctrl+D...) act even while typing a stake.
             auto* key = static_cast<QKeyEvent*>(event);

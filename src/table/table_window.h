@@ -123,6 +123,7 @@ private:
     void set_cross_visible(bool visible);
     void show_back();
     double read_stake() const;
+    void focus_next_input(int index);
 
     // Steps shared by both turns.
     void draw();

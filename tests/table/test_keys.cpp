@@ -20,11 +20,13 @@ void press(QWidget* target, int key, const QString& text, Qt::KeyboardModifiers 
     QApplication::sendEvent(target, &up);
 }
 
-// Where a key goes: the widget with the focus, else the window.
+// Where a key goes once the table is the active window again: the widget that has the
+// focus in it, else the window. (Offscreen, a closed message does not hand activation
+// back as a window manager does.)
 QWidget* keyboard_target(TableFixture& f)
 {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && focus->window() == f.window.get() ? focus : f.window.get();
+    QWidget* focus = f.window->focusWidget();
+    return focus ? focus : f.window.get();
 }
 
 // Focus works only in the active window; the message window was active last.
@@ -200,6 +202,42 @@ private slots:
         press(keyboard_target(g), Qt::Key_9, QStringLiteral("9"));
         QCOMPARE(g.main.bank, bank + 5);
         QCOMPARE(g.state.deck_pos, position + 1);
+    }
+
+    // A whole game by keys alone: the focus follows the game, from the stake box to the
+    // value buttons and back, and the hint gives way to the first stake typed.
+    void keys_alone_play_both_turns()
+    {
+        TableFixture f;
+        QVERIFY(make_active(f));
+        f.window->txt_rate()->setFocus(Qt::ActiveWindowFocusReason);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("ставка"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+        QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("10"));
+
+        // The bot misses thirteen times: the turn and the keyboard go to the value buttons.
+        f.lay_out(2, TableFixture::cards_for(f.bot_guesses(), 0));
+        press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
+        QVERIFY(f.state.player_turn);
+        QCOMPARE(f.window->focusWidget(), f.window->Command2(0));
+
+        // A hit with Д: the queen's button keeps the keyboard for the next bet.
+        f.lay_out(f.state.deck_pos + 1, {TableFixture::hit(12)});
+        press(keyboard_target(f), 0x0414, QStringLiteral("д"));
+        QCOMPARE(f.main.bank, 120);
+        QCOMPARE(f.window->focusWidget(), f.window->Command2(10));
+
+        // Thirteen misses with 5, one key each: the turn goes back and so does the keyboard.
+        std::vector<TableFixture::Want> misses(13, TableFixture::miss(5));
+        f.lay_out(f.state.deck_pos + 1, misses);
+        for (int i = 0; i < 13; ++i)
+            press(keyboard_target(f), Qt::Key_5, QStringLiteral("5"));
+        QVERIFY(!f.state.player_turn);
+        QCOMPARE(f.main.bank, 110);
+        QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 110"));
+        QCOMPARE(f.window->focusWidget(), f.window->txt_rate());
+        QCOMPARE(f.window->txt_rate()->selectedText(), f.window->txt_rate()->text());
     }
 
     // Tab goes through the controls in the order they are laid out, in either turn.
