@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != keeper)
             ::_exit(1);
-        const int null = ::open("/dev/null", O_RDWR);
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(log, STDERR_FILENO);

@@ -19,9 +19,9 @@ namespace fortaklya {
 
 namespace {
 
-// How long a game waits for a keeper that is stopping its server, and for a server
-// it started to answer, before it goes on without.
-constexpr qint64 kLeaseWaitMs = 5000;
+// How long a game waits for a keeper that is stopping its server (it gives the server
+// ten seconds), and for a server it started to answer, before it goes on without.
+constexpr qint64 kLeaseWaitMs = 12000;
 constexpr qint64 kStartWaitMs = 8000;
 constexpr int kProbeTimeoutMs = 2000;
 
@@ -101,9 +101,11 @@ void RecordsServerLauncher::ensure(std::function<void()> ready)
 {
     ready_ = std::move(ready);
     clock_.start();
-    QDir().mkpath(setup_.data_folder);
-    const QByteArray lease = QFile::encodeName(setup_.data_folder + QStringLiteral("/records-server.lease"));
-    lease_ = ::open(lease.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lease_ < 0) {
+        QDir().mkpath(setup_.data_folder);
+        const QByteArray lease = QFile::encodeName(setup_.data_folder + QStringLiteral("/records-server.lease"));
+        lease_ = ::open(lease.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    }
     take_lease();
 }
 
