@@ -132,9 +132,11 @@ private slots:
         const auto first_start = first.wait_for_window(kStart);
         QVERIFY(first_start && second.wait_for_window(kStart));
         QVERIFY(wait_until([this] { return get(kRecordsPath, nullptr); }, 10000));
-        QTest::qWait(500);
+        // Started at the same moment, both games may have started a server; the second
+        // finds the database taken and ends, leaving one.
+        QVERIFY2(wait_until([this] { return servers().size() == 1; }, 10000),
+                 qPrintable(QString::number(servers().size())));
         const QList<qint64> shared = servers();
-        QCOMPARE(shared.size(), 1);
         QVERIFY(!failure_box(first));
         QVERIFY(!failure_box(second));
 
