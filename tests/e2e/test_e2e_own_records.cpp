@@ -129,8 +129,9 @@ private slots:
         Game second(x, kDefaultHost, program);
         QVERIFY(first.start({}, 0, 3));
         QVERIFY(second.start({}, 0, 4));
-        const auto first_start = first.wait_for_window(kStart);
-        QVERIFY(first_start && second.wait_for_window(kStart));
+        QVERIFY(first.wait_for_window(kStart) && second.wait_for_window(kStart));
+        const auto first_start = own_window(first, kStart);
+        QVERIFY(first_start);
         QVERIFY(wait_until([this] { return get(kRecordsPath, nullptr); }, 10000));
         // Started at the same moment, both games may have started a server; the second
         // finds the database taken and ends, leaving one.
@@ -163,6 +164,18 @@ private:
                 == QStringLiteral("Внимание!"))
                 return true;
         return false;
+    }
+
+    // The game's own window of that size. (Game::windows searches by process or by
+    // name, so with two games it lists the windows of both.)
+    std::optional<Window> own_window(Game& game, QSize size) const
+    {
+        const QString pid = QString::number(game.process().processId());
+        for (const Window& w : game.windows(QStringLiteral(".")))
+            if (w.geometry.size() == size
+                && run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), w.id}, x.environment()) == pid)
+                return w;
+        return std::nullopt;
     }
 
     // GET from the default records host; false when nothing answers with a 200.
