@@ -155,8 +155,8 @@ private slots:
     }
 
 private:
-    // Whether one of the game's windows is the failure box, by its title. (xdotool's own
-    // name search cannot tell Cyrillic titles apart.)
+    // Whether one of the game's windows is the failure box, by its title. (Game::windows
+    // searches by process or by name, so its title pattern filters nothing.)
     bool failure_box(const Game& game) const
     {
         for (const Window& w : game.windows(QStringLiteral(".")))
