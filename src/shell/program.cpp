@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStandardPaths>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
 #include "records/record_outbox.h"
+#include "records/records_server_launcher.h"
 #include "records/records_text_window.h"
 #include "records/top_ten_window.h"
 #include "shell/close_requests.h"
@@ -50,7 +52,8 @@ void centre_on_screen(QWidget* window)
 } // namespace
 
 Program::Program(const Settings& settings, const QString& program_folder)
-    : rng(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings)
+    : rng(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings),
+      preferences_(settings.preferences_file)
 {
     register_embedded_pictures();
     main.program_folder = program_folder;
@@ -78,6 +81,10 @@ Program::Program(const Settings& settings, const QString& program_folder)
     inet_ = new InternetTransfer(form2_.get());
     inet_->setObjectName(QStringLiteral("Inet1"));
     records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings.records_host, outbox_file());
+    if (const auto listen = RecordsServerLauncher::local_address(
+            settings.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
+        if (const auto setup = RecordsServerLauncher::find(*listen, program_folder))
+            records_server_ = new RecordsServerLauncher(*setup, this);
     music_ = std::make_unique<Music>(main, rng, *form1_->MMC1(), *sound_);
     sound_->setSwitch(form2_->sounds());
     music_->setSwitch(form2_->music());
@@ -111,13 +118,24 @@ Program::Program(const Settings& settings, const QString& program_folder)
         {form7_, [this] { form7_->Form_Load(); }},
     };
     start_hooks.switch_sound_and_music_on = [this] {
-        form2_->sounds()->setChecked(true);
-        form2_->music()->setChecked(true);
+        form2_->sounds()->setChecked(preferences_.sounds());
+        form2_->music()->setChecked(preferences_.music());
     };
+    connect(form2_->sounds(), &QAction::toggled, this, [this](bool on) { preferences_.set_sounds(on); });
+    connect(form2_->music(), &QAction::toggled, this, [this](bool on) { preferences_.set_music(on); });
     start_hooks.Music_change = [this] { music_->Music_change(); };
-    start_hooks.Records = [this] { records_->Records(); };
+    start_hooks.Records = [this] {
+        // The game may have to start its own records server first, in the background.
+        if (records_server_)
+            records_server_->ensure([this] { records_->Records(); });
+        else
+            records_->Records();
+    };
     start_hooks.play_sound = play;
     start_hooks.show_table = [this] {
+        // The name offered next time; the stand-in for no name is not one.
+        if (main.player_name != QLatin1String("Anonymous"))
+            preferences_.set_last_name(main.player_name);
         form2_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + main.player_name + u')');
         centre_on_screen(form2_.get());
         form2_->show();
@@ -125,6 +143,8 @@ Program::Program(const Settings& settings, const QString& program_folder)
     };
     start_hooks.quit_game = [this] { quit_game(); };
     form1_->setHooks(start_hooks);
+    if (const QString name = preferences_.last_name(); !name.isEmpty())
+        form1_->Text1()->setText(name);
 
     close_requests_ = std::make_unique<CloseRequests>(
         QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/random.h"
+#include "shell/preferences.h"
 #include "shell/settings.h"
 #include "table/state.h"
 
@@ -16,6 +17,7 @@ class InternetTransfer;
 class MessageWindow;
 class Music;
 class OnlineRecords;
+class RecordsServerLauncher;
 class RecordsTextWindow;
 class RulesWindow;
 class Sound;
@@ -43,10 +45,13 @@ public:
     TableState table;
     Rng rng;
 
+    // The sound and music switches and the last name are kept here as they change.
+    Preferences& preferences() { return preferences_; }
     Sound& sound() const { return *sound_; }
     Music& music() const { return *music_; }
     OnlineRecords& records() const { return *records_; }
     InternetTransfer& Inet1() const { return *inet_; }
+    RecordsServerLauncher* records_server() const { return records_server_; }
     StartWindow* Form1() const { return form1_.get(); }
     TableWindow* Form2() const { return form2_.get(); }
     TopTenWindow* Form3() const { return form3_; }
@@ -65,6 +70,7 @@ private:
     static QString outbox_file();
 
     Settings settings_;
+    Preferences preferences_;
     bool quitting_ = false;
     std::unique_ptr<EffectPlayer> effects_;
     std::unique_ptr<Sound> sound_;
@@ -80,6 +86,8 @@ private:
     std::unique_ptr<Music> music_;
     std::unique_ptr<CloseRequests> close_requests_;
     std::unique_ptr<OnlineRecords> records_;
+    // Only for the build's default records host on this machine.
+    RecordsServerLauncher* records_server_ = nullptr;
 };
 
 } // namespace fortaklya

@@ -1,5 +1,7 @@
 #include "shell/settings.h"
 
+#include "shell/preferences.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -98,6 +100,7 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
         }
         settings.seed = number;
     }
+    settings.preferences_file = Preferences::usual_file();
     *exit_code = 0;
     return settings;
 }

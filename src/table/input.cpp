@@ -1,5 +1,6 @@
 // Stake and guess input: the stake box, okay, the value buttons and the stake check.
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +26,74 @@ private:
     bool& flag_;
 };
 
+// The keys of each value button; the first is shown in the tooltip first.
+constexpr char16_t kValueKeys[12][2] = {
+    {u'2', 0}, {u'3', 0}, {u'4', 0}, {u'5', 0}, {u'6', 0}, {u'7', 0},
+    {u'8', 0}, {u'9', 0}, {u'0', 0}, {u'В', u'J'}, {u'Д', u'Q'}, {u'К', u'K'},
+};
+
 } // namespace
+
+QString value_key_hint(int index)
+{
+    if (index < 0 || index > 11)
+        return {};
+    const char16_t* keys = kValueKeys[index];
+    if (keys[1] == 0)
+        return QStringLiteral("Клавиша %1").arg(QChar(keys[0]));
+    return QStringLiteral("Клавиши %1 и %2").arg(QChar(keys[0]), QChar(keys[1]));
+}
+
+int value_button_for_key(const QKeyEvent& key)
+{
+    // Shift gives the capitals and the keypad its digits; Ctrl and Alt are the menus'.
+    if (key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return -1;
+    // The typed character decides, so the Russian and the Latin layout both work.
+    QString text = key.text();
+    if (text.isEmpty() && key.key() > 0 && key.key() < 0xFFFF)
+        text = QChar(key.key());
+    if (text.size() != 1)
+        return -1;
+    const QChar typed = text.front().toUpper();
+    for (int index = 0; index < 12; ++index)
+        for (char16_t k : kValueKeys[index])
+            if (k != 0 && typed == QChar(k))
+                return index;
+    return -1;
+}
+
+void TableWindow::keyPressEvent(QKeyEvent* event)
+{
+    const int index = value_button_for_key(*event);
+    if (index < 0) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key repeats; only a fresh press counts.
+    if (event->isAutoRepeat())
+        return;
+    // Exactly a click: a hidden or disabled button takes none, and Command2_Click
+    // ignores one that arrives while an attempt runs.
+    QPushButton* button = command2_[index];
+    if (button->isVisible() && button->isEnabled())
+        button->click();
+}
+
+void TableWindow::txt_rate_Return()
+{
+    if (cmd_rate_accept_->isVisible() && cmd_rate_accept_->isEnabled()) {
+        cmd_rate_accept_->click();
+        return;
+    }
+    // In the player's turn the stake is typed; the value keys act once the box lets go.
+    for (QPushButton* button : command2_)
+        if (button->isVisible() && button->isEnabled()) {
+            button->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
 
 void TableWindow::txt_rate_Click()
 {
@@ -48,6 +116,7 @@ void TableWindow::cmd_rate_accept_Click()
         typed_stake_ = read_stake();
     txt_rate_->setEnabled(false);
     check(-1);
+    focus_next_input(-1);
 }
 
 void TableWindow::Command2_Click(int index)
@@ -60,6 +129,20 @@ void TableWindow::Command2_Click(int index)
     set_value_buttons_enabled(false);
     txt_rate_->setEnabled(false);
     check(index);
+    focus_next_input(index);
+}
+
+void TableWindow::focus_next_input(int index)
+{
+    // The keyboard goes on where the game does: the value keys in the player's turn (on
+    // the button just pressed), the stake box in the bot's.
+    QPushButton* value = command2_[index < 0 ? 0 : index];
+    if (value->isVisible() && value->isEnabled()) {
+        value->setFocus(Qt::OtherFocusReason);
+    } else if (txt_rate_->isEnabled() && cmd_rate_accept_->isVisible()) {
+        txt_rate_->setFocus(Qt::OtherFocusReason);
+        txt_rate_->selectAll();
+    }
 }
 
 void TableWindow::check(int index)

@@ -146,6 +146,8 @@ void TableWindow::build_controls()
     txt_rate_->setFont(layout_font("MS Sans Serif", 12, true));
     txt_rate_->setAlignment(Qt::AlignCenter);
     txt_rate_->setAccessibleName(QStringLiteral("Ставка"));
+    txt_rate_->setAccessibleDescription(
+        QStringLiteral("Enter нажимает «okay», а в ход игрока ведёт к кнопкам значений"));
     txt_rate_->installEventFilter(this);
 
     cmd_rate_accept_ = new QPushButton(QStringLiteral("okay"), table_);
@@ -154,10 +156,9 @@ void TableWindow::build_controls()
     cmd_rate_accept_->setFont(layout_font("Comic Sans MS", 12, true));
     cmd_rate_accept_->setStyleSheet(QString::fromLatin1(kYellowButton));
     connect(cmd_rate_accept_, &QPushButton::clicked, this, &TableWindow::cmd_rate_accept_Click);
-    connect(txt_rate_, &QLineEdit::returnPressed, this, [this] {
-        if (cmd_rate_accept_->isVisible() && cmd_rate_accept_->isEnabled())
-            cmd_rate_accept_->click();
-    });
+    cmd_rate_accept_->setToolTip(QStringLiteral("Клавиша Enter в поле ставки"));
+    cmd_rate_accept_->setAccessibleDescription(cmd_rate_accept_->toolTip());
+    connect(txt_rate_, &QLineEdit::returnPressed, this, &TableWindow::txt_rate_Return);
 
     QFont value_font = layout_font("Arial Black", 9.75);
     value_font.setWeight(QFont::Black);
@@ -168,6 +169,8 @@ void TableWindow::build_controls()
         button->setGeometry(twips(v.left, v.top, v.width, 375));
         button->setFont(value_font);
         button->setStyleSheet(QString::fromLatin1(kYellowButton));
+        button->setToolTip(value_key_hint(i));
+        button->setAccessibleDescription(button->toolTip());
         connect(button, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
         command2_[i] = button;
     }
@@ -350,6 +353,11 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == txt_rate_) {
         if (event->type() == QEvent::MouseButtonPress && txt_rate_->isEnabled())
             txt_rate_Click();
+        // The hint goes at the first key typed, as a click empties the box; the selection
+        // is made once the box has taken the focus.
+        if (event->type() == QEvent::FocusIn && txt_rate_->text() == texts::kStakeHint
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            QMetaObject::invokeMethod(txt_rate_, &QLineEdit::selectAll, Qt::QueuedConnection);
         if (event->type() == QEvent::ShortcutOverride) {
             // Let the menu's shortcuts (Ctrl+X, Ctrl+D...) act even while typing a stake.
             auto* key = static_cast<QKeyEvent*>(event);

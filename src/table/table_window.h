@@ -13,7 +13,15 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
+class QKeyEvent;
+
 namespace fortaklya {
+
+// The keys of value button `index` (0 to 11), as a tooltip says them.
+QString value_key_hint(int index);
+// The value button a key stands for (0 to 11): 2 to 9, 0 for the ten, В/Д/К or J/Q/K
+// for the faces, in either case; -1 for any other key or one held with Ctrl or Alt.
+int value_button_for_key(const QKeyEvent& key);
 
 class CrossLine;
 class MessageWindow;
@@ -60,6 +68,8 @@ public:
     void txt_rate_Click();
     void cmd_rate_accept_Click();
     void Command2_Click(int index);
+    // Enter in the stake box: okay in the bot's turn, on to the value buttons in the player's.
+    void txt_rate_Return();
     void check(int index);
     void my_switch(int value);
 
@@ -99,6 +109,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The value keys press the value buttons.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build_controls();
@@ -111,6 +123,7 @@ private:
     void set_cross_visible(bool visible);
     void show_back();
     double read_stake() const;
+    void focus_next_input(int index);
 
     // Steps shared by both turns.
     void draw();

@@ -143,6 +143,8 @@ Game::Game(const XServer& x, const QString& records_host, const QString& program
     : env_(x.environment()), records_host_(records_host), program_(program)
 {
     env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    // The game keeps the player's preferences; a test's game keeps them to itself.
+    env_.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime_.path() + QStringLiteral("/config"));
     // No sound server for the game: it must play silently, without complaint.
     env_.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
 }

@@ -1,0 +1,250 @@
+// The player's preferences across starts of the whole program, with the settings file
+// in a temporary folder: kept when they change, offered at the next start, and never in
+// the way when the file is damaged or cannot be written.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "shell/preferences.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+#include "shell/start_window.h"
+#include "table/table_window.h"
+
+using namespace fortaklya;
+
+namespace {
+
+// The failed records download is reported in a box; it is answered at once.
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer()
+    {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The program as main() makes it, from a parsed command line, so the preferences file
+// is the desktop's usual one (under the test's XDG_CONFIG_HOME).
+std::unique_ptr<Program> start_program()
+{
+    QString error;
+    int exit_code = 0;
+    const auto settings = Settings::parse({QStringLiteral("fortaklya"), QStringLiteral("--records-host"),
+                                           QStringLiteral("127.0.0.1:1"), QStringLiteral("--pause-scale"),
+                                           QStringLiteral("0"), QStringLiteral("--seed"), QStringLiteral("5")},
+                                          &error, &exit_code);
+    if (!settings)
+        return nullptr;
+    auto program = std::make_unique<Program>(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+    program->end_process = [] {};
+    program->start();
+    return program;
+}
+
+void enter_name(Program& program, const QString& name)
+{
+    program.Form1()->Text1()->setText(name);
+    program.Form1()->Command1()->click();
+}
+
+} // namespace
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        home = std::make_unique<QTemporaryDir>();
+        QVERIFY(home->isValid());
+        qputenv("XDG_CONFIG_HOME", home->filePath(QStringLiteral("config")).toUtf8());
+        file = home->filePath(QStringLiteral("config/fortaklya/fortaklya.conf"));
+    }
+    void cleanup() { qunsetenv("XDG_CONFIG_HOME"); }
+
+    void the_file_is_in_the_desktops_usual_place()
+    {
+        QCOMPARE(Preferences::usual_file(), file);
+        // A program made without a parsed command line keeps nothing.
+        Settings by_hand;
+        QVERIFY(by_hand.preferences_file.isEmpty());
+        Preferences none(by_hand.preferences_file);
+        none.set_sounds(false);
+        QVERIFY(none.sounds());
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void kept_across_two_starts()
+    {
+        BoxAnswerer boxes;
+        const QString name = QStringLiteral("Вася Пупкин, мл. \"=\" [x]");
+        {
+            auto first = start_program();
+            QVERIFY(first);
+            // Nothing kept yet: both switches on and the hint in the name box.
+            QVERIFY(first->Form2()->sounds()->isChecked());
+            QVERIFY(first->Form2()->music()->isChecked());
+            QCOMPARE(first->Form1()->Text1()->text(), QStringLiteral("Введите имя"));
+            enter_name(*first, name);
+            first->Form2()->sounds()->trigger();
+            first->Form2()->music()->trigger();
+            QVERIFY(!first->Form2()->sounds()->isChecked());
+            QVERIFY(!first->Form2()->music()->isChecked());
+        }
+        QVERIFY(QFile::exists(file));
+        {
+            auto second = start_program();
+            QVERIFY(!second->Form2()->sounds()->isChecked());
+            QVERIFY(!second->Form2()->music()->isChecked());
+            QCOMPARE(second->Form1()->Text1()->text(), name);
+            // Offered, and taken as typed when the player just goes on.
+            second->Form1()->Command1()->click();
+            QCOMPARE(second->main.player_name, name);
+            QCOMPARE(second->Form2()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
+            second->Form2()->music()->trigger();
+        }
+        auto third = start_program();
+        QVERIFY(!third->Form2()->sounds()->isChecked());
+        QVERIFY(third->Form2()->music()->isChecked());
+    }
+
+    // Playing without a name keeps the name of before rather than «Anonymous».
+    void no_name_keeps_the_last_one()
+    {
+        BoxAnswerer boxes;
+        {
+            auto first = start_program();
+            enter_name(*first, QStringLiteral("Петя"));
+        }
+        {
+            auto second = start_program();
+            enter_name(*second, QString());
+            QCOMPARE(second->main.player_name, QStringLiteral("Anonymous"));
+        }
+        auto third = start_program();
+        QCOMPARE(third->Form1()->Text1()->text(), QStringLiteral("Петя"));
+    }
+
+    // A damaged file: the program starts with the defaults and, where the file can be
+    // written, a change rewrites it so the next start keeps that change.
+    void damaged_file_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("writable");
+        QByteArray garbage;
+        for (int i = 0; i < 4096; ++i)
+            garbage.append(char((i * 7919 + 13) % 256));
+        QTest::newRow("binary garbage") << "file" << garbage << true;
+        QTest::newRow("values of the wrong kind")
+            << "file"
+            << QByteArray("[General]\nsounds=maybe\nmusic=2\nscale=abc\nname=@Variant(\\0\\0\\0\\x7f)\n") << true;
+        QTest::newRow("name with a line break") << "file" << QByteArray("[General]\nname=a\\nb\n") << true;
+        QTest::newRow("name as a list") << "file" << QByteArray("[General]\nname=a, b\n") << true;
+        QTest::newRow("name too long") << "file" << (QByteArray("[General]\nname=") + QByteArray(5000, 'x')) << true;
+        QTest::newRow("broken section") << "file" << QByteArray("[Gen\xff\0eral\nsounds==false\n=\n[", 32) << true;
+        QTest::newRow("too large to be ours")
+            << "file" << (QByteArray("[General]\nsounds=false\nmusic=false\nname=Big\n") + QByteArray(1 << 20, '\n'))
+            << true;
+        QTest::newRow("a folder in its place") << "folder" << QByteArray() << false;
+        QTest::newRow("its folder is a file") << "parent file" << QByteArray() << false;
+    }
+    void damaged_file()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, writable);
+        const QFileInfo info(file);
+        if (kind == QLatin1String("file")) {
+            QVERIFY(QDir().mkpath(info.absolutePath()));
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write(content);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QVERIFY(QDir().mkpath(home->filePath(QStringLiteral("config"))));
+            QFile in_the_way(info.absolutePath());
+            QVERIFY(in_the_way.open(QIODevice::WriteOnly));
+        }
+
+        BoxAnswerer boxes;
+        {
+            auto first = start_program();
+            QVERIFY(first);
+            QVERIFY(first->Form1()->isVisible());
+            QVERIFY(first->Form2()->sounds()->isChecked());
+            QVERIFY(first->Form2()->music()->isChecked());
+            QCOMPARE(first->Form1()->Text1()->text(), QStringLiteral("Введите имя"));
+            QCOMPARE(first->preferences().scale(), std::nullopt);
+            first->Form2()->sounds()->trigger();
+            enter_name(*first, QStringLiteral("Маша"));
+            QVERIFY(first->Form2()->isVisible());
+            QVERIFY(!first->Form2()->sounds()->isChecked());
+        }
+        auto second = start_program();
+        QVERIFY(second);
+        QCOMPARE(second->Form2()->sounds()->isChecked(), !writable);
+        QVERIFY(second->Form2()->music()->isChecked());
+        QCOMPARE(second->Form1()->Text1()->text(), writable ? QStringLiteral("Маша") : QStringLiteral("Введите имя"));
+        if (writable)
+            QVERIFY(QFileInfo(file).size() < 4096);
+    }
+
+    // The scale factor: absent means "fit the screen"; only sensible factors are kept.
+    void scale_data()
+    {
+        QTest::addColumn<QByteArray>("line"); // written into the file; empty: set_scale
+        QTest::addColumn<double>("set");      // 0: set_scale(nullopt)
+        QTest::addColumn<double>("read");     // 0: nullopt
+        QTest::newRow("kept") << QByteArray() << 1.5 << 1.5;
+        QTest::newRow("cleared") << QByteArray() << 0.0 << 0.0;
+        QTest::newRow("too small to keep") << QByteArray() << 0.1 << 0.0;
+        QTest::newRow("too large to keep") << QByteArray() << 100.0 << 0.0;
+        QTest::newRow("file: 2.25") << QByteArray("scale=2.25") << 0.0 << 2.25;
+        QTest::newRow("file: blanks around") << QByteArray("scale=\" 2 \"") << 0.0 << 2.0;
+        QTest::newRow("file: comma") << QByteArray("scale=\"1,5\"") << 0.0 << 0.0;
+        QTest::newRow("file: nan") << QByteArray("scale=nan") << 0.0 << 0.0;
+        QTest::newRow("file: inf") << QByteArray("scale=inf") << 0.0 << 0.0;
+        QTest::newRow("file: 1e400") << QByteArray("scale=1e400") << 0.0 << 0.0;
+        QTest::newRow("file: 0.1") << QByteArray("scale=0.1") << 0.0 << 0.0;
+    }
+    void scale()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(double, set);
+        QFETCH(double, read);
+        Preferences preferences(Preferences::usual_file());
+        if (line.isEmpty()) {
+            preferences.set_scale(2.0);
+            preferences.set_scale(set == 0 ? std::nullopt : std::optional<double>(set));
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write("[General]\n" + line + "\n");
+        }
+        // Another reader of the same file: what one program writes, the next one reads.
+        const Preferences next(Preferences::usual_file());
+        QCOMPARE(next.scale(), read == 0 ? std::nullopt : std::optional<double>(read));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> home;
+    QString file;
+};
+
+QTEST_MAIN(TestPreferences)
+#include "test_preferences.moc"
