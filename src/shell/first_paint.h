@@ -1,0 +1,9 @@
+#pragma once
+
+namespace fortaklya {
+
+// With FORTAKLYA_REPORT_FIRST_PAINT=1 the program prints "first-paint <µs since the epoch>"
+// on stderr once its first window has been painted and flushed, for scripts/bench-start.sh.
+void report_first_paint_if_asked();
+
+} // namespace fortaklya
