@@ -23,6 +23,7 @@
 #include "table/message_window.h"
 #include "table/table_window.h"
 #include "table/texts.h"
+#include "ui/scale.h"
 
 // The logo and the icon are compiled into the game library; a static library's
 // resources must be registered by hand.
@@ -124,6 +125,8 @@ Program::Program(const Settings& settings, const QString& program_folder)
     start_hooks.quit_game = [this] { quit_game(); };
     form1_->setHooks(start_hooks);
 
+    make_scale(settings);
+
     close_requests_ = std::make_unique<CloseRequests>(
         QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });
 
@@ -134,6 +137,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
 Program::~Program()
 {
     QCoreApplication::instance()->removeEventFilter(this);
+    scale_.reset();
     close_requests_.reset();
     // The dialogs belong to the table window; the rest go in reverse order of making.
     records_.reset();
@@ -141,6 +145,19 @@ Program::~Program()
     form6_.reset();
     form2_.reset();
     form1_.reset();
+}
+
+void Program::make_scale(const Settings& settings)
+{
+    // Fitted to the table window at its layout size, menu bar included.
+    const QSize table = form2_->sizeHint();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : table;
+    const double initial = settings.scale ? *settings.scale : fitting_scale(table, available);
+    scale_ = std::make_unique<Scale>(initial, std::max(initial, largest_scale(table, available)));
+    for (QWidget* window : {static_cast<QWidget*>(form1_.get()), static_cast<QWidget*>(form2_.get()),
+                            static_cast<QWidget*>(form6_.get())})
+        scale_->add_window(window);
 }
 
 void Program::play_sound(const QString& path)

@@ -18,6 +18,7 @@ class Music;
 class OnlineRecords;
 class RecordsTextWindow;
 class RulesWindow;
+class Scale;
 class Sound;
 class StartWindow;
 class TableWindow;
@@ -54,6 +55,9 @@ public:
     RulesWindow* Form5() const { return form5_; }
     RecordsTextWindow* Form6() const { return form6_.get(); }
     AuthorsWindow* Form7() const { return form7_; }
+    // The windows' zoom factor: to keep between runs, set it from the kept value after
+    // construction and store it on Scale::changed.
+    Scale& scale() const { return *scale_; }
 
 protected:
     // Ctrl+X over a window open on top of the table quits as it does on the table.
@@ -61,6 +65,7 @@ protected:
 
 private:
     void play_sound(const QString& path);
+    void make_scale(const Settings& settings);
 
     Settings settings_;
     bool quitting_ = false;
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<Music> music_;
     std::unique_ptr<CloseRequests> close_requests_;
     std::unique_ptr<OnlineRecords> records_;
+    std::unique_ptr<Scale> scale_;
 };
 
 } // namespace fortaklya

@@ -6,11 +6,12 @@
 
 namespace fortaklya {
 
-// The three deployment settings: environment variables, overridden by options.
+// The deployment settings: environment variables, overridden by options.
 struct Settings {
     QString records_host;            // host[:port] of the records server
     double pause_scale = 1;          // multiplies every pause of the turns; 0: no pauses
     std::optional<std::uint64_t> seed;
+    std::optional<double> scale;     // the windows' zoom factor; unset: fitted to the screen
 
     // Parses the environment and the command line. Handles --help and --version itself
     // (prints and returns nullopt with exit_code 0); a bad value gives nullopt, a message
