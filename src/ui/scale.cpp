@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -239,8 +240,23 @@ Scale::Scale(double initial, double limit, QObject* parent)
     : QObject(parent),
       factor_(std::clamp(initial, kMinScale, kMaxScale)),
       initial_(factor_),
-      limit_(std::clamp(limit, kMinScale, kMaxScale))
+      limit_(std::clamp(limit, kMinScale, kMaxScale)),
+      application_font_(QApplication::font())
 {
+    scale_transient_windows();
+}
+
+// Message boxes and tooltips come and go without being handed to us; they take their
+// fonts from the application.
+void Scale::scale_transient_windows() const
+{
+    QFont font = application_font_;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor_)));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor_);
+    QApplication::setFont(font, "QMessageBox");
+    QToolTip::setFont(font);
 }
 
 Scale::~Scale()
@@ -263,6 +279,7 @@ void Scale::set_factor(double factor)
     for (const QPointer<QWidget>& window : windows_)
         if (window)
             apply_scale(window, factor_);
+    scale_transient_windows();
     emit changed(factor_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One zoom factor for every window of the game. Windows are built in layout pixels
 // (twips / 15); the factor multiplies every position, size, font, line and picture.
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -70,11 +71,13 @@ protected:
 
 private:
     bool ours(const QObject* object) const;
+    void scale_transient_windows() const;
 
     double factor_;
     double initial_;
     double limit_;
     QList<QPointer<QWidget>> windows_;
+    QFont application_font_;
 };
 
 } // namespace fortaklya

@@ -265,6 +265,8 @@ private slots:
         QCOMPARE(start->size(), QSize(620, 460));
         QCOMPARE(name->text(), QStringLiteral("Вася"));
         QCOMPARE(name->font().pointSizeF(), 14.25 * 1.25);
+        // Message boxes, made when needed, take the factor from the application.
+        QCOMPARE(QApplication::font("QMessageBox").pointSizeF(), QApplication::font().pointSizeF() * 1.25);
         // The title logo is read again for the new size.
         QCOMPARE(start->Image1()->pixmap().size(), QSize(500, 500) * start->devicePixelRatioF());
         // Windows not shown yet follow as well.
