@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QEvent>
 #include <QLabel>
 
 #include "ui/scale.h"
@@ -73,17 +74,45 @@ QPixmap load_picture(const QString& path, QSize layout, double scale)
     return picture;
 }
 
+namespace {
+
+// Reads a label's picture when the label is about to be seen, at its window's scale: a
+// window built at one scale and shown at another decodes it once.
+class PictureOnShow : public QObject {
+public:
+    static PictureOnShow* instance()
+    {
+        static auto* filter = new PictureOnShow;
+        return filter;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                refresh_picture(label, scale_of(label));
+        return false;
+    }
+};
+
+} // namespace
+
 void show_picture(QLabel* label, const QString& path, QSize layout)
 {
     label->setProperty("fortaklya_picture", path);
     label->setProperty("fortaklya_picture_size", layout);
+    label->setPixmap(QPixmap());
+    label->installEventFilter(PictureOnShow::instance());
     refresh_picture(label, scale_of(label));
 }
 
 void refresh_picture(QLabel* label, double scale)
 {
     const QString path = label->property("fortaklya_picture").toString();
-    if (path.isEmpty())
+    if (path.isEmpty() || !label->isVisible())
+        return;
+    const double ratio = screen_ratio();
+    const QSize pixels = pixels_for(label->property("fortaklya_picture_size").toSize(), scale * ratio);
+    if (label->pixmap().size() == pixels)
         return;
     label->setPixmap(load_picture(path, label->property("fortaklya_picture_size").toSize(), scale));
 }

@@ -77,20 +77,28 @@ public:
             const int left = qRound(geometry.left() * f), top = qRound(geometry.top() * f);
             const int right = qRound((geometry.left() + geometry.width()) * f);
             const int bottom = qRound((geometry.top() + geometry.height()) * f);
-            widget->setGeometry(left, top, right - left, bottom - top);
+            const QRect placed(left, top, right - left, bottom - top);
+            if (widget->geometry() != placed)
+                widget->setGeometry(placed);
         }
-        if (has_fixed_size)
-            widget->setFixedSize(qRound(fixed_size.width() * f), qRound(fixed_size.height() * f));
+        const QSize fixed(qRound(fixed_size.width() * f), qRound(fixed_size.height() * f));
+        if (has_fixed_size && (widget->minimumSize() != fixed || widget->maximumSize() != fixed))
+            widget->setFixedSize(fixed);
         if (has_font) {
             QFont scaled = font;
             if (font.pixelSize() > 0)
                 scaled.setPixelSize(std::max(1, qRound(font.pixelSize() * f)));
             else
                 scaled.setPointSizeF(font.pointSizeF() * f);
-            widget->setFont(scaled);
+            // Setting a font or a style sheet polishes the widget again: only when it changes.
+            if (widget->font() != scaled)
+                widget->setFont(scaled);
         }
-        if (!style.isEmpty())
-            widget->setStyleSheet(scaled_style(style, f));
+        if (!style.isEmpty()) {
+            const QString scaled = scaled_style(style, f);
+            if (widget->styleSheet() != scaled)
+                widget->setStyleSheet(scaled);
+        }
         if (has_shadow) {
             auto* shadow = static_cast<QGraphicsDropShadowEffect*>(widget->graphicsEffect());
             shadow->setBlurRadius(blur * f);

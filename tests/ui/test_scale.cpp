@@ -255,6 +255,7 @@ private slots:
         QSignalSpy changed(&scale, &Scale::changed);
         StartWindow* start = program->Form1();
         QCOMPARE(start->size(), QSize(496, 368));
+        QCOMPARE(start->Image1()->pixmap().size(), QSize(400, 400) * start->devicePixelRatioF());
 
         QLineEdit* name = start->Text1();
         name->setText(QStringLiteral("Вася"));
