@@ -51,9 +51,11 @@ public:
             && static_cast<QWidget*>(watched)->isWindow()) {
             done_ = true;
             QTimer::singleShot(0, this, [] {
-                timespec now{};
+                timespec now{}, cpu{};
                 clock_gettime(CLOCK_REALTIME, &now);
-                std::fprintf(stderr, "first-paint %lld\n", (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                std::fprintf(stderr, "first-paint %lld cpu %lld\n", (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000,
+                             (long long)cpu.tv_sec * 1000000 + cpu.tv_nsec / 1000);
                 std::fflush(stderr);
             });
         }
@@ -114,7 +116,8 @@ fi
 mkdir -p "$work/home-game" "$work/home-bare" "$work/run-game" "$work/run-bare"
 chmod 700 "$work/run-game" "$work/run-bare"
 
-# run NAME PROGRAM [ARGS...]: prints "<ms to first paint> <RSS in kB after $settle s>".
+# run NAME PROGRAM [ARGS...]: prints "<ms to first paint> <RSS in kB after $settle s> <processor ms
+# used by the first paint>".
 run() {
   local name=$1; shift
   local err="$work/$name.err"
@@ -130,14 +133,14 @@ run() {
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  local painted
-  painted=$(sed -n 's/^first-paint //p' "$err" | head -n1)
-  if [ -z "$painted" ]; then
+  local painted cpu
+  read -r painted cpu < <(sed -n 's/^first-paint \([0-9]*\) cpu \([0-9]*\)$/\1 \2/p' "$err" | head -n1) || true
+  if [ -z "${painted:-}" ]; then
     echo "$name: no first paint reported; its stderr:" >&2
     cat "$err" >&2
     exit 1
   fi
-  echo "$(( (painted - start) / 1000 )) $rss"
+  echo "$(( (painted - start) / 1000 )) $rss $(( cpu / 1000 ))"
 }
 
 # One run of each first, unmeasured: fills the file cache and the font cache.
@@ -161,10 +164,14 @@ bare_paint=$(cut -d' ' -f1 "$work/bare.txt" | median)
 game_paint=$(cut -d' ' -f1 "$work/game.txt" | median)
 bare_rss=$(cut -d' ' -f2 "$work/bare.txt" | median)
 game_rss=$(cut -d' ' -f2 "$work/game.txt" | median)
+bare_cpu=$(cut -d' ' -f3 "$work/bare.txt" | median)
+game_cpu=$(cut -d' ' -f3 "$work/game.txt" | median)
 echo "screen $size, $runs alternating runs each, medians (sound server and records server running)"
 echo "game first paints: $(cut -d' ' -f1 "$work/game.txt" | tr '\n' ' ')ms"
 echo "bare first paints: $(cut -d' ' -f1 "$work/bare.txt" | tr '\n' ' ')ms"
-awk -v gp="$game_paint" -v bp="$bare_paint" -v gr="$game_rss" -v br="$bare_rss" -v s="$settle" 'BEGIN {
+awk -v gp="$game_paint" -v bp="$bare_paint" -v gr="$game_rss" -v br="$bare_rss" -v s="$settle" \
+    -v gc="$game_cpu" -v bc="$bare_cpu" 'BEGIN {
   printf "first paint: game %d ms, bare Qt %d ms, ratio %.2f (goal: at most 1.3)\n", gp, bp, gp / bp
+  printf "processor time to first paint: game %d ms, bare Qt %d ms, ratio %.2f\n", gc, bc, gc / bc
   printf "RSS after %s s: game %.1f MB, bare Qt %.1f MB, ratio %.2f\n", s, gr / 1024, br / 1024, gr / br
 }'

@@ -21,10 +21,13 @@ public:
             // The window's picture reaches the display when this paint's flush ends, just
             // before the next pass of the event loop.
             QTimer::singleShot(0, this, [this] {
-                timespec now{};
+                timespec now{}, cpu{};
                 clock_gettime(CLOCK_REALTIME, &now);
-                std::fprintf(stderr, "first-paint %lld\n",
-                             static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                // Wall time for the player; processor time, which a busy machine disturbs less.
+                std::fprintf(stderr, "first-paint %lld cpu %lld\n",
+                             static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000,
+                             static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000);
                 std::fflush(stderr);
                 QCoreApplication::instance()->removeEventFilter(this);
                 deleteLater();
