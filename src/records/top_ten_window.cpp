@@ -7,6 +7,7 @@
 
 #include "table/paper.h"
 #include "table/twips.h"
+#include "ui/scale.h"
 
 namespace fortaklya {
 
@@ -100,6 +101,7 @@ void TopTenWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paint_card_paper(painter, rect());
+    painter.scale(scale_of(this), scale_of(this));
 
     // Every other row lightly tinted, so a name finds its score across the gap.
     const int left = twip(120);

@@ -27,6 +27,7 @@
 #include "table/message_window.h"
 #include "table/table_window.h"
 #include "table/texts.h"
+#include "ui/scale.h"
 
 // The logo and the icon are compiled into the game library; a static library's
 // resources must be registered by hand.
@@ -146,6 +147,8 @@ Program::Program(const Settings& settings, const QString& program_folder)
     if (const QString name = preferences_.last_name(); !name.isEmpty())
         form1_->Text1()->setText(name);
 
+    make_scale(settings);
+
     close_requests_ = std::make_unique<CloseRequests>(
         QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });
 
@@ -156,6 +159,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
 Program::~Program()
 {
     QCoreApplication::instance()->removeEventFilter(this);
+    scale_.reset();
     close_requests_.reset();
     // The dialogs belong to the table window; the rest go in reverse order of making.
     records_.reset();
@@ -170,6 +174,27 @@ QString Program::outbox_file()
     // Unsent records belong to the player, beside the other data the desktop keeps for us.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/unsent-records.txt");
+}
+
+void Program::make_scale(const Settings& settings)
+{
+    // Fitted to the table window at its layout size, menu bar included.
+    const QSize table = form2_->sizeHint();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : table;
+    const double initial = settings.scale ? *settings.scale : fitting_scale(table, available);
+    scale_ = std::make_unique<Scale>(initial, std::max(initial, largest_scale(table, available)));
+    for (QWidget* window : {static_cast<QWidget*>(form1_.get()), static_cast<QWidget*>(form2_.get()),
+                            static_cast<QWidget*>(form6_.get())})
+        scale_->add_window(window);
+    // A zoom the player chose is kept; back at the fitted size, the next screen decides again.
+    if (!settings.scale) {
+        if (const std::optional<double> saved = preferences_.scale())
+            scale_->set_factor(*saved);
+        connect(scale_.get(), &Scale::changed, this, [this](double factor) {
+            preferences_.set_scale(factor == scale_->initial() ? std::nullopt : std::optional(factor));
+        });
+    }
 }
 
 void Program::play_sound(const QString& path)

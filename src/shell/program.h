@@ -20,6 +20,7 @@ class OnlineRecords;
 class RecordsServerLauncher;
 class RecordsTextWindow;
 class RulesWindow;
+class Scale;
 class Sound;
 class StartWindow;
 class TableWindow;
@@ -59,6 +60,9 @@ public:
     RulesWindow* Form5() const { return form5_; }
     RecordsTextWindow* Form6() const { return form6_.get(); }
     AuthorsWindow* Form7() const { return form7_; }
+    // The windows' zoom factor: to keep between runs, set it from the kept value after
+    // construction and store it on Scale::changed.
+    Scale& scale() const { return *scale_; }
 
 protected:
     // Ctrl+X over a window open on top of the table quits as it does on the table.
@@ -68,6 +72,7 @@ private:
     void play_sound(const QString& path);
     // Where records that could not be sent wait for the next start.
     static QString outbox_file();
+    void make_scale(const Settings& settings);
 
     Settings settings_;
     Preferences preferences_;
@@ -88,6 +93,7 @@ private:
     std::unique_ptr<OnlineRecords> records_;
     // Only for the build's default records host on this machine.
     RecordsServerLauncher* records_server_ = nullptr;
+    std::unique_ptr<Scale> scale_;
 };
 
 } // namespace fortaklya

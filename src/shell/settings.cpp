@@ -41,9 +41,15 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
         QStringLiteral("seed"),
         QStringLiteral("Seeds the random generator for a reproducible game (FORTAKLYA_SEED)."),
         QStringLiteral("number"));
+    const QCommandLineOption scale_option(
+        QStringLiteral("scale"),
+        QStringLiteral("Zoom factor of the windows, from 1 (the layout's own size) to 4 "
+                       "(FORTAKLYA_SCALE; default: fitted to the screen)."),
+        QStringLiteral("factor"));
     parser.addOption(host_option);
     parser.addOption(pause_option);
     parser.addOption(seed_option);
+    parser.addOption(scale_option);
 
     *exit_code = 2;
     if (!parser.parse(arguments)) {
@@ -99,6 +105,16 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
             return std::nullopt;
         }
         settings.seed = number;
+    }
+    const QString zoom = value(scale_option, "FORTAKLYA_SCALE").trimmed();
+    if (!zoom.isEmpty()) {
+        bool ok = false;
+        const double factor = zoom.toDouble(&ok);
+        if (!ok || !std::isfinite(factor) || factor < 1 || factor > 4) {
+            *error = QStringLiteral("scale \"%1\" is not a number from 1 to 4").arg(zoom);
+            return std::nullopt;
+        }
+        settings.scale = factor;
     }
     settings.preferences_file = Preferences::usual_file();
     *exit_code = 0;

@@ -54,7 +54,7 @@ StartWindow::StartWindow(MainGlobals& main, Rng& rng, QWidget* parent)
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->setGeometry(twips(720, 240, 6000, 6000));
     image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image1_->setPixmap(load_picture(QStringLiteral(":/logo.png"), QSize(400, 400)));
+    show_picture(image1_, QStringLiteral(":/logo.png"), QSize(400, 400));
     image1_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     text1_ = new QLineEdit(kNameHint, this);
@@ -89,8 +89,7 @@ void StartWindow::Form_Load()
 
     const double r = rng_.next();
     start_picture_ = static_cast<int>(r + r);
-    background_ = load_picture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)),
-                               kClient);
+    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)));
     update();
 
     if (hooks_.switch_sound_and_music_on)
@@ -128,14 +127,15 @@ void StartWindow::Command1_Click()
 void StartWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (background_.isNull()) {
+    const QPixmap& picture = background_.at(size(), devicePixelRatioF());
+    if (picture.isNull()) {
         // Without its start picture the window still looks deliberate.
         QLinearGradient fill(0, 0, 0, height());
         fill.setColorAt(0, QColor(24, 60, 38));
         fill.setColorAt(1, QColor(8, 28, 18));
         p.fillRect(rect(), fill);
     } else {
-        p.drawPixmap(0, 0, background_);
+        p.drawPixmap(0, 0, picture);
     }
 }
 

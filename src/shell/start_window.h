@@ -1,5 +1,6 @@
 #pragma once
 #include <QPixmap>
+#include "ui/pictures.h"
 #include <QWidget>
 #include <functional>
 #include <utility>
@@ -58,7 +59,7 @@ private:
     MainGlobals& main_;
     Rng& rng_;
     Hooks hooks_;
-    QPixmap background_;
+    FittedPicture background_;
     int start_picture_ = -1;
     QLineEdit* text1_;
     QPushButton* command1_;

@@ -1,72 +1,23 @@
 #include "table/card_pictures.h"
 
-#include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "core/deck.h"
-#include "table/picture_box.h"
 
 namespace fortaklya {
 
-CardPictures::CardPictures(const QString& cards_folder, QSize logical_size)
-    : folder_(cards_folder), size_(logical_size)
-{
-}
-
-void CardPictures::preload()
-{
-    if (preloaded_)
-        return;
-    preloaded_ = true;
-    QStringList names{QStringLiteral("back")};
-    for (int value = kMinValue; value <= kMaxValue; ++value)
-        for (int suit = 1; suit <= kSuits; ++suit)
-            names << QString::fromStdString(card_code(value, suit));
-    for (const QString& name : names) {
-        QFile file(folder_ + u'/' + name + QStringLiteral(".jpg"));
-        if (file.open(QIODevice::ReadOnly))
-            files_.insert(name, file.readAll());
-    }
-}
-
-QPixmap CardPictures::back()
-{
-    return picture(QStringLiteral("back"));
-}
-
-QPixmap CardPictures::face(const QString& code)
-{
-    return picture(code);
-}
-
-QPixmap CardPictures::picture(const QString& name)
-{
-    preload();
-    auto found = decoded_.constFind(name);
-    if (found != decoded_.constEnd())
-        return *found;
-    QPixmap pixmap;
-    auto file = files_.constFind(name);
-    if (file != files_.constEnd())
-        pixmap = decode_picture(*file, size_);
-    if (pixmap.isNull())
-        pixmap = stand_in(name);
-    decoded_.insert(name, pixmap);
-    return pixmap;
-}
+namespace {
 
 // A missing or broken picture file still leaves a playable card on the table.
-QPixmap CardPictures::stand_in(const QString& name) const
+QPixmap stand_in(const QString& name, QSize layout, QSize pixels)
 {
-    const qreal ratio = 3;
-    QPixmap pixmap(size_ * ratio);
-    pixmap.setDevicePixelRatio(ratio);
+    QPixmap pixmap(pixels);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QRectF r(QPointF(0, 0), QSizeF(size_));
+    p.scale(double(pixels.width()) / layout.width(), double(pixels.height()) / layout.height());
+    QRectF r(QPointF(0, 0), QSizeF(layout));
     QPainterPath path;
     path.addRoundedRect(r.adjusted(1, 1, -1, -1), 8, 8);
     const bool is_back = name == QLatin1String("back");
@@ -74,7 +25,9 @@ QPixmap CardPictures::stand_in(const QString& name) const
     p.setPen(QPen(QColor(40, 40, 40), 1.5));
     p.drawPath(path);
     if (!is_back) {
-        QFont font(QStringLiteral("Arial"), 28, QFont::Bold);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(37);
+        font.setBold(true);
         p.setFont(font);
         const int value = card_value(name.toStdString());
         static const char16_t* names[] = {u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"В", u"Д", u"К"};
@@ -82,6 +35,30 @@ QPixmap CardPictures::stand_in(const QString& name) const
                    value >= kMinValue && value <= kMaxValue ? QString::fromUtf16(names[value - kMinValue]) : name);
     }
     return pixmap;
+}
+
+} // namespace
+
+CardPictures::CardPictures(const QString& cards_folder, QSize layout_size)
+    : folder_(cards_folder), size_(layout_size)
+{
+}
+
+FittedPicture CardPictures::back() const
+{
+    return picture(QStringLiteral("back"));
+}
+
+FittedPicture CardPictures::face(const QString& code) const
+{
+    return picture(code);
+}
+
+FittedPicture CardPictures::picture(const QString& name) const
+{
+    const QSize layout = size_;
+    return FittedPicture(folder_ + u'/' + name + QStringLiteral(".jpg"),
+                         [name, layout](QSize pixels, double) { return stand_in(name, layout, pixels); });
 }
 
 } // namespace fortaklya

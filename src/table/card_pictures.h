@@ -1,31 +1,25 @@
 #pragma once
-#include <QByteArray>
-#include <QHash>
-#include <QPixmap>
 #include <QSize>
 #include <QString>
 
+#include "ui/pictures.h"
+
 namespace fortaklya {
 
-// The card faces and the back. The files are read once, up front, and each picture is
-// decoded at its first use and kept, so turning a card up never touches the disk.
+// The card faces and the back. Each is read and decoded when it is shown, at the size it
+// is shown, and let go when another takes its place.
 class CardPictures {
 public:
-    CardPictures(const QString& cards_folder, QSize logical_size);
+    CardPictures(const QString& cards_folder, QSize layout_size);
 
-    void preload();
-    QPixmap back();
-    QPixmap face(const QString& code);
+    FittedPicture back() const;
+    FittedPicture face(const QString& code) const;
 
 private:
-    QPixmap picture(const QString& name);
-    QPixmap stand_in(const QString& name) const;
+    FittedPicture picture(const QString& name) const;
 
     QString folder_;
     QSize size_;
-    QHash<QString, QByteArray> files_;
-    QHash<QString, QPixmap> decoded_;
-    bool preloaded_ = false;
 };
 
 } // namespace fortaklya

@@ -1,6 +1,10 @@
 #include "table/paper.h"
 
 #include <QPainter>
+#include <QtMath>
+#include <QWidget>
+
+#include "ui/scale.h"
 
 namespace fortaklya {
 
@@ -8,6 +12,11 @@ void paint_card_paper(QPainter& painter, QRect area, bool suits_in_corners)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // Drawn in layout pixels, so the frame and the suits grow with the window's scale.
+    QPaintDevice* device = painter.device();
+    const double f = device && device->devType() == QInternal::Widget ? scale_of(static_cast<QWidget*>(device)) : 1.0;
+    painter.scale(f, f);
+    area = QRect(qRound(area.x() / f), qRound(area.y() / f), qCeil(area.width() / f), qCeil(area.height() / f));
 
     QRadialGradient paper(QRectF(area).center(), area.width() * 0.75);
     paper.setColorAt(0.0, QColor(0xFB, 0xF5, 0xE3));

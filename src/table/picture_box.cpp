@@ -1,41 +1,8 @@
 #include "table/picture_box.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 
 namespace fortaklya {
-
-namespace {
-
-QPixmap read_picture(QImageReader& reader, QSize logical)
-{
-    // Decoding straight to the size needed keeps the large originals out of memory.
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    reader.setScaledSize(logical * ratio);
-    reader.setQuality(100);
-    QPixmap picture = QPixmap::fromImage(reader.read());
-    picture.setDevicePixelRatio(ratio);
-    return picture;
-}
-
-} // namespace
-
-QPixmap load_picture(const QString& path, QSize logical)
-{
-    QImageReader reader(path);
-    return read_picture(reader, logical);
-}
-
-QPixmap decode_picture(const QByteArray& data, QSize logical)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return read_picture(reader, logical);
-}
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {
@@ -50,17 +17,36 @@ void PictureBox::setPicture(const QPixmap& picture)
 void PictureBox::setPicture(const QPixmap& picture, const QString& name)
 {
     picture_ = picture;
+    file_ = FittedPicture();
     name_ = name;
     update();
 }
 
+void PictureBox::setPicture(const FittedPicture& picture, const QString& name)
+{
+    // The picture shown before is let go: only the one in sight stays decoded.
+    picture_ = QPixmap();
+    file_ = picture;
+    file_.drop();
+    name_ = name;
+    update();
+}
+
+QPixmap PictureBox::picture()
+{
+    if (!file_.empty())
+        return file_.at(size(), devicePixelRatioF());
+    return picture_;
+}
+
 void PictureBox::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    const QPixmap shown = picture();
+    if (shown.isNull())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(rect(), picture_);
+    p.drawPixmap(rect(), shown);
 }
 
 namespace {
@@ -71,15 +57,18 @@ CrossLine::CrossLine(QPoint from, QPoint to, QWidget* parent) : QWidget(parent),
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const int m = kLineWidth;
-    setGeometry(QRect(from, to).normalized().adjusted(-m, -m, m, m));
+    layout_ = QRect(from, to).normalized().adjusted(-m, -m, m, m);
+    setGeometry(layout_);
 }
 
 void CrossLine::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Drawn in layout pixels over whatever size the window's scale gave the control.
+    p.scale(double(width()) / layout_.width(), double(height()) / layout_.height());
     p.setPen(QPen(QColor(255, 0, 0), kLineWidth, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(from_ - pos(), to_ - pos());
+    p.drawLine(from_ - layout_.topLeft(), to_ - layout_.topLeft());
 }
 
 } // namespace fortaklya

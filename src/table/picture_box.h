@@ -2,31 +2,30 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "ui/pictures.h"
+
 namespace fortaklya {
 
-// Loads a picture for a place of `logical` size on this screen: scaled smoothly, once, to
-// that size at the screen's pixel ratio, so it stays sharp and paints without scaling.
-// A null pixmap when the file is missing or broken.
-QPixmap load_picture(const QString& path, QSize logical);
-// The same for a picture file already read into memory.
-QPixmap decode_picture(const QByteArray& data, QSize logical);
-
-// An image control: draws its picture stretched over the whole control, smoothly.
+// An image control: draws its picture stretched over the whole control, smoothly. A picture
+// given as a file is decoded when painted, at the control's size, and only while shown.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr);
     void setPicture(const QPixmap& picture);
-    const QPixmap& picture() const { return picture_; }
+    void setPicture(const QPixmap& picture, const QString& name);
+    void setPicture(const FittedPicture& picture, const QString& name);
+    // The picture as it is painted now (decoded at the control's size when it is a file).
+    QPixmap picture();
     // Which picture is shown, for the turns and the tests ("back", "12_3", ...).
     QString pictureName() const { return name_; }
-    void setPicture(const QPixmap& picture, const QString& name);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QPixmap picture_;
+    FittedPicture file_;
     QString name_;
 };
 
@@ -34,7 +33,7 @@ private:
 class CrossLine : public QWidget {
     Q_OBJECT
 public:
-    // Endpoints in the parent's coordinates.
+    // Endpoints in the parent's coordinates, in layout pixels.
     CrossLine(QPoint from, QPoint to, QWidget* parent);
     QPoint from() const { return from_; }
     QPoint to() const { return to_; }
@@ -44,6 +43,7 @@ protected:
 
 private:
     QPoint from_, to_;
+    QRect layout_; // the control's place at factor 1
 };
 
 } // namespace fortaklya

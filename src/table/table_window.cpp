@@ -65,10 +65,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        if (owner_->background_.isNull())
+        const QPixmap& cloth = owner_->background_.at(size(), devicePixelRatioF());
+        if (cloth.isNull())
             p.fillRect(rect(), QColor(18, 74, 40));
         else
-            p.drawPixmap(0, 0, owner_->background_);
+            p.drawPixmap(0, 0, cloth);
     }
 
 private:
@@ -268,7 +269,6 @@ void TableWindow::Form_Load()
     set_cross_visible(false);
     set_value_buttons_visible(false);
     t_.tries = 0;
-    cards_.preload();
     show_back();
     rand_img();
     cards_construct();
@@ -290,8 +290,7 @@ void TableWindow::shuffle()
 void TableWindow::rand_img()
 {
     t_.rnd_index = static_cast<int>(rng_.next() * 3);
-    background_ = load_picture(main_.resource(QStringLiteral("Textures/images/back_%1.jpg").arg(t_.rnd_index)),
-                               kClient);
+    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/back_%1.jpg").arg(t_.rnd_index)));
     table_->update();
 }
 

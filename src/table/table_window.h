@@ -142,7 +142,7 @@ private:
     Hooks hooks_;
     MessageWindow* form4_ = nullptr;
     CardPictures cards_;
-    QPixmap background_;
+    FittedPicture background_;
     double typed_stake_ = 0;   // the stake box read at a bet's first click
     bool bet_running_ = false; // a bet or an attempt is under way
 

@@ -147,6 +147,8 @@ Game::Game(const XServer& x, const QString& records_host, const QString& program
     env_.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime_.path() + QStringLiteral("/config"));
     // No sound server for the game: it must play silently, without complaint.
     env_.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
+    // Windows at their layout size, whatever the screen: the tests click by layout pixels.
+    env_.insert(QStringLiteral("FORTAKLYA_SCALE"), QStringLiteral("1"));
 }
 
 Game::~Game()

@@ -14,6 +14,7 @@ private slots:
         qunsetenv("FORTAKLYA_RECORDS_HOST");
         qunsetenv("FORTAKLYA_PAUSE_SCALE");
         qunsetenv("FORTAKLYA_SEED");
+        qunsetenv("FORTAKLYA_SCALE");
     }
 
     void parse_data()
@@ -70,6 +71,44 @@ private slots:
         QCOMPARE(settings->seed.has_value(), seed >= 0);
         if (seed >= 0)
             QCOMPARE(qlonglong(*settings->seed), seed);
+    }
+
+    void zoom_factor_data()
+    {
+        QTest::addColumn<QString>("variable"); // FORTAKLYA_SCALE, empty: unset
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("factor"); // 0: fitted to the screen
+        QTest::newRow("unset: fitted") << "" << QStringList{} << true << 0.0;
+        QTest::newRow("tests use 1") << "1" << QStringList{} << true << 1.0;
+        QTest::newRow("option") << "" << QStringList{"--scale", "1.5"} << true << 1.5;
+        QTest::newRow("option wins") << "2" << QStringList{"--scale", "3"} << true << 3.0;
+        QTest::newRow("largest") << "4" << QStringList{} << true << 4.0;
+        QTest::newRow("smaller than the layout") << "0.5" << QStringList{} << false << 0.0;
+        QTest::newRow("too large") << "" << QStringList{"--scale", "12"} << false << 0.0;
+        QTest::newRow("not a number") << "big" << QStringList{} << false << 0.0;
+        QTest::newRow("not finite") << "" << QStringList{"--scale", "inf"} << false << 0.0;
+    }
+    void zoom_factor()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, ok);
+        QFETCH(double, factor);
+        if (!variable.isEmpty())
+            qputenv("FORTAKLYA_SCALE", variable.toUtf8());
+        QString error;
+        int exit_code = -1;
+        const auto settings = Settings::parse(QStringList{"fortaklya"} + arguments, &error, &exit_code);
+        QCOMPARE(settings.has_value(), ok);
+        if (!ok) {
+            QCOMPARE(exit_code, 2);
+            QVERIFY(error.contains(QLatin1String("scale")));
+            return;
+        }
+        QCOMPARE(settings->scale.has_value(), factor > 0);
+        if (factor > 0)
+            QCOMPARE(*settings->scale, factor);
     }
 };
 

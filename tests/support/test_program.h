@@ -17,6 +17,7 @@ inline std::unique_ptr<Program> make_test_program(std::uint64_t seed,
     settings.records_host = records_host;
     settings.pause_scale = 0;
     settings.seed = seed;
+    settings.scale = 1;
     auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
     program->end_process = [] {};
     return program;

@@ -1481,6 +1481,40 @@ bool savePng(const QImage& img, const QString& path)
     return ok;
 }
 
+// The game reads each picture from the smallest size that covers what it shows: the
+// layout size and larger ones, all made from the one drawing at kScale.
+constexpr double kRatios[] = {1, 1.5, 2, 3};
+
+QString variantPath(const QString& path, double ratio)
+{
+    if (ratio == 1)
+        return path;
+    const int dot = int(path.lastIndexOf('.'));
+    return path.left(dot) + '@' + QString::number(ratio) + 'x' + path.mid(dot);
+}
+
+QImage atRatio(const QImage& master, double ratio)
+{
+    const QSize size(int(std::lround(master.width() / kScale * ratio)), int(std::lround(master.height() / kScale * ratio)));
+    return size == master.size() ? master : master.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool saveJpegSizes(const QImage& master, const QString& path)
+{
+    bool ok = true;
+    for (double r : kRatios)
+        ok &= saveJpeg(atRatio(master, r), variantPath(path, r));
+    return ok;
+}
+
+bool savePngSizes(const QImage& master, const QString& path)
+{
+    bool ok = true;
+    for (double r : kRatios)
+        ok &= savePng(atRatio(master, r), variantPath(path, r));
+    return ok;
+}
+
 } // namespace
 
 int make_pictures(const QString& out, const QString& generated)
@@ -1489,15 +1523,16 @@ int make_pictures(const QString& out, const QString& generated)
     QDir().mkpath(cards);
     QDir().mkpath(images);
     QDir().mkpath(generated);
-    bool ok = saveJpeg(renderBack(Corners::Dark), cards + "/back.jpg");
+    bool ok = saveJpegSizes(renderBack(Corners::Dark), cards + "/back.jpg");
     for (int v = 2; v <= 13; ++v)
         for (int s = 1; s <= 4; ++s)
-            ok &= saveJpeg(renderCard(v, s, Corners::Dark), QString("%1/%2_%3.jpg").arg(cards).arg(v).arg(s));
+            ok &= saveJpegSizes(renderCard(v, s, Corners::Dark), QString("%1/%2_%3.jpg").arg(cards).arg(v).arg(s));
     for (int i = 0; i < 3; ++i)
-        ok &= saveJpeg(paintCloth(1050, 1215, kCloths[i]), QString("%1/back_%2.jpg").arg(images).arg(i));
-    ok &= saveJpeg(startPicture0(), images + "/logo_0.jpg");
-    ok &= saveJpeg(startPicture1(), images + "/logo_1.jpg");
-    ok &= savePng(titleLogo(), generated + "/logo.png");
+        ok &= saveJpegSizes(paintCloth(int(350 * kScale), int(405 * kScale), kCloths[i]),
+                            QString("%1/back_%2.jpg").arg(images).arg(i));
+    ok &= saveJpegSizes(startPicture0(), images + "/logo_0.jpg");
+    ok &= saveJpegSizes(startPicture1(), images + "/logo_1.jpg");
+    ok &= savePngSizes(titleLogo(), generated + "/logo.png");
     ok &= savePng(icon(256), generated + "/icon.png");
     for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const QString dir = QString("%1/icons/%2").arg(generated).arg(size);

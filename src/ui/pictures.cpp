@@ -1,0 +1,139 @@
+#include "ui/pictures.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QEvent>
+#include <QLabel>
+
+#include "ui/scale.h"
+
+namespace fortaklya {
+
+namespace {
+
+QString variant_name(const QString& path, double ratio)
+{
+    if (ratio == 1)
+        return path;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString suffix = u'@' + QString::number(ratio) + u'x';
+    if (dot <= slash)
+        return path + suffix;
+    return path.left(dot) + suffix + path.mid(dot);
+}
+
+QSize pixels_for(QSize layout, double ratio)
+{
+    return {qRound(layout.width() * ratio), qRound(layout.height() * ratio)};
+}
+
+double screen_ratio()
+{
+    return qApp ? qApp->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
+QString picture_variant(const QString& path, double ratio)
+{
+    QString largest;
+    for (double r : kPictureRatios) {
+        const QString name = variant_name(path, r);
+        if (!QFileInfo::exists(name))
+            continue;
+        largest = name;
+        if (r >= ratio - 1e-6)
+            return name;
+    }
+    return largest.isEmpty() ? path : largest;
+}
+
+QImage decode_picture(const QString& path, QSize pixels, double ratio)
+{
+    if (pixels.isEmpty())
+        return {};
+    if (ratio <= 0) {
+        // The base file's header tells the layout size the variants are named after.
+        const QSize base = QImageReader(path).size();
+        ratio = base.width() > 0 ? double(pixels.width()) / base.width() : 1.0;
+    }
+    QImageReader reader(picture_variant(path, ratio));
+    if (reader.size() != pixels)
+        reader.setScaledSize(pixels);
+    reader.setQuality(100);
+    return reader.read();
+}
+
+QPixmap load_picture(const QString& path, QSize layout, double scale)
+{
+    const double ratio = screen_ratio();
+    QPixmap picture = QPixmap::fromImage(decode_picture(path, pixels_for(layout, scale * ratio), scale * ratio));
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+namespace {
+
+// Reads a label's picture when the label is about to be seen, at its window's scale: a
+// window built at one scale and shown at another decodes it once.
+class PictureOnShow : public QObject {
+public:
+    static PictureOnShow* instance()
+    {
+        static auto* filter = new PictureOnShow;
+        return filter;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                refresh_picture(label, scale_of(label));
+        return false;
+    }
+};
+
+} // namespace
+
+void show_picture(QLabel* label, const QString& path, QSize layout)
+{
+    label->setProperty("fortaklya_picture", path);
+    label->setProperty("fortaklya_picture_size", layout);
+    label->setPixmap(QPixmap());
+    label->installEventFilter(PictureOnShow::instance());
+    refresh_picture(label, scale_of(label));
+}
+
+void refresh_picture(QLabel* label, double scale)
+{
+    const QString path = label->property("fortaklya_picture").toString();
+    if (path.isEmpty() || !label->isVisible())
+        return;
+    const double ratio = screen_ratio();
+    const QSize pixels = pixels_for(label->property("fortaklya_picture_size").toSize(), scale * ratio);
+    if (label->pixmap().size() == pixels)
+        return;
+    label->setPixmap(load_picture(path, label->property("fortaklya_picture_size").toSize(), scale));
+}
+
+FittedPicture::FittedPicture(const QString& path, StandIn stand_in)
+    : path_(path), stand_in_(std::move(stand_in))
+{
+}
+
+const QPixmap& FittedPicture::at(QSize size, double ratio)
+{
+    const QSize pixels = pixels_for(size, ratio);
+    if (tried_ && tried_size_ == pixels)
+        return pixmap_;
+    tried_ = true;
+    tried_size_ = pixels;
+    pixmap_ = path_.isEmpty() ? QPixmap() : QPixmap::fromImage(decode_picture(path_, pixels));
+    if (pixmap_.isNull() && stand_in_)
+        pixmap_ = stand_in_(pixels, ratio);
+    pixmap_.setDevicePixelRatio(ratio);
+    return pixmap_;
+}
+
+} // namespace fortaklya

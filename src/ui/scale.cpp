@@ -1,0 +1,350 @@
+#include "ui/scale.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QToolTip>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/pictures.h"
+
+namespace fortaklya {
+
+namespace {
+
+// Room left for a window manager's frame and title bar when checking that a window fits.
+constexpr QSize kFrameAllowance{16, 48};
+constexpr double kShareOfHeight = 0.6;
+constexpr const char* kScaleProperty = "fortaklya_scale";
+
+bool fits(QSize layout, double factor, QSize available)
+{
+    return layout.width() * factor + kFrameAllowance.width() <= available.width()
+           && layout.height() * factor + kFrameAllowance.height() <= available.height();
+}
+
+// What a widget was built with, in layout pixels: recorded once, scaled from then on.
+class LayoutRecord : public QObject {
+public:
+    explicit LayoutRecord(QWidget* widget) : QObject(widget)
+    {
+        const QString name = widget->objectName();
+        const bool placed_by_us = !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+        QWidget* parent = widget->parentWidget();
+        if (!widget->isWindow() && placed_by_us && parent && !parent->layout()) {
+            has_geometry = true;
+            geometry = widget->geometry();
+        }
+        const bool sized_by_layout =
+            widget->layout() && widget->layout()->sizeConstraint() == QLayout::SetFixedSize;
+        if (!sized_by_layout && !name.startsWith(QLatin1String("qt_"))
+            && widget->minimumSize() == widget->maximumSize() && !widget->minimumSize().isEmpty()) {
+            has_fixed_size = true;
+            fixed_size = widget->minimumSize();
+        }
+        // Windows carry the font their controls inherit; controls with a font of their
+        // own keep it, scaled.
+        if (widget->isWindow() || widget->testAttribute(Qt::WA_SetFont)) {
+            has_font = true;
+            font = widget->font();
+        }
+        style = widget->styleSheet();
+        if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(widget->graphicsEffect())) {
+            has_shadow = true;
+            blur = shadow->blurRadius();
+            offset = shadow->offset();
+        }
+    }
+
+    static LayoutRecord* of(QWidget* widget)
+    {
+        for (QObject* child : widget->children())
+            if (auto* record = dynamic_cast<LayoutRecord*>(child))
+                return record;
+        return new LayoutRecord(widget);
+    }
+
+    void apply(QWidget* widget, double f) const
+    {
+        if (has_geometry) {
+            // Edges scaled, not sizes: neighbours that touch keep touching.
+            const int left = qRound(geometry.left() * f), top = qRound(geometry.top() * f);
+            const int right = qRound((geometry.left() + geometry.width()) * f);
+            const int bottom = qRound((geometry.top() + geometry.height()) * f);
+            const QRect placed(left, top, right - left, bottom - top);
+            if (widget->geometry() != placed)
+                widget->setGeometry(placed);
+        }
+        const QSize fixed(qRound(fixed_size.width() * f), qRound(fixed_size.height() * f));
+        if (has_fixed_size && (widget->minimumSize() != fixed || widget->maximumSize() != fixed))
+            widget->setFixedSize(fixed);
+        if (has_font) {
+            QFont scaled = font;
+            if (font.pixelSize() > 0)
+                scaled.setPixelSize(std::max(1, qRound(font.pixelSize() * f)));
+            else
+                scaled.setPointSizeF(font.pointSizeF() * f);
+            // Setting a font or a style sheet polishes the widget again: only when it changes.
+            if (widget->font() != scaled)
+                widget->setFont(scaled);
+        }
+        if (!style.isEmpty()) {
+            const QString scaled = scaled_style(style, f);
+            if (widget->styleSheet() != scaled)
+                widget->setStyleSheet(scaled);
+        }
+        if (has_shadow) {
+            auto* shadow = static_cast<QGraphicsDropShadowEffect*>(widget->graphicsEffect());
+            shadow->setBlurRadius(blur * f);
+            shadow->setOffset(offset * f);
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            refresh_picture(label, f);
+    }
+
+    // Lengths in pixels ("2px") grow with the factor; at least a pixel stays a pixel.
+    static QString scaled_style(const QString& style, double f)
+    {
+        static const QRegularExpression length(QStringLiteral("(\\d+(?:\\.\\d+)?)px"));
+        QString out;
+        qsizetype at = 0;
+        for (auto it = length.globalMatch(style); it.hasNext();) {
+            const auto match = it.next();
+            out += style.mid(at, match.capturedStart() - at);
+            const double value = match.captured(1).toDouble();
+            out += QString::number(value == 0 ? 0 : std::max(1L, std::lround(value * f))) + QLatin1String("px");
+            at = match.capturedEnd();
+        }
+        return out + style.mid(at);
+    }
+
+    bool has_geometry = false;
+    QRect geometry;
+    bool has_fixed_size = false;
+    QSize fixed_size;
+    bool has_font = false;
+    QFont font;
+    QString style;
+    bool has_shadow = false;
+    double blur = 0;
+    QPointF offset;
+};
+
+QRect available_for(const QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+}
+
+} // namespace
+
+double largest_scale(QSize layout, QSize available)
+{
+    double best = kMinScale;
+    for (double step : kScaleSteps)
+        if (fits(layout, step, available))
+            best = step;
+    return best;
+}
+
+double fitting_scale(QSize layout, QSize available)
+{
+    if (layout.isEmpty())
+        return kMinScale;
+    const double wanted = kShareOfHeight * available.height() / layout.height();
+    double nearest = kMinScale;
+    for (double step : kScaleSteps)
+        if (std::abs(step - wanted) < std::abs(nearest - wanted))
+            nearest = step;
+    return std::clamp(nearest, kMinScale, largest_scale(layout, available));
+}
+
+double next_scale(double factor, double limit)
+{
+    for (double step : kScaleSteps)
+        if (step > factor + 1e-6)
+            return std::min(step, std::max(limit, factor));
+    return std::max(factor, std::min(limit, kMaxScale));
+}
+
+double previous_scale(double factor)
+{
+    double previous = kMinScale;
+    for (double step : kScaleSteps)
+        if (step < factor - 1e-6)
+            previous = step;
+    return previous;
+}
+
+QRect centred_within(QRect frame, QPoint centre, QRect available)
+{
+    frame.moveCenter(centre);
+    if (frame.right() > available.right())
+        frame.moveRight(available.right());
+    if (frame.bottom() > available.bottom())
+        frame.moveBottom(available.bottom());
+    if (frame.left() < available.left())
+        frame.moveLeft(available.left());
+    if (frame.top() < available.top())
+        frame.moveTop(available.top());
+    return frame;
+}
+
+double scale_of(const QWidget* widget)
+{
+    if (!widget)
+        return 1;
+    const QVariant factor = widget->window()->property(kScaleProperty);
+    return factor.isValid() ? factor.toDouble() : 1.0;
+}
+
+void apply_scale(QWidget* window, double factor)
+{
+    // Visible windows keep their centres; a dialog over another window stays over it.
+    struct Shown {
+        QWidget* window;
+        QPoint centre;
+    };
+    QList<Shown> shown;
+    QList<QWidget*> windows;
+    QList<QWidget*> widgets{window};
+    widgets += window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets)
+        LayoutRecord::of(widget);
+    for (QWidget* widget : widgets) {
+        if (widget->isWindow()) {
+            windows << widget;
+            widget->setProperty(kScaleProperty, factor);
+            if (widget->isVisible())
+                shown.push_back({widget, widget->frameGeometry().center()});
+        }
+    }
+    for (QWidget* widget : widgets)
+        LayoutRecord::of(widget)->apply(widget, factor);
+    for (QWidget* w : windows)
+        if (w->layout())
+            w->layout()->activate();
+    for (const Shown& s : shown) {
+        if (s.window->windowType() == Qt::Popup)
+            continue;
+        QWidget* owner = s.window->parentWidget() ? s.window->parentWidget()->window() : nullptr;
+        const QPoint centre = owner && owner->isVisible() ? owner->frameGeometry().center() : s.centre;
+        const QRect frame = centred_within(s.window->frameGeometry(), centre, available_for(s.window));
+        const bool moved = s.window->testAttribute(Qt::WA_Moved);
+        s.window->move(frame.topLeft());
+        // A dialog not placed by the program is centred on its owner again at its next showing.
+        if (!moved)
+            s.window->setAttribute(Qt::WA_Moved, false);
+    }
+}
+
+Scale::Scale(double initial, double limit, QObject* parent)
+    : QObject(parent),
+      factor_(std::clamp(initial, kMinScale, kMaxScale)),
+      initial_(factor_),
+      limit_(std::clamp(limit, kMinScale, kMaxScale)),
+      application_font_(QApplication::font())
+{
+    scale_transient_windows();
+}
+
+// Message boxes and tooltips come and go without being handed to us; they take their
+// fonts from the application.
+void Scale::scale_transient_windows() const
+{
+    QFont font = application_font_;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor_)));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor_);
+    QApplication::setFont(font, "QMessageBox");
+    QToolTip::setFont(font);
+}
+
+Scale::~Scale()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+void Scale::set_limit(double limit)
+{
+    limit_ = std::clamp(limit, kMinScale, kMaxScale);
+}
+
+void Scale::set_factor(double factor)
+{
+    factor = std::clamp(factor, kMinScale, std::max(limit_, kMinScale));
+    if (std::abs(factor - factor_) < 1e-9)
+        return;
+    factor_ = factor;
+    for (const QPointer<QWidget>& window : windows_)
+        if (window)
+            apply_scale(window, factor_);
+    scale_transient_windows();
+    emit changed(factor_);
+}
+
+void Scale::zoom_in()
+{
+    set_factor(next_scale(factor_, limit_));
+}
+
+void Scale::zoom_out()
+{
+    set_factor(previous_scale(factor_));
+}
+
+void Scale::zoom_reset()
+{
+    set_factor(initial_);
+}
+
+void Scale::add_window(QWidget* window)
+{
+    if (windows_.isEmpty())
+        QCoreApplication::instance()->installEventFilter(this);
+    windows_.push_back(window);
+    apply_scale(window, factor_);
+}
+
+bool Scale::ours(const QObject* object) const
+{
+    if (!object->isWidgetType())
+        return false;
+    for (const QWidget* w = static_cast<const QWidget*>(object); w; w = w->parentWidget())
+        for (const QPointer<QWidget>& window : windows_)
+            if (window == w)
+                return true;
+    return false;
+}
+
+bool Scale::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::ControlModifier) || (key->modifiers() & Qt::AltModifier))
+        return false;
+    const int code = key->key();
+    const bool in = code == Qt::Key_Equal || code == Qt::Key_Plus;
+    const bool out = code == Qt::Key_Minus || code == Qt::Key_Underscore;
+    const bool reset = code == Qt::Key_0;
+    if ((!in && !out && !reset) || !ours(watched))
+        return false;
+    if (in)
+        zoom_in();
+    else if (out)
+        zoom_out();
+    else
+        zoom_reset();
+    return true;
+}
+
+} // namespace fortaklya

@@ -1,0 +1,346 @@
+// The zoom factor: how it is fitted to a screen, how windows, fonts, lines and pictures
+// follow it, the zoom keys in the running program, and the picture sizes that ship.
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "records/top_ten_window.h"
+#include "shell/start_window.h"
+#include "support/table_fixture.h"
+#include "support/test_program.h"
+#include "ui/pictures.h"
+#include "ui/scale.h"
+
+using namespace fortaklya;
+using namespace fortaklya::testing;
+
+namespace {
+
+// A rectangle in layout pixels as apply_scale() places it: edges scaled and rounded.
+QRect scaled_rect(QRect r, double f)
+{
+    const int left = qRound(r.left() * f), top = qRound(r.top() * f);
+    return QRect(left, top, qRound((r.left() + r.width()) * f) - left, qRound((r.top() + r.height()) * f) - top);
+}
+
+QSize scaled_size(QSize s, double f)
+{
+    return {qRound(s.width() * f), qRound(s.height() * f)};
+}
+
+const QString kGame = QStringLiteral(FORTAKLYA_TEST_GAME_DIR);
+
+// Answers the box that reports the records server (nobody listens there) as it opens.
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer()
+    {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+} // namespace
+
+class TestScale : public QObject {
+    Q_OBJECT
+private slots:
+    void fitting_to_a_screen_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<double>("factor");
+        // The table window is 350 × 425 at its layout size, menu bar included.
+        QTest::newRow("1024x768: the layout size") << QSize(1024, 768) << 1.0;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 1.0;
+        QTest::newRow("1600x900") << QSize(1600, 900) << 1.25;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 1.5;
+        QTest::newRow("1920x1200") << QSize(1920, 1200) << 1.75;
+        QTest::newRow("2560x1440") << QSize(2560, 1440) << 2.0;
+        QTest::newRow("3840x2160") << QSize(3840, 2160) << 3.0;
+        QTest::newRow("smaller than the layout: never below 1") << QSize(640, 400) << 1.0;
+        QTest::newRow("tall and narrow: held by the width") << QSize(420, 2000) << 1.0;
+        QTest::newRow("a panel takes some height") << QSize(1920, 1040) << 1.5;
+    }
+    void fitting_to_a_screen()
+    {
+        QFETCH(QSize, available);
+        QFETCH(double, factor);
+        const QSize table(350, 425);
+        QCOMPARE(fitting_scale(table, available), factor);
+        QVERIFY(fitting_scale(table, available) <= largest_scale(table, available));
+        if (factor > 1) {
+            // Never more than the screen.
+            QVERIFY(table.width() * factor < available.width());
+            QVERIFY(table.height() * factor < available.height());
+        }
+    }
+
+    void steps_of_the_zoom_keys_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<double>("in");
+        QTest::addColumn<double>("out");
+        QTest::newRow("from 1") << 1.0 << 4.0 << 1.25 << 1.0;
+        QTest::newRow("from 1.5") << 1.5 << 4.0 << 1.75 << 1.25;
+        QTest::newRow("between steps") << 1.6 << 4.0 << 1.75 << 1.5;
+        QTest::newRow("at the limit") << 2.0 << 2.0 << 2.0 << 1.75;
+        QTest::newRow("at the top") << 4.0 << 4.0 << 4.0 << 3.5;
+    }
+    void steps_of_the_zoom_keys()
+    {
+        QFETCH(double, from);
+        QFETCH(double, limit);
+        QFETCH(double, in);
+        QFETCH(double, out);
+        QCOMPARE(next_scale(from, limit), in);
+        QCOMPARE(previous_scale(from), out);
+    }
+
+    void centred_within_the_screen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QPoint>("centre");
+        QTest::addColumn<QRect>("placed");
+        const QRect screen(0, 0, 800, 600);
+        QTest::newRow("room all round") << QRect(0, 0, 200, 100) << QPoint(400, 300) << QRect(301, 251, 200, 100);
+        QTest::newRow("pushed off the right edge") << QRect(0, 0, 200, 100) << QPoint(750, 300)
+                                                   << QRect(600, 251, 200, 100);
+        QTest::newRow("pushed off the top") << QRect(0, 0, 200, 100) << QPoint(400, 10) << QRect(301, 0, 200, 100);
+        QTest::newRow("larger than the screen: top-left wins")
+            << QRect(0, 0, 900, 700) << QPoint(400, 300) << QRect(0, 0, 900, 700);
+    }
+    void centred_within_the_screen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QPoint, centre);
+        QFETCH(QRect, placed);
+        QCOMPARE(centred_within(frame, centre, QRect(0, 0, 800, 600)), placed);
+    }
+
+    // Layout size × factor = window size, for the table and a dialog over it; the fonts,
+    // the style sheets' lines and the card picture follow; back at 1 nothing has drifted.
+    void the_table_follows_the_factor_data()
+    {
+        QTest::addColumn<double>("factor");
+        for (double f : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
+            QTest::addRow("%g", f) << f;
+    }
+    void the_table_follows_the_factor()
+    {
+        QFETCH(double, factor);
+        TableFixture f;
+        apply_scale(f.window.get(), factor);
+        QCOMPARE(scale_of(f.window->txt_rate()), factor);
+        QCOMPARE(f.window->centralWidget()->size(), scaled_size(QSize(350, 405), factor));
+        QCOMPARE(f.window->img_card()->geometry(), scaled_rect(QRect(104, 56, 153, 201), factor));
+        QCOMPARE(f.window->Command2(11)->geometry(), scaled_rect(QRect(240, 336, 73, 25), factor));
+        QCOMPARE(f.window->lbl_num()->font().pointSizeF(), 20.25 * factor);
+        QCOMPARE(f.window->txt_rate()->font().pointSizeF(), 12 * factor);
+        QVERIFY(f.window->txt_rate()->font().bold());
+        QVERIFY2(f.window->cmd_rate_accept()->styleSheet().contains(
+                     QStringLiteral("border-radius: %1px").arg(qRound(4 * factor))),
+                 qPrintable(f.window->cmd_rate_accept()->styleSheet()));
+        // The whole window: the table under a menu bar whose font grew alike.
+        QCOMPARE(f.window->menuBar()->font().pointSizeF(), QApplication::font().pointSizeF() * factor);
+        QCOMPARE(f.window->sizeHint().width(), f.window->centralWidget()->width());
+        // A dialog of the table grows with it.
+        QCOMPARE(f.form4->size(), scaled_size(QSize(295, 95), factor));
+        QCOMPARE(f.form4->lbl_error()->font().pointSizeF(), 9.75 * factor);
+
+        // The card is decoded at the pixels it is shown at: sharp, and nothing larger.
+        const QPixmap card = f.window->img_card()->picture();
+        QCOMPARE(card.size(), f.window->img_card()->size() * f.window->img_card()->devicePixelRatioF());
+        QVERIFY(!f.window->img_card()->picture().isNull());
+        // The cross over a missed card scales with its card.
+        QCOMPARE(f.window->Line1(0)->geometry(), scaled_rect(QRect(99, 59, 59, 75), factor));
+
+        apply_scale(f.window.get(), 1);
+        QCOMPARE(f.window->centralWidget()->size(), QSize(350, 405));
+        QCOMPARE(f.window->img_card()->geometry(), QRect(104, 56, 153, 201));
+        QCOMPARE(f.window->lbl_num()->font().pointSizeF(), 20.25);
+        QCOMPARE(f.form4->size(), QSize(295, 95));
+        QVERIFY(f.window->cmd_rate_accept()->styleSheet().contains(QLatin1String("border-radius: 4px")));
+    }
+
+    void picture_variants_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("1") << 1.0 << "back.jpg";
+        QTest::newRow("1.25: the next larger") << 1.25 << "back@1.5x.jpg";
+        QTest::newRow("1.5") << 1.5 << "back@1.5x.jpg";
+        QTest::newRow("1.75") << 1.75 << "back@2x.jpg";
+        QTest::newRow("2") << 2.0 << "back@2x.jpg";
+        QTest::newRow("2.5") << 2.5 << "back@3x.jpg";
+        QTest::newRow("4: the largest there is") << 4.0 << "back@3x.jpg";
+        QTest::newRow("below 1") << 0.5 << "back.jpg";
+    }
+    void picture_variants()
+    {
+        QFETCH(double, ratio);
+        QFETCH(QString, chosen);
+        const QString path = kGame + QStringLiteral("/Textures/cards/back.jpg");
+        QCOMPARE(picture_variant(path, ratio).section(u'/', -1), chosen);
+        // Decoded to exactly the pixels asked for, whichever variant was read.
+        const QSize pixels(qRound(153 * ratio), qRound(201 * ratio));
+        QCOMPARE(decode_picture(path, pixels).size(), pixels);
+        QCOMPARE(decode_picture(path, pixels, ratio).size(), pixels);
+    }
+
+    void a_picture_without_variants_is_read_from_its_one_file()
+    {
+        QTemporaryDir dir;
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = dir.filePath(QStringLiteral("only.jpg"));
+        QVERIFY(image.save(path));
+        QCOMPARE(picture_variant(path, 3), path);
+        QCOMPARE(decode_picture(path, QSize(60, 30)).size(), QSize(60, 30));
+        // Missing or broken: nothing, and no crash.
+        QVERIFY(decode_picture(dir.filePath(QStringLiteral("none.jpg")), QSize(60, 30)).isNull());
+        QFile broken(dir.filePath(QStringLiteral("broken.jpg")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+        QVERIFY(decode_picture(broken.fileName(), QSize(60, 30)).isNull());
+        QVERIFY(decode_picture(path, QSize()).isNull());
+    }
+
+    // Every picture ships at its layout size and at 1.5, 2 and 3 times it.
+    void pictures_ship_at_the_sizes_shown_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("layout");
+        QTest::newRow("card back") << kGame + "/Textures/cards/back.jpg" << QSize(153, 201);
+        QTest::newRow("a face") << kGame + "/Textures/cards/12_3.jpg" << QSize(153, 201);
+        QTest::newRow("a cloth") << kGame + "/Textures/images/back_2.jpg" << QSize(350, 405);
+        QTest::newRow("a start picture") << kGame + "/Textures/images/logo_1.jpg" << QSize(496, 368);
+        QTest::newRow("the title logo") << ":/logo.png" << QSize(400, 400);
+    }
+    void pictures_ship_at_the_sizes_shown()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, layout);
+        const auto program = make_test_program(1); // registers the compiled-in pictures
+        for (double ratio : kPictureRatios) {
+            const QString variant = picture_variant(path, ratio);
+            QVERIFY2(ratio == 1 || variant != path, qPrintable(variant));
+            QCOMPARE(QImageReader(variant).size(), scaled_size(layout, ratio));
+        }
+    }
+
+    // The keys zoom every window live, wherever the focus is, and type nothing.
+    void zoom_keys_in_the_running_program()
+    {
+        BoxAnswerer boxes;
+        const auto program = make_test_program(5);
+        program->start();
+        Scale& scale = program->scale();
+        QCOMPARE(scale.factor(), 1.0);
+        QSignalSpy changed(&scale, &Scale::changed);
+        StartWindow* start = program->Form1();
+        QCOMPARE(start->size(), QSize(496, 368));
+        QCOMPARE(start->Image1()->pixmap().size(), QSize(400, 400) * start->devicePixelRatioF());
+
+        QLineEdit* name = start->Text1();
+        name->setText(QStringLiteral("Вася"));
+        QTest::keyClick(name, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(scale.factor(), 1.25);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toDouble(), 1.25);
+        QCOMPARE(start->size(), QSize(620, 460));
+        QCOMPARE(name->text(), QStringLiteral("Вася"));
+        QCOMPARE(name->font().pointSizeF(), 14.25 * 1.25);
+        // Message boxes, made when needed, take the factor from the application.
+        QCOMPARE(QApplication::font("QMessageBox").pointSizeF(), QApplication::font().pointSizeF() * 1.25);
+        // The title logo is read again for the new size.
+        QCOMPARE(start->Image1()->pixmap().size(), QSize(500, 500) * start->devicePixelRatioF());
+        // Windows not shown yet follow as well.
+        QCOMPARE(program->Form2()->centralWidget()->size(), QSize(438, 506));
+
+        QTest::keyClick(name, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(scale.factor(), 1.0);
+        QCOMPARE(start->size(), QSize(496, 368));
+        QTest::keyClick(name, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(scale.factor(), 1.0);
+        QCOMPARE(changed.count(), 2);
+
+        // On the table, with the stake box focused.
+        start->Command1()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(program->Form2()));
+        QLineEdit* stake = program->Form2()->txt_rate();
+        stake->setText(QStringLiteral("15"));
+        QTest::keyClick(stake, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(scale.factor(), 1.25);
+        QCOMPARE(stake->text(), QStringLiteral("15"));
+        QCOMPARE(program->Form2()->centralWidget()->size(), QSize(438, 506));
+        QTest::keyClick(stake, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(scale.factor(), scale.initial());
+        QCOMPARE(stake->text(), QStringLiteral("15"));
+        // A plain 0 is still a digit of the stake.
+        QTest::keyClick(stake, Qt::Key_0);
+        QCOMPARE(stake->text(), QStringLiteral("150"));
+        QCOMPARE(scale.factor(), 1.0);
+    }
+
+    // However far one zooms, the table stays on a small screen, and a window open over
+    // it stays centred on it.
+    void windows_stay_inside_a_small_screen()
+    {
+        BoxAnswerer boxes;
+        const auto program = make_test_program(5);
+        program->start();
+        program->Form1()->Command1()->click();
+        TableWindow* table = program->Form2();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        const QRect screen = table->screen()->availableGeometry();
+        QCOMPARE(screen.size(), QSize(1024, 640));
+        TopTenWindow* top_ten = program->Form3();
+        top_ten->show();
+        QVERIFY(QTest::qWaitForWindowExposed(top_ten));
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(table->txt_rate(), Qt::Key_Equal, Qt::ControlModifier);
+        const double reached = program->scale().factor();
+        QVERIFY(reached > 1);
+        QCOMPARE(reached, largest_scale(QSize(350, 425), screen.size()));
+        QVERIFY2(screen.contains(table->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(
+                     table->x()).arg(table->y()).arg(table->width()).arg(table->height())));
+        QCOMPARE(top_ten->size(), scaled_size(QSize(384, 312), reached));
+        QVERIFY((top_ten->frameGeometry().center() - table->frameGeometry().center()).manhattanLength() <= 2);
+        top_ten->hide();
+    }
+};
+
+// The offscreen platform shows one small screen, set up before the application starts.
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024, "height": 640,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    QApplication app(argc, argv);
+    TestScale test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_scale.moc"
