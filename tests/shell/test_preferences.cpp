@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 #include "shell/start_window.h"
 #include "table/table_window.h"
+#include "ui/scale.h"
 
 using namespace fortaklya;
 
@@ -118,6 +119,31 @@ private slots:
         auto third = start_program();
         QVERIFY(!third->Form2()->sounds()->isChecked());
         QVERIFY(third->Form2()->music()->isChecked());
+    }
+
+    // A zoom the player chose opens the next game; back at the fitted size, nothing is kept.
+    void zoom_kept_across_starts()
+    {
+        BoxAnswerer boxes;
+        double fitted = 0;
+        double zoomed = 0;
+        int fitted_width = 0;
+        {
+            auto first = start_program();
+            fitted = first->scale().factor();
+            fitted_width = first->Form2()->width();
+            first->scale().zoom_in();
+            zoomed = first->scale().factor();
+            QVERIFY2(zoomed > fitted, "the test screen leaves no room to zoom in");
+        }
+        {
+            auto second = start_program();
+            QCOMPARE(second->scale().factor(), zoomed);
+            QVERIFY(second->Form2()->width() > fitted_width);
+            second->scale().zoom_reset();
+        }
+        auto third = start_program();
+        QCOMPARE(third->scale().factor(), fitted);
     }
 
     // Playing without a name keeps the name of before rather than «Anonymous».
