@@ -76,7 +76,10 @@ void TableWindow::check(int index)
             show_message(texts::kStakeOverBank);
             return;
         }
-        t_.stake = static_cast<std::int64_t>(typed_stake_);
+        // Near the top of its range the bank itself reads a little larger as a double, so
+        // a stake not above it is at most the whole bank (and converts without overflow).
+        t_.stake = typed_stake_ >= static_cast<double>(main_.bank) ? main_.bank
+                                                                   : static_cast<std::int64_t>(typed_stake_);
         main_.bank -= t_.stake;
     }
     Running running(bet_running_);
