@@ -5,12 +5,11 @@
 #include <QtTest>
 
 #include "e2e/e2e.h"
+#include "support/requirements.h"
 
 using namespace e2e;
 
-namespace {
-constexpr QSize kStart{496, 368};
-} // namespace
+using namespace e2e::layout;
 
 class TestE2EInstall : public QObject {
     Q_OBJECT
@@ -49,6 +48,7 @@ private slots:
 
     void desktop_files_validate()
     {
+        FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"desktop-file-validate", "appstreamcli"}));
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         int status = -1;
         QString output = run(QStringLiteral("desktop-file-validate"),
@@ -74,6 +74,7 @@ private slots:
     // the window shows a picture, not the plain fill it draws without one.
     void starts_with_its_pictures()
     {
+        FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"Xvfb", "xdotool", "import", "convert"}));
         XServer x;
         QVERIFY2(x.start(), "Xvfb did not start");
         RecordsServer records;

@@ -5,9 +5,7 @@
 using namespace e2e;
 
 namespace {
-constexpr QSize kStart{496, 368};
-constexpr QSize kMessage{295, 95};
-constexpr QSize kTopTen{384, 312};
+using namespace e2e::layout;
 const QString kRecordsPath = QStringLiteral("/games/tesmora/fortaklya/internet/one/records.dat");
 } // namespace
 
@@ -31,7 +29,7 @@ private slots:
             QVERIFY(game.start({}, 0.05, seed));
             auto start = game.wait_for_window(kStart);
             QVERIFY(start);
-            game.click(*start, {168 + 88, 24 + 17});
+            game.click(*start, kNameBox);
             game.type(*start, QStringLiteral("Pobeditel"));
             game.key(*start, QStringLiteral("Return"));
 
@@ -39,12 +37,12 @@ private slots:
             const auto table = game.wait_for_table(QStringLiteral("Pobeditel"), &menu);
             QVERIFY2(table, "the table window did not show");
 
-            game.click(*table, {104 + 76, menu + 272 + 12});
+            game.click(*table, stake_box(menu));
             game.type(*table, QStringLiteral("10"));
-            game.click(*table, {144 + 36, menu + 320 + 16});
+            game.click(*table, okay(menu));
             auto message = game.wait_for_window(kMessage, 60000);
             QVERIFY2(message, "no result message");
-            game.click(*message, {80 + 64, 64 + 12});
+            game.click(*message, kMessageOkay);
             QVERIFY(game.window_gone(kMessage));
 
             const QString file = records.get(kRecordsPath);
@@ -61,7 +59,7 @@ private slots:
             QVERIFY2(top, "the top-ten window did not show");
             QTest::qWait(300);
             game.screenshot(QStringLiteral("10-top-ten"));
-            game.click(*top, {160 + 32, 280 + 12});
+            game.click(*top, kTopTenOkay);
             QVERIFY(game.window_gone(kTopTen));
             game.key(*table, QStringLiteral("ctrl+x"));
             QVERIFY(game.finished(3000));

@@ -18,6 +18,7 @@
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "table/table_window.h"
+#include "support/requirements.h"
 #include "support/test_program.h"
 
 using namespace fortaklya;
@@ -205,8 +206,10 @@ private slots:
         QCOMPARE(form7.credits_text().split(QStringLiteral("\r\n")), lines);
     }
 
+    // Measured in the font that stands in for Comic Sans: Comfortaa.
     void texts_fit_their_labels()
     {
+        FORTAKLYA_NEEDS("fonts", fortaklya::testing::missing_fonts({QStringLiteral("Comfortaa")}));
         RulesWindow form5;
         AuthorsWindow form7;
         form5.Form_Load();
