@@ -55,7 +55,7 @@ inline QString missing_fonts(const QStringList& families)
         if (!fortaklya_missing_.isEmpty()) {                                                           \
             const QByteArray fortaklya_why_ = (QStringLiteral("needs ") + QStringLiteral(what)         \
                                                + QStringLiteral(": ") + fortaklya_missing_             \
-                                               + QStringLiteral("; scripts/setup.sh installs it"))      \
+                                               + QStringLiteral("; scripts/setup.sh installs it"))     \
                                                   .toUtf8();                                           \
             if (fortaklya::testing::tools_required())                                                  \
                 QFAIL(fortaklya_why_.constData());                                                     \
