@@ -3,6 +3,7 @@
 // the desktop entry, the AppStream file and the icons are where desktops look.
 #include <QFileInfo>
 #include <QtTest>
+#include <filesystem>
 
 #include "e2e/e2e.h"
 #include "support/requirements.h"
@@ -33,7 +34,8 @@ private slots:
         QVERIFY2(link.isSymLink(), qPrintable(program));
         QVERIFY2(QFileInfo(link.symLinkTarget()).isExecutable(), qPrintable(link.symLinkTarget()));
         // A relative link: the prefix can move (DESTDIR, a package) and it still points home.
-        QVERIFY(!QFile::symLinkTarget(program).isEmpty());
+        const std::filesystem::path target = std::filesystem::read_symlink(program.toStdString());
+        QVERIFY2(target.is_relative(), target.c_str());
         QVERIFY(QFile::exists(prefix.filePath(QStringLiteral("bin/fortaklya-records"))));
         const QDir home = QFileInfo(link.symLinkTarget()).dir();
         for (const char* file : {"Textures/cards/back.jpg", "Textures/cards/13_4.jpg", "Textures/images/logo_0.jpg",

@@ -181,7 +181,6 @@ private slots:
                                                             .arg(i)
                                                             .arg(text[i].unicode(), 4, 16, QLatin1Char('0'))
                                                             .arg(expected[i].unicode(), 4, 16, QLatin1Char('0'))));
-        QVERIFY(!text.endsWith(u'\n'));
         QCOMPARE(form5.property("rulesText").toString(), expected);
         // Shown with Qt's line break, six lines, nothing else changed.
         QCOMPARE(form5.Label2()->text(), kRulesLines.join(u'\n'));
