@@ -71,15 +71,14 @@ void TableWindow::check(int index)
             show_message(texts::kStakeNotPositive);
             return;
         }
-        if (typed_stake_ > static_cast<double>(main_.bank)) {
+        // 2^63 and above cannot be a bank; below it the conversion is exact, and so is the
+        // comparison (the bank as a double would round up near the top of its range).
+        if (typed_stake_ >= 0x1p63 || static_cast<std::int64_t>(typed_stake_) > main_.bank) {
             play("sounds/alarm.wav");
             show_message(texts::kStakeOverBank);
             return;
         }
-        // Near the top of its range the bank itself reads a little larger as a double, so
-        // a stake not above it is at most the whole bank (and converts without overflow).
-        t_.stake = typed_stake_ >= static_cast<double>(main_.bank) ? main_.bank
-                                                                   : static_cast<std::int64_t>(typed_stake_);
+        t_.stake = static_cast<std::int64_t>(typed_stake_);
         main_.bank -= t_.stake;
     }
     Running running(bet_running_);

@@ -268,23 +268,37 @@ private slots:
         QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  %1").arg(bank_after));
     }
 
-    // The whole of the largest bank, typed in digits, reads a little above it (a double
-    // has 53 bits); it is still the whole bank, and winning it back keeps the top.
-    void whole_of_the_largest_bank_staked()
+    // Near the top a typed stake reads as the nearest double: the whole of the largest
+    // bank in digits reads as 2^63, which no bank can hold, and is refused; the largest
+    // double below it is taken exactly, and winning it back stops at the top.
+    void stakes_against_the_largest_bank_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<qint64>("bank_after");
         constexpr qint64 kTop = std::numeric_limits<qint64>::max();
+        QTest::newRow("the whole bank in digits") << QString::number(kTop) << texts::kStakeOverBank << kTop;
+        QTest::newRow("largest double below 2^63") << "9223372036854774784" << result(texts::kPlayerHit, kTop) << kTop;
+    }
+    void stakes_against_the_largest_bank()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(qint64, bank_after);
         TableFixture f;
         QVERIFY(f.hand_turn_to_player());
         f.answerer->texts.clear();
-        f.main.bank = kTop;
+        f.main.bank = std::numeric_limits<qint64>::max();
         f.lay_out(f.state.deck_pos + 1, {TableFixture::hit(7)});
         std::vector<QString> bank_announced;
         QObject::connect(f.window.get(), &TableWindow::announced,
                          [&f, &bank_announced] { bank_announced.push_back(f.window->txt_bank()->text()); });
-        f.stake(QString::number(kTop));
+        f.stake(text);
         f.value_button(7);
-        QCOMPARE(bank_announced, std::vector<QString>{QStringLiteral("Bank:  0")});
-        QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kPlayerHit, kTop)});
+        QCOMPARE(f.answerer->texts, std::vector<QString>{message});
+        QCOMPARE(f.main.bank, bank_after);
+        if (message != texts::kStakeOverBank)
+            QCOMPARE(bank_announced, std::vector<QString>{QStringLiteral("Bank:  1023")});
     }
 
     // --- the deck running out ---
