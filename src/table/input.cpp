@@ -154,7 +154,9 @@ void TableWindow::check(int index)
             show_message(texts::kStakeNotPositive);
             return;
         }
-        if (typed_stake_ > static_cast<double>(main_.bank)) {
+        // 2^63 and above cannot be a bank; below it the conversion is exact, and so is the
+        // comparison (the bank as a double would round up near the top of its range).
+        if (typed_stake_ >= 0x1p63 || static_cast<std::int64_t>(typed_stake_) > main_.bank) {
             play("sounds/alarm.wav");
             show_message(texts::kStakeOverBank);
             return;

@@ -284,7 +284,10 @@ void TableWindow::cards_construct()
 void TableWindow::shuffle()
 {
     play("sounds/shuffle.wav");
-    t_.rnd_index = shuffle_deck(t_.deck, rng_);
+    if (deck_shuffler_)
+        deck_shuffler_(t_.deck);
+    else
+        t_.rnd_index = shuffle_deck(t_.deck, rng_);
 }
 
 void TableWindow::rand_img()

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/deck.h"
 #include "table/card_pictures.h"
 
 class QAction;
@@ -50,6 +51,11 @@ public:
     ~TableWindow() override;
 
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    // Where the table's chance comes from, for tests that choose the cards and the guesses.
+    // The bot's guess after `previous` (1 at a bet's first attempt); empty: the bot's own rule.
+    void set_bot_guesser(std::function<int(int previous)> guesser) { bot_guesser_ = std::move(guesser); }
+    // Mixes a rebuilt deck; empty: shuffle_deck with the program's generator.
+    void set_deck_shuffler(std::function<void(Deck&)> shuffler) { deck_shuffler_ = std::move(shuffler); }
     // The message window the table reports through; it re-enables the table's inputs.
     void setMessageWindow(MessageWindow* form4);
     MessageWindow* messageWindow() const { return form4_; }
@@ -130,6 +136,7 @@ private:
     void announce(int value, double seconds);
     void reveal();
     bool judge(int guess) const;
+    int next_bot_guess(int previous);
     void cross_out();
     void credit();
     void result_message(const QString& headline);
@@ -140,6 +147,8 @@ private:
     Rng& rng_;
     double pause_scale_;
     Hooks hooks_;
+    std::function<int(int)> bot_guesser_;
+    std::function<void(Deck&)> deck_shuffler_;
     MessageWindow* form4_ = nullptr;
     CardPictures cards_;
     FittedPicture background_;

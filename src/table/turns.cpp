@@ -138,10 +138,21 @@ void TableWindow::game_p(int value)
 
 // --- The bot's bet ---
 
+int TableWindow::next_bot_guess(int previous)
+{
+    if (bot_guesser_)
+        return bot_guesser_(previous);
+    // 2 to 12, never a king, never the previous guess again; as 1 is no value, the
+    // first guess of a bet is free.
+    int guess = previous;
+    while (guess == previous)
+        guess = static_cast<int>(rng_.next() * 11) + 2;
+    return guess;
+}
+
 void TableWindow::game()
 {
     t_.tries = 0;
-    int guess = 1;
     int previous = 1;
     for (int attempt = 1; attempt <= 13; ++attempt) {
         t_.tries = attempt;
@@ -149,8 +160,7 @@ void TableWindow::game()
         draw();
         lbl_num_->show();
         set_cross_visible(false);
-        while (guess == previous)
-            guess = static_cast<int>(rng_.next() * 11) + 2;
+        const int guess = next_bot_guess(previous);
         previous = guess;
         cmd_rate_accept_->setEnabled(false);
         show_back();

@@ -40,7 +40,7 @@ private slots:
     void construct_lays_out_value_major()
     {
         Deck deck;
-        QCOMPARE(cards_construct(deck), 49);
+        cards_construct(deck);
         QCOMPARE(deck[0], std::string());
         QCOMPARE(deck[1], std::string("2_1"));
         QCOMPARE(deck[4], std::string("2_4"));
@@ -71,8 +71,9 @@ private slots:
         Deck deck;
         cards_construct(deck);
         for (int round = 0; round < 200; ++round) {
-            const int partner = shuffle_deck(deck, rng);
-            QVERIFY(partner >= 1 && partner <= kDeckSize);
+            const Deck before = deck;
+            shuffle_deck(deck, rng);
+            QVERIFY(deck != before);
             QCOMPARE(deck[0], std::string());
             std::set<std::string> seen(deck.begin() + 1, deck.end());
             QCOMPARE(int(seen.size()), kDeckSize);

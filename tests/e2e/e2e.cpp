@@ -280,6 +280,22 @@ void Game::close_box(const Window& w) const
     run(QStringLiteral(FORTAKLYA_WM_DELETE), {w.id}, env_);
 }
 
+Rgb Game::colour(const Window& w, QPoint at) const
+{
+    const QPoint p = w.geometry.topLeft() + at;
+    // "0,0: (255,255,0)  #FFFF00  yellow"
+    const QString text = run(QStringLiteral("import"),
+                             {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                              QStringLiteral("1x1+%1+%2").arg(p.x()).arg(p.y()), QStringLiteral("-depth"),
+                              QStringLiteral("8"), QStringLiteral("txt:-")},
+                             env_);
+    const auto match = QRegularExpression(QStringLiteral("#([0-9A-Fa-f]{6})\\b")).match(text);
+    if (!match.hasMatch())
+        return {};
+    const uint value = match.captured(1).toUInt(nullptr, 16);
+    return {int(value >> 16), int((value >> 8) & 0xFF), int(value & 0xFF)};
+}
+
 QString Game::screenshot(const QString& name) const
 {
     const QString path = artifacts_dir() + u'/' + name + QStringLiteral(".png");

@@ -4,16 +4,79 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 namespace e2e {
+
+// The game's windows, found by their size, and the places a user clicks in them, in the
+// window's own pixels. Points on the table lie below its menu bar: they take the bar's
+// height, which wait_for_table reports.
+namespace layout {
+
+constexpr QSize kStart{496, 368};
+constexpr QSize kMessage{295, 95};
+constexpr QSize kTopTen{384, 312};
+constexpr QSize kRules{513, 273};
+constexpr QSize kAuthors{289, 167};
+
+constexpr QPoint kNameBox{168 + 88, 24 + 17};
+constexpr QPoint kGo{400 + 44, 328 + 16}; // "Поехали!"
+constexpr QPoint kMessageOkay{80 + 64, 64 + 12};
+constexpr QPoint kTopTenOkay{160 + 32, 280 + 12};
+constexpr QPoint kRulesButton{224 + 32, 240 + 12};   // "Тыц"
+constexpr QPoint kAuthorsButton{112 + 32, 136 + 12}; // "Тыц"
+
+constexpr QRect kStakeBox{104, 272, 153, 25};
+constexpr QRect kOkay{144, 320, 73, 33};
+// The value buttons 2 to 13 (jack, queen, king last).
+constexpr QRect kValueButtons[12] = {
+    {40, 304, 33, 25}, {80, 304, 33, 25},  {120, 304, 33, 25}, {160, 304, 33, 25},
+    {200, 304, 33, 25}, {240, 304, 33, 25}, {280, 304, 33, 25}, {40, 336, 33, 25},
+    {80, 336, 33, 25},  {120, 336, 57, 25}, {184, 336, 49, 25}, {240, 336, 73, 25},
+};
+
+inline QPoint on_table(QPoint at, int menu) { return at + QPoint(0, menu); }
+inline QPoint stake_box(int menu) { return on_table(kStakeBox.center(), menu); }
+inline QPoint okay(int menu) { return on_table(kOkay.center(), menu); }
+inline QPoint value_button(int value, int menu) { return on_table(kValueButtons[value - 2].center(), menu); }
+// The menu "Игруля" and its third item, "Уйти".
+inline QPoint file_menu(int menu) { return {24, menu / 2}; }
+inline QPoint exit_item(int menu) { return {40, menu + 4 + 23 * 2 + 11}; }
+// Where a button's face shows its state: inside the border, clear of the caption and,
+// for okay, in the gap between the value buttons that share its place.
+inline QPoint okay_face(int menu) { return on_table(kOkay.topLeft() + QPoint(12, 12), menu); }
+inline QPoint value_face(int value, int menu) { return on_table(kValueButtons[value - 2].topLeft() + QPoint(6, 4), menu); }
+
+} // namespace layout
+
+// A colour on the screen, 8 bits a channel.
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+    bool valid() const { return r >= 0; }
+    // Within a few steps on every channel.
+    bool near(Rgb other) const { return std::abs(r - other.r) <= 6 && std::abs(g - other.g) <= 6 && std::abs(b - other.b) <= 6; }
+};
+
+// The faces of the table's yellow buttons, as their style paints them.
+namespace face {
+constexpr Rgb kEnabled{0xFF, 0xFF, 0x00};
+constexpr Rgb kHover{0xFF, 0xFF, 0x70};
+constexpr Rgb kPressed{0xE6, 0xD2, 0x00};
+constexpr Rgb kDisabled{0xD9, 0xD9, 0x9A};
+inline bool enabled(Rgb c) { return c.near(kEnabled) || c.near(kHover) || c.near(kPressed); }
+inline bool disabled(Rgb c) { return c.near(kDisabled); }
+inline bool shown(Rgb c) { return enabled(c) || disabled(c); }
+} // namespace face
 
 // Runs a helper program to its end; returns its standard output (trimmed).
 QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
@@ -97,6 +160,8 @@ public:
     void type(const Window& w, const QString& text) const;
     // Closes the window as a window manager's close box does (WM_DELETE_WINDOW).
     void close_box(const Window& w) const;
+    // The colour of one point of a window as the screen shows it now.
+    Rgb colour(const Window& w, QPoint at) const;
     // Saves a screenshot of the whole screen into the artefacts folder.
     QString screenshot(const QString& name) const;
     // The running game's child processes (pids), from /proc.

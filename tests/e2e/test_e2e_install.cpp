@@ -3,14 +3,14 @@
 // the desktop entry, the AppStream file and the icons are where desktops look.
 #include <QFileInfo>
 #include <QtTest>
+#include <filesystem>
 
 #include "e2e/e2e.h"
+#include "support/requirements.h"
 
 using namespace e2e;
 
-namespace {
-constexpr QSize kStart{496, 368};
-} // namespace
+using namespace e2e::layout;
 
 class TestE2EInstall : public QObject {
     Q_OBJECT
@@ -34,7 +34,8 @@ private slots:
         QVERIFY2(link.isSymLink(), qPrintable(program));
         QVERIFY2(QFileInfo(link.symLinkTarget()).isExecutable(), qPrintable(link.symLinkTarget()));
         // A relative link: the prefix can move (DESTDIR, a package) and it still points home.
-        QVERIFY(!QFile::symLinkTarget(program).isEmpty());
+        const std::filesystem::path target = std::filesystem::read_symlink(program.toStdString());
+        QVERIFY2(target.is_relative(), target.c_str());
         QVERIFY(QFile::exists(prefix.filePath(QStringLiteral("bin/fortaklya-records"))));
         const QDir home = QFileInfo(link.symLinkTarget()).dir();
         for (const char* file : {"Textures/cards/back.jpg", "Textures/cards/13_4.jpg", "Textures/images/logo_0.jpg",
@@ -49,6 +50,7 @@ private slots:
 
     void desktop_files_validate()
     {
+        FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"desktop-file-validate", "appstreamcli"}));
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         int status = -1;
         QString output = run(QStringLiteral("desktop-file-validate"),
@@ -74,6 +76,7 @@ private slots:
     // the window shows a picture, not the plain fill it draws without one.
     void starts_with_its_pictures()
     {
+        FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"Xvfb", "xdotool", "import", "convert"}));
         XServer x;
         QVERIFY2(x.start(), "Xvfb did not start");
         RecordsServer records;

@@ -1,19 +1,18 @@
 #include <QtTest>
 
 #include "e2e/e2e.h"
+#include "support/requirements.h"
 
 using namespace e2e;
 
-namespace {
-constexpr QSize kStart{496, 368};
-constexpr QSize kMessage{295, 95};
-} // namespace
+using namespace e2e::layout;
 
 class TestE2EPlay : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
+        FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"Xvfb", "xdotool", "import"}));
         QVERIFY2(x.start(), "Xvfb did not start");
         QVERIFY2(records.start(), "the records server did not start");
     }
@@ -30,9 +29,9 @@ private slots:
         game.screenshot(QStringLiteral("01-start-window"));
 
         // A click into the name box empties it; then the name and "Поехали!".
-        game.click(*start, {168 + 88, 24 + 17});
+        game.click(*start, kNameBox);
         game.type(*start, QStringLiteral("Тестер"));
-        game.click(*start, {400 + 44, 328 + 16});
+        game.click(*start, kGo);
 
         int menu = 0;
         const auto table = game.wait_for_table(QStringLiteral("Тестер"), &menu);
@@ -43,9 +42,9 @@ private slots:
         QVERIFY2(menu > 10 && menu < 60, qPrintable(QString::number(table->geometry.height())));
 
         // Stake 10, okay: the bot's bet runs; look at it while it does.
-        game.click(*table, {104 + 76, menu + 272 + 12});
+        game.click(*table, stake_box(menu));
         game.type(*table, QStringLiteral("10"));
-        game.click(*table, {144 + 36, menu + 320 + 16});
+        game.click(*table, okay(menu));
         QTest::qWait(700);
         game.screenshot(QStringLiteral("03-bet-announce"));
         QTest::qWait(1400);
@@ -57,7 +56,7 @@ private slots:
         QVERIFY2(message, "no result message");
         QTest::qWait(200);
         game.screenshot(QStringLiteral("06-bet-result"));
-        game.click(*message, {80 + 64, 64 + 12});
+        game.click(*message, kMessageOkay);
         QVERIFY(game.window_gone(kMessage, 5000));
 
         game.key(*table, QStringLiteral("ctrl+x"));

@@ -16,18 +16,16 @@
 
 #include "core/record_line.h"
 #include "e2e/e2e.h"
+#include "support/requirements.h"
 
 using namespace e2e;
 
 namespace {
 
-constexpr QSize kStart{496, 368};
-constexpr QSize kMessage{295, 95};
-constexpr QSize kTopTen{384, 312};
-constexpr QSize kRules{513, 273};
-constexpr QSize kAuthors{289, 167};
+using namespace e2e::layout;
 
-// Seed 11 hands the turn to the player: the bot misses all thirteen cards.
+// Seed 11 hands the turn to the player at once (the bot misses all thirteen cards);
+// should it stop doing so, the test plays more bets until one does.
 constexpr std::uint64_t kPlayerGetsTheTurn = 11;
 
 // A records host that answers every download with `reply` until told to hold, and from
@@ -134,6 +132,7 @@ class TestE2EQuit : public QObject {
 private slots:
     void initTestCase()
     {
+        FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"Xvfb", "xdotool", "import"}));
         QVERIFY2(x.start(), "Xvfb did not start");
         QVERIFY2(records.start(), "the records server did not start");
         const QByteArray reply = records_reply(records.host());
@@ -167,7 +166,9 @@ private slots:
         QFETCH(QString, way);
 
         const bool player = moment == QLatin1String("player pause");
-        const double pause_scale = player ? 0.25 : moment == QLatin1String("bot pause") ? 0.5 : 0.02;
+        const bool bot = moment == QLatin1String("bot pause");
+        // Pauses long enough that the moment is still running when it has been checked.
+        const double pause_scale = player || bot ? 0.5 : 0.02;
         Game game(x, moment == QLatin1String("download") ? silent.host() : records.host());
         silent.hold(false);
         QVERIFY(game.start({}, pause_scale, kPlayerGetsTheTurn));
@@ -180,7 +181,7 @@ private slots:
         std::optional<Window> table;
         int menu = 0;
         if (moment != QLatin1String("start")) {
-            click(game, *start, {400 + 44, 328 + 16}); // "Поехали!"
+            click(game, *start, kGo);
             table = game.wait_for_table(QStringLiteral(".*"), &menu);
             QVERIFY2(table, "the table window did not show");
             QTest::qWait(200);
@@ -188,14 +189,24 @@ private slots:
         // The window the player is in: the table, or the window open over it.
         std::optional<Window> over;
         auto stake_and_okay = [&] {
-            click(game, *table, {104 + 76, menu + 272 + 12});
+            click(game, *table, stake_box(menu));
             game.type(*table, QStringLiteral("10"));
-            click(game, *table, {144 + 36, menu + 320 + 16});
+            click(game, *table, okay(menu));
         };
+        auto okay_colour = [&] { return game.colour(*table, okay_face(menu)); };
+        auto king_colour = [&] { return game.colour(*table, value_face(13, menu)); };
+        auto no_message = [&] { return !game.wait_for_window(kMessage, 0); };
 
-        if (moment == QLatin1String("bot pause")) {
+        if (moment == QLatin1String("between bets")) {
+            // Waiting for a stake: okay enabled, no value buttons.
+            QVERIFY2(wait_until([&] { return face::enabled(okay_colour()); }, 5000), "okay is not enabled");
+            QVERIFY(!face::shown(king_colour()));
+        } else if (bot) {
             stake_and_okay();
-            QTest::qWait(600); // inside the first announcement
+            // The bot's bet runs (okay disabled, no result yet): it is in one of its pauses.
+            QVERIFY2(wait_until([&] { return face::disabled(okay_colour()); }, 5000), "the bot's bet did not start");
+            QVERIFY2(no_message(), "the bot's bet has already ended");
+            QVERIFY(!face::shown(king_colour()));
         } else if (moment == QLatin1String("message") || player) {
             stake_and_okay();
             auto message = game.wait_for_window(kMessage, 60000);
@@ -203,10 +214,26 @@ private slots:
             over = message;
             if (player) {
                 over.reset();
-                click(game, *message, {80 + 64, 64 + 12});
-                QVERIFY(game.window_gone(kMessage, 5000));
-                click(game, *table, {40 + 16, menu + 304 + 12}); // "2"
-                QTest::qWait(100); // inside the announcement
+                // Bets of the bot until one hands the turn over: value buttons shown and
+                // enabled, okay gone.
+                bool players_turn = false;
+                for (int bet = 1; bet <= 6 && !players_turn; ++bet) {
+                    if (bet > 1) {
+                        stake_and_okay();
+                        message = game.wait_for_window(kMessage, 60000);
+                        QVERIFY2(message, "no result message");
+                    }
+                    click(game, *message, kMessageOkay);
+                    QVERIFY(game.window_gone(kMessage, 5000));
+                    players_turn = wait_until([&] { return face::enabled(king_colour()); }, 1000);
+                }
+                QVERIFY2(players_turn, "the bot kept the turn for six bets");
+                QVERIFY(!face::shown(okay_colour()));
+                click(game, *table, value_button(2, menu));
+                // The player's attempt runs (value buttons disabled, no result yet).
+                QVERIFY2(wait_until([&] { return face::disabled(king_colour()); }, 5000),
+                         "the player's attempt did not start");
+                QVERIFY2(no_message(), "the player's attempt has already ended");
             }
         } else if (moment == QLatin1String("top ten") || moment == QLatin1String("download")) {
             silent.hold(true);
@@ -239,11 +266,11 @@ private slots:
             clock.start();
             game.key(over ? *over : *table, QStringLiteral("ctrl+x"));
         } else if (way == QLatin1String("menu")) {
-            click(game, *table, {24, menu / 2}); // "Игруля"
+            click(game, *table, file_menu(menu));
             QTest::qWait(300);
             game.screenshot(QStringLiteral("quit-") + shot + QStringLiteral("-menu"));
             clock.start();
-            click(game, *table, {40, menu + 4 + 23 * 2 + 11}); // "Уйти", third item
+            click(game, *table, exit_item(menu));
         }
 
         QVERIFY2(game.finished(1500), "the game is still running");

@@ -18,11 +18,7 @@
 using namespace e2e;
 
 namespace {
-constexpr QSize kStart{496, 368};
-constexpr QSize kMessage{295, 95};
-constexpr QSize kTopTen{384, 312};
-constexpr QSize kRules{513, 273};
-constexpr QSize kAuthors{289, 167};
+using namespace e2e::layout;
 const QString kRecordsPath = QStringLiteral("/games/tesmora/fortaklya/internet/one/records.dat");
 
 // A loopback records host. With `delay_ms` < 0 it is a black hole: the kernel accepts
@@ -147,7 +143,7 @@ private slots:
             QVERIFY(game.start({}, 0.05, seed));
             auto start = game.wait_for_window(kStart);
             QVERIFY(start);
-            game.click(*start, {168 + 88, 24 + 17});
+            game.click(*start, kNameBox);
             game.type(*start, QStringLiteral("Pobeditel"));
             game.key(*start, QStringLiteral("Return"));
 
@@ -155,12 +151,12 @@ private slots:
             const auto table = game.wait_for_table(QStringLiteral("Pobeditel"), &menu);
             QVERIFY2(table, "the table window did not show");
 
-            game.click(*table, {104 + 76, menu + 272 + 12});
+            game.click(*table, stake_box(menu));
             game.type(*table, QStringLiteral("10"));
-            game.click(*table, {144 + 36, menu + 320 + 16});
+            game.click(*table, okay(menu));
             auto message = game.wait_for_window(kMessage, 60000);
             QVERIFY2(message, "no result message");
-            game.click(*message, {80 + 64, 64 + 12});
+            game.click(*message, kMessageOkay);
             QVERIFY(game.window_gone(kMessage));
 
             // The record goes out in the background after the message: give it a moment.
@@ -182,7 +178,7 @@ private slots:
             QVERIFY2(top, "the top-ten window did not show");
             QTest::qWait(300);
             game.screenshot(QStringLiteral("10-top-ten"));
-            game.click(*top, {160 + 32, 280 + 12});
+            game.click(*top, kTopTenOkay);
             QVERIFY(game.window_gone(kTopTen));
             game.key(*table, QStringLiteral("ctrl+x"));
             QVERIFY(game.finished(3000));
@@ -220,7 +216,7 @@ private slots:
         QVERIFY(game.start({}, 0.05, winning_seed_));
         auto start = game.wait_for_window(kStart, 1000);
         QVERIFY2(start, "the start window waited for the records");
-        game.click(*start, {168 + 88, 24 + 17});
+        game.click(*start, kNameBox);
         game.type(*start, QStringLiteral("Pobeditel"));
         game.key(*start, QStringLiteral("Return"));
         int menu = 0;
@@ -232,9 +228,9 @@ private slots:
             QSize size;
             QPoint button;
         };
-        const QList<Item> items{{QStringLiteral("F1"), kRules, {224 + 32, 240 + 12}},
-                                {QStringLiteral("F2"), kAuthors, {112 + 32, 136 + 12}},
-                                {QStringLiteral("ctrl+d"), kTopTen, {160 + 32, 280 + 12}}};
+        const QList<Item> items{{QStringLiteral("F1"), kRules, kRulesButton},
+                                {QStringLiteral("F2"), kAuthors, kAuthorsButton},
+                                {QStringLiteral("ctrl+d"), kTopTen, kTopTenOkay}};
         for (const Item& item : items) {
             game.key(*table, item.key);
             const auto window = game.wait_for_window(item.size, 3000);
@@ -245,12 +241,12 @@ private slots:
             QVERIFY2(game.window_gone(item.size, 3000), qPrintable(item.key + QStringLiteral(" did not close")));
         }
 
-        game.click(*table, {104 + 76, menu + 272 + 12});
+        game.click(*table, stake_box(menu));
         game.type(*table, QStringLiteral("10"));
-        game.click(*table, {144 + 36, menu + 320 + 16});
+        game.click(*table, okay(menu));
         auto message = game.wait_for_window(kMessage, 60000);
         QVERIFY2(message, "no result message");
-        game.click(*message, {80 + 64, 64 + 12});
+        game.click(*message, kMessageOkay);
         QVERIFY(game.window_gone(kMessage));
 
         const auto saved = [&] {

@@ -18,6 +18,7 @@
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "table/table_window.h"
+#include "support/requirements.h"
 #include "support/test_program.h"
 
 using namespace fortaklya;
@@ -180,7 +181,6 @@ private slots:
                                                             .arg(i)
                                                             .arg(text[i].unicode(), 4, 16, QLatin1Char('0'))
                                                             .arg(expected[i].unicode(), 4, 16, QLatin1Char('0'))));
-        QVERIFY(!text.endsWith(u'\n'));
         QCOMPARE(form5.property("rulesText").toString(), expected);
         // Shown with Qt's line break, six lines, nothing else changed.
         QCOMPARE(form5.Label2()->text(), kRulesLines.join(u'\n'));
@@ -205,8 +205,10 @@ private slots:
         QCOMPARE(form7.credits_text().split(QStringLiteral("\r\n")), lines);
     }
 
+    // Measured in the font that stands in for Comic Sans: Comfortaa.
     void texts_fit_their_labels()
     {
+        FORTAKLYA_NEEDS("fonts", fortaklya::testing::missing_fonts({QStringLiteral("Comfortaa")}));
         RulesWindow form5;
         AuthorsWindow form7;
         form5.Form_Load();

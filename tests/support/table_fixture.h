@@ -1,11 +1,12 @@
 #pragma once
-// A table window on its own, offscreen and without pauses, with the deck laid out by
-// the test, every effect request recorded and the message window answered.
+// A table window on its own, offscreen and without pauses, with the cards and the bot's
+// guesses chosen by the test, every effect request recorded and the message window answered.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,9 +76,9 @@ struct TableFixture {
     static Want hit(int value) { return {value, true}; }
     static Want miss(int value) { return {value, false}; }
 
-    // Rearranges the deck so that positions from `first` on hold cards as wanted; the
-    // deck stays a permutation of the 48 cards.
-    void lay_out(int first, const std::vector<Want>& wants)
+    // A deck (a permutation of the 48 cards) whose positions from `first` on hold cards
+    // as wanted.
+    static Deck laid_out(int first, const std::vector<Want>& wants)
     {
         Deck fresh;
         cards_construct(fresh);
@@ -92,29 +93,39 @@ struct TableFixture {
             placed.push_back(*it);
             pool.erase(it);
         }
+        Deck deck;
         std::size_t next_placed = 0, next_pool = 0;
         for (int position = 1; position <= kDeckSize; ++position) {
             const int index = position - first;
             if (index >= 0 && std::size_t(index) < placed.size())
-                state.deck[position] = placed[next_placed++];
+                deck[position] = placed[next_placed++];
             else
-                state.deck[position] = pool[next_pool++];
+                deck[position] = pool[next_pool++];
         }
+        return deck;
     }
 
-    // The bot's next 13 guesses, read from a copy of the generator.
-    std::vector<int> bot_guesses() const
+    // Lays the deck in play out so that the cards from `first` on are as wanted.
+    void lay_out(int first, const std::vector<Want>& wants) { state.deck = laid_out(first, wants); }
+
+    // The next time the deck runs out, the rebuilt deck starts with these cards.
+    void after_reshuffle(const std::vector<Want>& wants)
     {
-        Rng copy = rng;
-        std::vector<int> guesses;
-        int guess = 1, previous = 1;
-        for (int i = 0; i < 13; ++i) {
-            while (guess == previous)
-                guess = static_cast<int>(copy.next() * 11) + 2;
-            previous = guess;
-            guesses.push_back(guess);
-        }
-        return guesses;
+        window->set_deck_shuffler([wants](Deck& deck) { deck = laid_out(1, wants); });
+    }
+
+    // From now on the bot guesses these values, in turn; `asked_after` records the
+    // previous guess the table passed with each question.
+    void bot_will_guess(const std::vector<int>& guesses)
+    {
+        bot_script = guesses;
+        asked_after.clear();
+        window->set_bot_guesser([this](int previous) {
+            asked_after.push_back(previous);
+            // Past the script the bot names no card at all, and misses.
+            const std::size_t i = asked_after.size() - 1;
+            return i < bot_script.size() ? bot_script[i] : 1;
+        });
     }
 
     // Cards that miss each of `guesses` but hit at attempt `hit_at` (1-based; 0: none).
@@ -125,6 +136,9 @@ struct TableFixture {
             wants.push_back(int(i) + 1 == hit_at ? hit(guesses[i]) : miss(guesses[i]));
         return wants;
     }
+
+    // Thirteen guesses of the bot, no two in a row the same, no king.
+    static std::vector<int> thirteen_guesses() { return {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 3}; }
 
     void stake(const QString& text) { window->txt_rate()->setText(text); }
     void okay() { window->cmd_rate_accept()->click(); }
@@ -152,12 +166,14 @@ struct TableFixture {
         return true;
     }
 
-    // Plays a bot's bet of 13 misses so that the player has the turn.
-    void hand_turn_to_player(const QString& stake_text = QStringLiteral("10"))
+    // Plays a bot's bet of 13 misses so that the player has the turn; false if not.
+    [[nodiscard]] bool hand_turn_to_player(const QString& stake_text = QStringLiteral("10"))
     {
-        lay_out(state.deck_pos + 1, cards_for(bot_guesses(), 0));
+        bot_will_guess(thirteen_guesses());
+        lay_out(state.deck_pos + 1, cards_for(thirteen_guesses(), 0));
         stake(stake_text);
         okay();
+        return state.player_turn && values_shown() && window->cmd_rate_accept()->isHidden();
     }
 
     MainGlobals main;
@@ -168,6 +184,8 @@ struct TableFixture {
     std::unique_ptr<MessageAnswerer> answerer;
     std::vector<QString> sounds;
     std::vector<std::int64_t> saves;
+    std::vector<int> bot_script;
+    std::vector<int> asked_after;
 };
 
 } // namespace fortaklya::testing

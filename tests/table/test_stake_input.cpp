@@ -1,77 +1,116 @@
 #include <QtTest>
 
 #include "support/table_fixture.h"
+#include "table/texts.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
 
+namespace {
+QString result(const QString& headline, std::int64_t bank)
+{
+    return headline + QStringLiteral("\n Ваш банк: ") + QString::number(bank);
+}
+} // namespace
+
 class TestStakeInput : public QObject {
     Q_OBJECT
 private slots:
-    // Each stake text pressed with okay in the bot's turn, the bot hitting at once.
+    // Each stake text at a bet's start, in either turn, with a bank of 100: okay in the
+    // bot's turn, the bot hitting at once; value 7 in the player's turn, a hit at once.
     void stake_texts_data()
     {
+        QTest::addColumn<bool>("player");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");   // empty: accepted
         QTest::addColumn<qint64>("bank_during"); // bank once the stake is taken
-        QTest::newRow("hint") << "ставка" << "Ставка не может быть равна или меньше нуля" << qint64(100);
-        QTest::newRow("empty") << "" << "Ставка не может быть равна или меньше нуля" << qint64(100);
-        QTest::newRow("0.9") << "0.9" << "Ставка не может быть равна или меньше нуля" << qint64(100);
-        QTest::newRow("150abc") << "150abc" << "Ставка превышает Ваш банк" << qint64(100);
-        QTest::newRow("blank 1 blank 2") << " 1 2" << "" << qint64(88);
-        QTest::newRow("1,5") << "1,5" << "" << qint64(99);
-        QTest::newRow("100") << "100" << "" << qint64(0);
-        QTest::newRow("101") << "101" << "Ставка превышает Ваш банк" << qint64(100);
-        QTest::newRow("-5") << "-5" << "Ставка не может быть равна или меньше нуля" << qint64(100);
-        QTest::newRow("1e30") << "1e30" << "Ставка превышает Ваш банк" << qint64(100);
-        QTest::newRow("2.9") << "2.9" << "" << qint64(98);
-        QTest::newRow("hex") << "&H10" << "" << qint64(84);
+        const QString not_positive = QStringLiteral("Ставка не может быть равна или меньше нуля");
+        const QString over_bank = QStringLiteral("Ставка превышает Ваш банк");
+        struct Case {
+            const char* name;
+            const char* text;
+            QString message;
+            qint64 bank_during;
+        };
+        const Case cases[] = {
+            {"hint", "ставка", not_positive, 100},
+            {"empty", "", not_positive, 100},
+            {"0", "0", not_positive, 100},
+            {"0.9", "0.9", not_positive, 100},
+            {"-5", "-5", not_positive, 100},
+            {"150abc", "150abc", over_bank, 100},
+            {"101", "101", over_bank, 100},
+            {"100.5", "100.5", {}, 0},
+            {"1e30", "1e30", over_bank, 100},
+            {"blank 1 blank 2", " 1 2", {}, 88},
+            {"1,5", "1,5", {}, 99},
+            {"100", "100", {}, 0},
+            {"2.9", "2.9", {}, 98},
+            {"hex", "&H10", {}, 84},
+        };
+        for (bool player : {false, true})
+            for (const Case& c : cases)
+                QTest::addRow("%s, %s", player ? "player" : "bot", c.name)
+                    << player << QString::fromUtf8(c.text) << c.message << c.bank_during;
     }
     void stake_texts()
     {
+        QFETCH(bool, player);
         QFETCH(QString, text);
         QFETCH(QString, message);
         QFETCH(qint64, bank_during);
         TableFixture f;
-        f.lay_out(2, {TableFixture::hit(f.bot_guesses()[0])});
-        std::int64_t bank_seen = -1;
-        f.answerer->while_open = [&f, &bank_seen] {
-            if (bank_seen < 0)
-                bank_seen = f.main.bank;
+        if (player)
+            QVERIFY(f.hand_turn_to_player());
+        f.main.bank = 100;
+        f.window->redraw();
+        f.answerer->texts.clear();
+        f.saves.clear();
+        const int deck_pos = f.state.deck_pos;
+        // The first card hits: the bot's guess 5 in its turn, the player's 7 in theirs.
+        f.bot_will_guess({5});
+        f.lay_out(deck_pos + 1, {TableFixture::hit(player ? 7 : 5)});
+        std::vector<QString> bank_announced;
+        QObject::connect(f.window.get(), &TableWindow::announced,
+                         [&f, &bank_announced] { bank_announced.push_back(f.window->txt_bank()->text()); });
+        auto place = [&f, player] {
+            if (player)
+                f.value_button(7);
+            else
+                f.okay();
         };
         f.sounds.clear();
         f.stake(text);
-        f.okay();
+        place();
         QVERIFY(!f.answerer->texts.empty());
         if (message.isEmpty()) {
-            QCOMPARE(bank_seen, bank_during);
-            QCOMPARE(f.answerer->texts.front(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: %1").arg(bank_during));
-            QCOMPARE(f.state.deck_pos, 2);
-        } else {
-            QCOMPARE(f.answerer->texts, std::vector<QString>{message});
-            QCOMPARE(f.sounds, (std::vector<QString>{"button", "alarm", "button"}));
-            QCOMPARE(f.main.bank, 100);
-            QCOMPARE(f.state.tries, 0);
-            QCOMPARE(f.state.deck_pos, 1);
-            // Closing the message gives the inputs back for another try.
-            QVERIFY(f.window->txt_rate()->isEnabled());
-            QVERIFY(f.window->cmd_rate_accept()->isEnabled());
+            const std::int64_t stake = 100 - bank_during;
+            QCOMPARE(bank_announced, std::vector<QString>{QStringLiteral("Bank:  %1").arg(bank_during)});
+            QCOMPARE(f.answerer->texts, std::vector<QString>{player ? result(texts::kPlayerHit, 100 + stake)
+                                                                    : result(texts::kLost, bank_during)});
+            QCOMPARE(f.state.deck_pos, deck_pos + 1);
+            QCOMPARE(f.state.player_turn, player);
+            return;
         }
-    }
-
-    void refused_stake_in_the_players_turn_can_be_corrected()
-    {
-        TableFixture f;
-        f.hand_turn_to_player();
-        QVERIFY(f.state.player_turn);
-        const std::int64_t bank = f.main.bank;
-        f.stake("0");
-        f.value_button(7);
-        QCOMPARE(f.answerer->texts.back(), QStringLiteral("Ставка не может быть равна или меньше нуля"));
-        QCOMPARE(f.main.bank, bank);
-        QVERIFY(f.values_enabled());
+        QCOMPARE(f.answerer->texts, std::vector<QString>{message});
+        QVERIFY(bank_announced.empty());
+        QCOMPARE(f.sounds, (std::vector<QString>{"button", "alarm", "button"}));
+        QCOMPARE(f.main.bank, 100);
+        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  100"));
+        QCOMPARE(f.state.deck_pos, deck_pos);
+        QCOMPARE(f.state.player_turn, player);
+        QVERIFY(f.saves.empty());
+        // Closing the message gives the inputs back: the same bet, corrected, goes through.
         QVERIFY(f.window->txt_rate()->isEnabled());
-        QCOMPARE(f.state.tries, 0);
+        if (player)
+            QVERIFY(f.values_enabled());
+        else
+            QVERIFY(f.window->cmd_rate_accept()->isEnabled());
+        f.answerer->texts.clear();
+        f.stake(QStringLiteral("10"));
+        place();
+        QCOMPARE(f.answerer->texts, std::vector<QString>{player ? result(texts::kPlayerHit, 110)
+                                                                : result(texts::kLost, 90)});
     }
 
     void click_into_the_stake_box_empties_it()

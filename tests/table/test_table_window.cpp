@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QtTest>
+#include <algorithm>
 
 #include "support/table_fixture.h"
 #include "table/pause.h"
@@ -19,8 +20,12 @@ private slots:
         QCOMPARE(f.state.deck_pos, 1);
         QCOMPARE(f.state.tries, 0);
         QVERIFY(!f.state.player_turn);
-        QCOMPARE(f.state.deck_fill, 49);
-        QVERIFY(f.state.rnd_index >= 1 && f.state.rnd_index <= 48);
+        // The deck is built and shuffled: every card once, no longer in the built order.
+        Deck built;
+        cards_construct(built);
+        QCOMPARE(f.state.deck[0], std::string());
+        QVERIFY(f.state.deck != built);
+        QVERIFY(std::is_permutation(f.state.deck.begin() + 1, f.state.deck.end(), built.begin() + 1));
         QVERIFY(!f.window->New_Game()->isEnabled());
         QVERIFY(f.values_hidden());
         for (int i = 0; i < 6; ++i)
@@ -123,7 +128,8 @@ private slots:
     {
         TableFixture f;
         // Lose everything: the whole bank on a bot's bet that hits at once.
-        f.lay_out(2, {TableFixture::hit(f.bot_guesses()[0])});
+        f.bot_will_guess({5, 9});
+        f.lay_out(2, {TableFixture::hit(5)});
         f.stake("100");
         f.okay();
         QCOMPARE(f.main.bank, 0);
@@ -147,7 +153,7 @@ private slots:
         QVERIFY(f.state.deck != before);
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "shuffle", "ring"}));
         // The first card after a new game comes from position 2.
-        f.lay_out(2, {TableFixture::hit(f.bot_guesses()[0])});
+        f.lay_out(2, {TableFixture::hit(9)});
         f.stake("10");
         f.okay();
         QCOMPARE(f.state.deck_pos, 2);

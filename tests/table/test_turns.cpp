@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <limits>
 #include <set>
 
 #include "support/table_fixture.h"
@@ -31,7 +32,8 @@ private slots:
     {
         QFETCH(int, hit_at);
         TableFixture f;
-        const auto guesses = f.bot_guesses();
+        const auto guesses = TableFixture::thirteen_guesses();
+        f.bot_will_guess(guesses);
         f.lay_out(2, TableFixture::cards_for(guesses, hit_at));
         std::vector<QString> bank_shown;
         f.answerer->while_open = [&f, &bank_shown] { bank_shown.push_back(f.window->txt_bank()->text()); };
@@ -53,12 +55,17 @@ private slots:
         QCOMPARE(f.window->Label2()->text(), QStringLiteral("Карта № 1"));
         QVERIFY(f.saves.empty());
         QVERIFY(!f.window->New_Game()->isEnabled());
+        // The bot was asked once per attempt, each time after its previous guess.
+        std::vector<int> after{1};
+        after.insert(after.end(), guesses.begin(), guesses.begin() + hit_at - 1);
+        QCOMPARE(f.asked_after, after);
     }
 
     void bot_misses_thirteen_times()
     {
         TableFixture f;
-        f.lay_out(2, TableFixture::cards_for(f.bot_guesses(), 0));
+        f.bot_will_guess(TableFixture::thirteen_guesses());
+        f.lay_out(2, TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         std::vector<QString> labels;
         f.answerer->while_open = [&f, &labels] { labels.push_back(f.window->Label2()->text()); };
         f.stake("10");
@@ -79,8 +86,24 @@ private slots:
             QVERIFY(f.window->Line1(i)->isHidden());
         QCOMPARE(f.window->Label1()->text(), QStringLiteral("Угадывает игрок"));
         QCOMPARE(f.window->Label2()->text(), QStringLiteral("Карта № 1"));
+        QCOMPARE(f.asked_after.size(), std::size_t(13));
     }
 
+    // The first guess of a bet is free: it may repeat the last guess of the bet before.
+    void every_bet_starts_the_bots_guessing_afresh()
+    {
+        TableFixture f;
+        f.bot_will_guess({5, 6, 6});
+        f.lay_out(2, {TableFixture::miss(5), TableFixture::hit(6), TableFixture::hit(6)});
+        f.stake("10");
+        f.okay();
+        f.stake("10");
+        f.okay();
+        QCOMPARE(f.asked_after, (std::vector<int>{1, 5, 1}));
+        QCOMPARE(f.answerer->texts, (std::vector<QString>{result(texts::kLost, 90), result(texts::kLost, 80)}));
+    }
+
+    // The bot's own rule, through the program's generator.
     void bot_never_guesses_a_king_nor_repeats_itself()
     {
         std::set<int> all;
@@ -114,7 +137,7 @@ private slots:
     {
         QFETCH(int, hit_at);
         TableFixture f;
-        f.hand_turn_to_player("10"); // bank 110
+        QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
         f.saves.clear();
         const int first = f.state.deck_pos + 1;
@@ -146,7 +169,7 @@ private slots:
     void player_misses_thirteen_times()
     {
         TableFixture f;
-        f.hand_turn_to_player("10"); // bank 110
+        QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
         f.lay_out(f.state.deck_pos + 1, std::vector<W>(13, TableFixture::miss(5)));
         f.stake("10");
@@ -168,7 +191,7 @@ private slots:
     void whole_bank_lost_enables_new_game_and_refuses_every_stake()
     {
         TableFixture f;
-        f.hand_turn_to_player("10"); // bank 110
+        QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
         f.lay_out(f.state.deck_pos + 1, std::vector<W>(13, TableFixture::miss(9)));
         f.stake("110");
@@ -191,7 +214,7 @@ private slots:
     void later_attempts_take_no_money_whatever_the_box_holds()
     {
         TableFixture f;
-        f.hand_turn_to_player("10"); // bank 110
+        QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
         f.lay_out(f.state.deck_pos + 1, {TableFixture::miss(3), TableFixture::hit(3)});
         f.stake("10");
@@ -202,53 +225,124 @@ private slots:
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kPlayerHit, 120)});
     }
 
+    // --- a bank at the top of its range ---
+
+    // Twice the stake comes back up to the largest bank the game can hold, and no further:
+    // the bank stops there instead of wrapping round to a debt.
+    void credit_stops_at_the_largest_bank_data()
+    {
+        QTest::addColumn<bool>("player");
+        QTest::addColumn<qint64>("bank_before"); // the stake is 10
+        QTest::addColumn<qint64>("bank_after");
+        constexpr qint64 kTop = std::numeric_limits<qint64>::max();
+        for (bool player : {false, true}) {
+            const char* turn = player ? "player" : "bot";
+            QTest::addRow("%s, one below the top", turn) << player << kTop - 11 << kTop - 1;
+            QTest::addRow("%s, exactly the top", turn) << player << kTop - 10 << kTop;
+            QTest::addRow("%s, one past the top", turn) << player << kTop - 9 << kTop;
+            QTest::addRow("%s, from the top", turn) << player << kTop << kTop;
+        }
+    }
+    void credit_stops_at_the_largest_bank()
+    {
+        QFETCH(bool, player);
+        QFETCH(qint64, bank_before);
+        QFETCH(qint64, bank_after);
+        TableFixture f;
+        if (player)
+            QVERIFY(f.hand_turn_to_player());
+        f.answerer->texts.clear();
+        f.saves.clear();
+        f.main.bank = bank_before;
+        f.bot_will_guess(TableFixture::thirteen_guesses());
+        f.lay_out(f.state.deck_pos + 1, player ? std::vector<W>{TableFixture::hit(7)}
+                                               : TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
+        f.stake("10");
+        if (player)
+            f.value_button(7);
+        else
+            f.okay();
+        QCOMPARE(f.answerer->texts,
+                 std::vector<QString>{result(player ? texts::kPlayerHit : texts::kBotMissedAll, bank_after)});
+        QCOMPARE(f.saves, std::vector<std::int64_t>{bank_after});
+        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  %1").arg(bank_after));
+    }
+
+    // Near the top a typed stake reads as the nearest double: the whole of the largest
+    // bank in digits reads as 2^63, which no bank can hold, and is refused; the largest
+    // double below it is taken exactly, and winning it back stops at the top.
+    void stakes_against_the_largest_bank_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<qint64>("bank_after");
+        constexpr qint64 kTop = std::numeric_limits<qint64>::max();
+        QTest::newRow("the whole bank in digits") << QString::number(kTop) << texts::kStakeOverBank << kTop;
+        QTest::newRow("largest double below 2^63") << "9223372036854774784" << result(texts::kPlayerHit, kTop) << kTop;
+    }
+    void stakes_against_the_largest_bank()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(qint64, bank_after);
+        TableFixture f;
+        QVERIFY(f.hand_turn_to_player());
+        f.answerer->texts.clear();
+        f.main.bank = std::numeric_limits<qint64>::max();
+        f.lay_out(f.state.deck_pos + 1, {TableFixture::hit(7)});
+        std::vector<QString> bank_announced;
+        QObject::connect(f.window.get(), &TableWindow::announced,
+                         [&f, &bank_announced] { bank_announced.push_back(f.window->txt_bank()->text()); });
+        f.stake(text);
+        f.value_button(7);
+        QCOMPARE(f.answerer->texts, std::vector<QString>{message});
+        QCOMPARE(f.main.bank, bank_after);
+        if (message != texts::kStakeOverBank)
+            QCOMPARE(bank_announced, std::vector<QString>{QStringLiteral("Bank:  1023")});
+    }
+
     // --- the deck running out ---
 
     void reshuffle_in_a_bots_bet()
     {
         TableFixture f;
         f.state.deck_pos = 46;
-        const auto guesses = f.bot_guesses();
-        f.lay_out(47, {TableFixture::miss(guesses[0]), TableFixture::miss(guesses[1])});
+        f.bot_will_guess({4, 6, 8});
+        f.lay_out(47, {TableFixture::miss(4), TableFixture::miss(6)});
+        f.after_reshuffle({TableFixture::hit(8)});
         std::vector<std::pair<int, QString>> draws;
         QObject::connect(f.window.get(), &TableWindow::drawn,
                          [&draws](int position, const QString& code) { draws.push_back({position, code}); });
-        std::vector<std::pair<QString, int>> seen;
+        std::vector<QString> seen;
         f.answerer->while_open = [&f, &seen] {
-            seen.push_back({f.window->Label2()->text(), f.state.tries});
+            seen.push_back(f.window->Label2()->text());
             // Typing into the stake box must not reach the running bet.
             f.window->txt_rate()->setText("90");
         };
         f.stake("10");
         f.okay();
-        QCOMPARE(f.answerer->texts.front(), texts::kReshuffle);
-        QCOMPARE(seen.front(), std::make_pair(QStringLiteral("Карта № 3"), 3));
-        QVERIFY(draws.size() >= 3);
+        QCOMPARE(f.answerer->texts, (std::vector<QString>{texts::kReshuffle, result(texts::kLost, 90)}));
+        QCOMPARE(seen.front(), QStringLiteral("Карта № 3"));
+        QCOMPARE(draws.size(), std::size_t(3));
         QCOMPARE(draws[0].first, 47);
         QCOMPARE(draws[1].first, 48);
-        QCOMPARE(draws[2].first, 1);
-        const QString last = f.answerer->texts.back();
-        QVERIFY2(last == result(texts::kLost, 90) || last == result(texts::kBotMissedAll, 110), qPrintable(last));
+        QCOMPARE(draws[2], std::make_pair(1, QString::fromStdString(f.state.deck[1])));
+        QCOMPARE(card_value(draws[2].second.toStdString()), 8);
+        QCOMPARE(f.main.bank, 90);
     }
 
     void reshuffle_in_a_players_bet_keeps_tries_and_stake()
     {
         TableFixture f;
-        f.hand_turn_to_player("10"); // bank 110
+        QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
         f.state.deck_pos = 47;
         f.lay_out(48, {TableFixture::miss(4)});
+        f.after_reshuffle({TableFixture::hit(4)});
         f.stake("10");
         f.value_button(4); // position 48, a miss
         QCOMPARE(f.state.tries, 1);
         QCOMPARE(f.main.bank, 100);
-
-        // The rebuilt deck is what a copy of the generator shuffles next.
-        Rng copy = f.rng;
-        Deck next;
-        cards_construct(next);
-        shuffle_deck(next, copy);
-        const int value = card_value(next[1]);
 
         int tries_during_notice = -1;
         f.answerer->while_open = [&] {
@@ -257,10 +351,11 @@ private slots:
                 f.window->txt_rate()->setText("100");
             }
         };
-        f.value_button(value);
+        f.value_button(4);
         QCOMPARE(tries_during_notice, 1);
         QCOMPARE(f.state.deck_pos, 1);
-        QCOMPARE(f.window->drawn_card(), QString::fromStdString(next[1]));
+        QCOMPARE(f.window->drawn_card(), QString::fromStdString(f.state.deck[1]));
+        QCOMPARE(card_value(f.window->drawn_card().toStdString()), 4);
         // The hit pays twice the stake taken at the bet's start, not the typed 100.
         QCOMPARE(f.answerer->texts, (std::vector<QString>{texts::kReshuffle, result(texts::kPlayerHit, 120)}));
     }
@@ -268,13 +363,9 @@ private slots:
     void stake_box_stays_disabled_after_the_notice_until_the_bet_ends()
     {
         TableFixture f;
-        f.hand_turn_to_player("10");
+        QVERIFY(f.hand_turn_to_player("10"));
         f.state.deck_pos = 48;
-        Rng copy = f.rng;
-        Deck next;
-        cards_construct(next);
-        shuffle_deck(next, copy);
-        const int miss_value = card_value(next[1]) == 2 ? 3 : 2;
+        f.after_reshuffle({TableFixture::miss(2)});
         int card_effects = 0;
         f.answerer->while_open = [&f] {
             // The notice's button gives the inputs back; a click now must not nest a
@@ -284,7 +375,7 @@ private slots:
         };
         f.sounds.clear();
         f.stake("10");
-        f.value_button(miss_value);
+        f.value_button(2);
         for (const QString& s : f.sounds)
             card_effects += s == QLatin1String("card");
         QCOMPARE(card_effects, 1);
@@ -299,14 +390,14 @@ private slots:
     void effects_of_one_attempt_of_each_side()
     {
         TableFixture f;
-        const auto guesses = f.bot_guesses();
-        f.lay_out(2, {TableFixture::miss(guesses[0]), TableFixture::hit(guesses[1])});
+        f.bot_will_guess({4, 6});
+        f.lay_out(2, {TableFixture::miss(4), TableFixture::hit(6)});
         f.sounds.clear();
         f.stake("10");
         f.okay();
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "ring", "card", "pencil", "card", "beep", "button", "ring"}));
 
-        f.hand_turn_to_player("10");
+        QVERIFY(f.hand_turn_to_player("10"));
         f.lay_out(f.state.deck_pos + 1, {TableFixture::miss(8), TableFixture::hit(8)});
         f.sounds.clear();
         f.stake("10");
