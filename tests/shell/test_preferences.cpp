@@ -124,6 +124,13 @@ private slots:
     // A zoom the player chose opens the next game; back at the fitted size, nothing is kept.
     void zoom_kept_across_starts()
     {
+        // The test environment forces the scale; the player's own choice counts only without it.
+        const QByteArray forced = qgetenv("FORTAKLYA_SCALE");
+        qunsetenv("FORTAKLYA_SCALE");
+        const auto restore = qScopeGuard([&] {
+            if (!forced.isNull())
+                qputenv("FORTAKLYA_SCALE", forced);
+        });
         BoxAnswerer boxes;
         double fitted = 0;
         double zoomed = 0;

@@ -175,7 +175,8 @@ private slots:
     {
         TableFixture f;
         QVERIFY(make_active(f));
-        f.lay_out(2, {TableFixture::hit(f.bot_guesses()[0])});
+        f.bot_will_guess(TableFixture::thirteen_guesses());
+        f.lay_out(2, {TableFixture::hit(TableFixture::thirteen_guesses()[0])});
         f.window->txt_rate()->setFocus();
         f.window->txt_rate()->clear();
         QTest::keyClicks(f.window->txt_rate(), QStringLiteral("25"));
@@ -217,7 +218,8 @@ private slots:
         QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("10"));
 
         // The bot misses thirteen times: the turn and the keyboard go to the value buttons.
-        f.lay_out(2, TableFixture::cards_for(f.bot_guesses(), 0));
+        f.bot_will_guess(TableFixture::thirteen_guesses());
+        f.lay_out(2, TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
         QVERIFY(f.state.player_turn);
         QCOMPARE(f.window->focusWidget(), f.window->Command2(0));
