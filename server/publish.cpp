@@ -27,6 +27,24 @@ std::string grouped(std::int64_t score)
 
 } // namespace
 
+std::string name_key(std::u16string_view name)
+{
+    while (!name.empty() && name.front() == u' ')
+        name.remove_prefix(1);
+    while (!name.empty() && name.back() == u' ')
+        name.remove_suffix(1);
+    std::u16string folded = record_name(name);
+    for (char16_t& c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 0x20);
+        else if (c >= 0x410 && c <= 0x42F) // А..Я
+            c = static_cast<char16_t>(c + 0x20);
+        else if (c >= 0x400 && c <= 0x40F) // Ё, Ї, Є, І, Ў...
+            c = static_cast<char16_t>(c + 0x50);
+    }
+    return encode_utf8(folded);
+}
+
 std::u16string publishable_name(std::u16string_view name)
 {
     std::u16string out = record_name(name);
