@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Loads fortaklya-records on loopback with wrk and compares its records.dat with nginx
-# serving the same file statically, then measures durable submissions.
-#   scripts/bench-server.sh [seconds per run] [connections]    (default 10, 32)
+# serving the same file statically, at 32 and at 128 connections, then measures durable
+# submissions at 32 connections. Loopback only; every run is bounded by its seconds.
+#   scripts/bench-server.sh [seconds per run]    (default 10)
 # Builds a Release server in build-bench unless FORTAKLYA_RECORDS_SERVER names a binary.
 # Run as root (nginx wants to open its own log and temp paths).
 set -euo pipefail
 
 seconds=${1:-10}
-connections=${2:-32}
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_bin=${FORTAKLYA_RECORDS_SERVER:-}
 if [ -z "$server_bin" ]; then
   cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DFORTAKLYA_BUILD_TESTS=OFF >/dev/null
+    -DFORTAKLYA_BUILD_TESTS=OFF $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
   cmake --build "$root/build-bench" --target fortaklya-records -j2 >/dev/null
   server_bin=$root/build-bench/server/fortaklya-records
 fi
@@ -33,8 +33,9 @@ trap cleanup EXIT
 
 records_path=/games/tesmora/fortaklya/internet/one/records.dat
 
-# --- the records server, rate limit off, log to a file as it would run for real
-"$server_bin" --listen 127.0.0.1:0 --db "$work/records.sqlite3" --rate-burst 0 --threads 64 \
+# --- the records server, log to a file as it would run for real; every wrk connection
+# comes from one address, so the per-address limits are off
+"$server_bin" --listen 127.0.0.1:0 --db "$work/records.sqlite3" --rate-burst 0 --max-per-address 0 \
   >"$work/server.out" 2>"$work/server.log" &
 server_pid=$!
 for _ in $(seq 100); do grep -q '^listening on' "$work/server.out" 2>/dev/null && break; sleep 0.1; done
@@ -78,10 +79,14 @@ for _ in $(seq 50); do curl -sf "http://127.0.0.1:$nginx_port$records_path" -o /
 cmp -s <(curl -sf "http://127.0.0.1:$nginx_port$records_path") "$work/www$records_path" \
   || { echo "bench-server: nginx does not serve the file" >&2; cat "$work/nginx-error.log" >&2; exit 1; }
 
-run_wrk() { # label url [script]
-  local label=$1 url=$2 script=${3:-}
+to_ms() { # wrk's "850.00us", "1.23ms", "1.02s" -> milliseconds
+  awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /ms$/) v = v; else if (t ~ /m$/) v *= 60000; else if (t ~ /s$/) v *= 1000; printf "%.3f", v }'
+}
+
+run_wrk() { # label connections url [script]
+  local label=$1 connections=$2 url=$3 script=${4:-}
   local out
-  out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency ${script:+-s "$script"} "$url")
+  out=$(wrk -t2 -c"$connections" -d"${seconds}s" --timeout 5s --latency ${script:+-s "$script"} "$url")
   if ! kill -0 "$server_pid" 2>/dev/null; then
     echo "bench-server: the records server stopped during \"$label\"; its last log lines:" >&2
     tail -n 3 "$work/server.log" >&2
@@ -93,21 +98,36 @@ run_wrk() { # label url [script]
   p50=$(awk '$1=="50%" {print $2}' <<<"$out")
   p90=$(awk '$1=="90%" {print $2}' <<<"$out")
   p99=$(awk '$1=="99%" {print $2}' <<<"$out")
-  errors=$(awk '/Non-2xx/ {print $NF} /Socket errors/ {print "socket:" $0}' <<<"$out" | tr '\n' ' ')
-  printf '%-28s %12s %10s %10s %10s  %s\n' "$label" "$rps" "$p50" "$p90" "$p99" "${errors:-}"
-  eval "rps_${label//[^a-z]/_}=$rps"
+  errors=$(awk '/Non-2xx/ {print "non-2xx:" $NF} /Socket errors/ {print "socket:" $0}' <<<"$out" | tr '\n' ' ')
+  printf '%-30s %12s %10s %10s %10s  %s\n' "$label" "$rps" "$p50" "$p90" "$p99" "${errors:-}"
+  last_rps=$rps
+  last_p99=$(to_ms "$p99")
 }
 
-echo "wrk: 2 threads, $connections connections, ${seconds}s per run; records.dat is $(stat -c %s "$work/www$records_path") bytes"
-printf '%-28s %12s %10s %10s %10s\n' "run" "requests/s" "p50" "p90" "p99"
-run_wrk "records.dat nginx" "http://127.0.0.1:$nginx_port$records_path"
-run_wrk "records.dat server" "http://$server_addr$records_path"
+echo "wrk: 2 threads, ${seconds}s per run; records.dat is $(stat -c %s "$work/www$records_path") bytes; $(nproc) processors; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-30s %12s %10s %10s %10s\n' "run" "requests/s" "p50" "p90" "p99"
+verdicts=()
+failed=0
+for c in 32 128; do
+  run_wrk "records.dat nginx c=$c" "$c" "http://127.0.0.1:$nginx_port$records_path"
+  nginx_rps=$last_rps nginx_p99=$last_p99
+  run_wrk "records.dat server c=$c" "$c" "http://$server_addr$records_path"
+  ratio=$(python3 -c "print(f'{$last_rps / $nginx_rps:.2f}')")
+  p99_ratio=$(python3 -c "print(f'{$last_p99 / max($nginx_p99, 0.001):.2f}')")
+  ok=$(python3 -c "print('met' if $last_rps >= 0.9 * $nginx_rps and $last_p99 <= 2 * $nginx_p99 else 'MISSED')")
+  [ "$ok" = met ] || failed=1
+  verdicts+=("records.dat c=$c: ${ratio}x nginx's requests/s (goal >= 0.90), p99 ${p99_ratio}x nginx's (goal <= 2): $ok")
+done
 before=$(sqlite3 "$work/records.sqlite3" 'SELECT count(*) FROM records')
-run_wrk "submissions server" "http://$server_addr/" "$root/server/bench/submissions.lua"
+run_wrk "submissions server c=32" 32 "http://$server_addr/" "$root/server/bench/submissions.lua"
 after=$(sqlite3 "$work/records.sqlite3" 'SELECT count(*) FROM records')
+completed=$(awk '/requests in/ {print $1}' "$work/wrk-submissions server c=32.txt")
+ok=$(python3 -c "print('met' if $last_rps >= 20000 else 'MISSED')")
+[ "$ok" = met ] || failed=1
 
-completed=$(awk '/requests in/ {print $1}' "$work/wrk-submissions server.txt")
 echo
-echo "records.dat: server at $(python3 -c "print(f'{$rps_records_dat_server / $rps_records_dat_nginx:.0%}')") of nginx (goal: at least 50%)"
-echo "submissions: $rps_submissions_server per second committed with synchronous=FULL (goal: over 1000);"
+printf '%s\n' "${verdicts[@]}"
+echo "submissions c=32: $last_rps per second committed with synchronous=FULL (goal >= 20000): $ok;"
 echo "             $((after - before)) rows stored for $completed answered requests"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit $failed

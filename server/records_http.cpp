@@ -144,7 +144,9 @@ bool RecordsHttp::start(int listen_fd, RecordStore& store, std::string& error)
         flags, 0, &RecordsHttp::accept_policy, this, &RecordsHttp::handle, this,
         MHD_OPTION_LISTEN_SOCKET, listen_fd,
         MHD_OPTION_THREAD_POOL_SIZE, settings_.threads,
-        MHD_OPTION_CONNECTION_LIMIT, settings_.max_connections,
+        // The library stops accepting at its own limit and leaves the rest waiting in the
+        // backlog; ours, a little lower, is enforced on accept with an immediate close.
+        MHD_OPTION_CONNECTION_LIMIT, settings_.max_connections + 16 * settings_.threads,
         MHD_OPTION_CONNECTION_TIMEOUT, settings_.idle_timeout_seconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_URI_LOG_CALLBACK, &RecordsHttp::request_begins, this,
@@ -207,12 +209,23 @@ void RecordsHttp::sweep()
 {
     const auto now = Clock::now();
     const std::int64_t overdue = ticks(now - settings_.header_deadline);
+    // A request still in the library's buffer starts within microseconds of the last one.
+    const std::int64_t settled = ticks(now - std::chrono::milliseconds(100));
     {
         std::lock_guard lock(connections_mutex_);
         for (ConnectionState* c : connections_) {
-            if (c->cut || c->in_request.load(std::memory_order_relaxed)
-                || c->waiting_since.load(std::memory_order_relaxed) > overdue)
+            if (c->cut || c->in_request.load(std::memory_order_relaxed))
                 continue;
+            const std::int64_t since = c->waiting_since.load(std::memory_order_relaxed);
+            if (since > settled)
+                continue;
+            if (since > overdue) {
+                // A client that half-closed after its answer has nothing more to say; the
+                // library would only notice at the idle time-out.
+                char byte;
+                if (::recv(c->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 0)
+                    continue;
+            }
             // The connection's own thread sees the end of the stream and closes it; the
             // descriptor stays ours until it reports the close, which takes this lock.
             ::shutdown(c->fd, SHUT_RDWR);
@@ -249,23 +262,27 @@ void RecordsHttp::stop()
 MHD_Result RecordsHttp::accept_policy(void* self_ptr, const sockaddr* address, socklen_t)
 {
     auto* self = static_cast<RecordsHttp*>(self_ptr);
-    if (self->settings_.max_per_address == 0)
-        return MHD_YES;
     auto ip = ip_from_sockaddr(address);
     if (!ip)
         return MHD_YES;
     const auto& proxies = self->settings_.trusted_proxies;
-    if (std::find(proxies.begin(), proxies.end(), *ip) != proxies.end())
-        return MHD_YES;
+    const bool proxy = std::find(proxies.begin(), proxies.end(), *ip) != proxies.end();
     std::string key = ip->limit_key();
+    const char* why = nullptr;
     {
         std::lock_guard lock(self->connections_mutex_);
-        auto it = self->per_address_.find(key);
-        if (it == self->per_address_.end() || it->second < self->settings_.max_per_address)
-            return MHD_YES;
+        if (self->connections_.size() >= self->settings_.max_connections) {
+            why = " connection refused: the server is full";
+        } else if (!proxy && self->settings_.max_per_address > 0) {
+            auto it = self->per_address_.find(key);
+            if (it != self->per_address_.end() && it->second >= self->settings_.max_per_address)
+                why = " connection refused: too many open from this address";
+        }
     }
+    if (!why)
+        return MHD_YES;
     if (self->refusals_.count(key, 0))
-        log_line(ip->text() + " connection refused: too many open from this address");
+        log_line(ip->text() + why);
     return MHD_NO;
 }
 
