@@ -41,7 +41,8 @@ void RecentSubmissions::finish(const std::string& key, bool stored, Clock::time_
         }
     }
     for (Done& done : waiting)
-        done(stored);
+        if (done)
+            done(stored);
 }
 
 std::size_t RecentSubmissions::size() const
