@@ -1,5 +1,7 @@
 #include "publish.h"
 
+#include <algorithm>
+
 #include "core/cp1251.h"
 #include "core/records_file.h"
 
@@ -29,11 +31,10 @@ std::string grouped(std::int64_t score)
 
 std::string name_key(std::u16string_view name)
 {
-    while (!name.empty() && name.front() == u' ')
-        name.remove_prefix(1);
-    while (!name.empty() && name.back() == u' ')
-        name.remove_suffix(1);
+    // Cut to the line's width first: trimming after could leave blanks at the cut.
     std::u16string folded = record_name(name);
+    folded.erase(0, std::min(folded.size(), folded.find_first_not_of(u' ')));
+    folded.erase(folded.find_last_not_of(u' ') + 1);
     for (char16_t& c : folded) {
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c + 0x20);

@@ -84,6 +84,20 @@ std::unique_ptr<RecordStore> RecordStore::open(const std::string& path, TopChang
     }
     if (!store->load_top(error) || !store->load_banned(error))
         return nullptr;
+    if (sqlite3_open_v2(path.c_str(), &store->checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        == SQLITE_OK) {
+        sqlite3_busy_timeout(store->checkpoint_db_, 5000);
+        exec(store->checkpoint_db_, "PRAGMA synchronous=FULL");
+        exec(store->checkpoint_db_, "PRAGMA wal_autocheckpoint=0");
+        exec(store->db_, "PRAGMA wal_autocheckpoint=0");
+        sqlite3_wal_hook(store->db_, &RecordStore::wal_grew, store.get());
+        store->checkpointer_ = std::thread([s = store.get()] { s->run_checkpointer(); });
+    } else {
+        // Without a second connection the writer checkpoints as SQLite does by default.
+        sqlite3_close(store->checkpoint_db_);
+        store->checkpoint_db_ = nullptr;
+    }
     store->seen_data_version_ = store->data_version();
     if (store->on_change_)
         store->on_change_(store->top_entries());
@@ -204,6 +218,33 @@ void RecordStore::submit(RecordEntry entry, Done done)
     wake_.notify_one();
 }
 
+int RecordStore::wal_grew(void* self_ptr, sqlite3*, const char*, int pages)
+{
+    auto* self = static_cast<RecordStore*>(self_ptr);
+    if (pages >= 1000) {
+        std::lock_guard lock(self->checkpoint_mutex_);
+        self->checkpoint_due_ = true;
+        self->checkpoint_wake_.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void RecordStore::run_checkpointer()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(checkpoint_mutex_);
+            checkpoint_wake_.wait(lock, [&] { return checkpoint_due_ || checkpoint_stop_; });
+            if (checkpoint_stop_)
+                return;
+            checkpoint_due_ = false;
+        }
+        // PASSIVE never blocks the writer; the next commit after a complete one starts
+        // the log over from its beginning, so it stays small.
+        sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+}
+
 void RecordStore::close()
 {
     {
@@ -213,6 +254,17 @@ void RecordStore::close()
     wake_.notify_one();
     if (writer_.joinable())
         writer_.join();
+    {
+        std::lock_guard lock(checkpoint_mutex_);
+        checkpoint_stop_ = true;
+    }
+    checkpoint_wake_.notify_one();
+    if (checkpointer_.joinable())
+        checkpointer_.join();
+    if (checkpoint_db_) {
+        sqlite3_close(checkpoint_db_);
+        checkpoint_db_ = nullptr;
+    }
     if (insert_) {
         sqlite3_finalize(insert_);
         insert_ = nullptr;

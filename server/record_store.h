@@ -58,6 +58,8 @@ private:
     };
 
     RecordStore() = default;
+    void run_checkpointer();
+    static int wal_grew(void* self, sqlite3* db, const char* name, int pages);
     bool load_top(std::string& error);
     bool load_banned(std::string& error);
     std::int64_t data_version();
@@ -82,6 +84,14 @@ private:
     std::vector<Pending> queue_;
     bool closing_ = false;
     std::thread writer_;
+
+    // Checkpoints run on a connection of their own, so no commit waits for one.
+    sqlite3* checkpoint_db_ = nullptr;
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wake_;
+    bool checkpoint_due_ = false;
+    bool checkpoint_stop_ = false;
+    std::thread checkpointer_;
 };
 
 } // namespace fortaklya::records
