@@ -118,6 +118,23 @@ for c in 32 128; do
   [ "$ok" = met ] || failed=1
   verdicts+=("records.dat c=$c: ${ratio}x nginx's requests/s (goal >= 0.90), p99 ${p99_ratio}x nginx's (goal <= 2): $ok")
 done
+# Each submission is answered only after its commit's fsync, and a connection has one
+# submission in flight: 32 connections cannot pass 32 / (time of one commit).
+commit_ms=$(python3 - "$work/probe.sqlite3" <<'PY'
+import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("PRAGMA journal_mode=WAL"); db.execute("PRAGMA synchronous=FULL")
+db.execute("CREATE TABLE t (x)")
+times = []
+for i in range(200):
+    t = time.perf_counter()
+    db.execute("BEGIN IMMEDIATE"); db.execute("INSERT INTO t VALUES (?)", (i,)); db.execute("COMMIT")
+    times.append(time.perf_counter() - t)
+times.sort()
+print(f"{times[len(times) // 2] * 1000:.3f}")
+PY
+)
+ceiling=$(python3 -c "print(int(32 / ($commit_ms / 1000)))")
 before=$(sqlite3 "$work/records.sqlite3" 'SELECT count(*) FROM records')
 run_wrk "submissions server c=32" 32 "http://$server_addr/" "$root/server/bench/submissions.lua"
 after=$(sqlite3 "$work/records.sqlite3" 'SELECT count(*) FROM records')
@@ -128,6 +145,8 @@ ok=$(python3 -c "print('met' if $last_rps >= 20000 else 'MISSED')")
 echo
 printf '%s\n' "${verdicts[@]}"
 echo "submissions c=32: $last_rps per second committed with synchronous=FULL (goal >= 20000): $ok;"
-echo "             $((after - before)) rows stored for $completed answered requests"
+echo "             $((after - before)) rows stored for $completed answered requests;"
+echo "             one durable commit on this disk just now: ${commit_ms} ms (median of 200),"
+echo "             so 32 connections waiting on one commit each cannot pass about $ceiling a second"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $failed

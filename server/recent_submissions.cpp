@@ -2,7 +2,10 @@
 
 namespace fortaklya::records {
 
-RecentSubmissions::RecentSubmissions(Clock::duration window) : window_(window) {}
+RecentSubmissions::RecentSubmissions(Clock::duration window, std::size_t max_remembered)
+    : window_(window), max_remembered_(max_remembered)
+{
+}
 
 RecentSubmissions::Verdict RecentSubmissions::admit(const std::string& key, Clock::time_point now,
                                                     const std::function<bool()>& may_store,
@@ -54,7 +57,8 @@ std::size_t RecentSubmissions::size() const
 // Stored lines leave in the order they were stored, so the oldest is always in front.
 void RecentSubmissions::forget_old(Clock::time_point now)
 {
-    while (!stored_order_.empty() && now - stored_order_.front().first >= window_) {
+    while (!stored_order_.empty()
+           && (now - stored_order_.front().first >= window_ || stored_order_.size() > max_remembered_)) {
         auto it = seen_.find(stored_order_.front().second);
         if (it != seen_.end() && !it->second.pending && it->second.stored_at == stored_order_.front().first)
             seen_.erase(it);

@@ -23,7 +23,10 @@ public:
         Refused, // new, but may_store said no
     };
 
-    explicit RecentSubmissions(Clock::duration window = std::chrono::minutes(10));
+    // Beyond max_remembered stored lines the oldest are forgotten early, so a flood
+    // (or a limit turned off) cannot grow the table without end.
+    explicit RecentSubmissions(Clock::duration window = std::chrono::minutes(10),
+                               std::size_t max_remembered = 200000);
 
     // key names the sender and the line. may_store runs (under the lock) only for a new
     // line and decides whether it may be stored at all (the rate limit).
@@ -44,6 +47,7 @@ private:
     void forget_old(Clock::time_point now);
 
     Clock::duration window_;
+    std::size_t max_remembered_;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, Seen> seen_;
     std::deque<std::pair<Clock::time_point, std::string>> stored_order_;

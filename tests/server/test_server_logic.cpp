@@ -106,6 +106,20 @@ private slots:
         recent.admit("c", t0 + hours(2), allow, {});
         QCOMPARE(recent.size(), std::size_t(1));
     }
+
+    void aFloodForgetsTheOldestFirst()
+    {
+        RecentSubmissions recent(std::chrono::minutes(10), 100);
+        const auto t = RecentSubmissions::Clock::time_point{} + std::chrono::hours(1);
+        for (int i = 0; i < 1000; ++i) {
+            const std::string key = "line" + std::to_string(i);
+            QCOMPARE(recent.admit(key, t, {}, {}), RecentSubmissions::Verdict::Fresh);
+            recent.finish(key, true, t);
+        }
+        QVERIFY(recent.size() <= 101);
+        QCOMPARE(recent.admit("line999", t, {}, {}), RecentSubmissions::Verdict::Stored);
+        QCOMPARE(recent.admit("line0", t, {}, {}), RecentSubmissions::Verdict::Fresh);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerLogic)
