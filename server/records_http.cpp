@@ -187,12 +187,13 @@ void RecordsHttp::publish(const std::vector<RecordEntry>& best)
         // answer a crowd with one request a second.
         MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "public, max-age=1");
     };
-    fresh->records = text_response(fresh->records_file, "text/plain; charset=windows-1251", false);
+    // The replies keep copies of their bytes: one still being sent outlives this version.
+    fresh->records = text_response(fresh->records_file, "text/plain; charset=windows-1251", true);
     add_validators(fresh->records);
     fresh->records_not_modified = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
     MHD_add_response_header(fresh->records_not_modified, "X-Content-Type-Options", kNoSniff);
     add_validators(fresh->records_not_modified);
-    fresh->page_reply = text_response(fresh->page, "text/html; charset=utf-8", false);
+    fresh->page_reply = text_response(fresh->page, "text/html; charset=utf-8", true);
     MHD_add_response_header(fresh->page_reply, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
     MHD_add_response_header(fresh->page_reply, "Content-Security-Policy",
                             "default-src 'none'; style-src 'unsafe-inline'");
