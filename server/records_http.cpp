@@ -347,6 +347,8 @@ void RecordsHttp::request_ends(void* self_ptr, MHD_Connection* connection, void*
     if (!request)
         return;
     std::unique_ptr<RequestState> owned(request);
+    if (request->waiting) // its connection failed before the answer could go out
+        --self->waiting_on_commit_;
     if (!request->client_known) {
         if (auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
             if (auto ip = ip_from_sockaddr(info->client_addr))
