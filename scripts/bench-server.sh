@@ -3,7 +3,8 @@
 # serving the same file statically, at 32 and at 128 connections, then measures durable
 # submissions at 32 connections. Loopback only; every run is bounded by its seconds.
 #   scripts/bench-server.sh [seconds per run]    (default 10)
-# BENCH_ROUNDS (default 2) runs of each, in turns; each side is judged by its best run.
+# BENCH_ROUNDS (default 2) runs of each, in turns; each side is judged by its best
+# requests/s and its best p99.
 # Builds a Release server in build-bench unless FORTAKLYA_RECORDS_SERVER names a binary.
 # Run as root (nginx wants to open its own log and temp paths).
 set -euo pipefail
@@ -111,10 +112,10 @@ printf '%-30s %12s %10s %10s %10s\n' "run" "requests/s" "p50" "p90" "p99"
 verdicts=()
 failed=0
 # Other work on the machine comes and goes; each side gets the same number of runs,
-# taken in turns, and each is judged by its best.
+# taken in turns, and each is judged by its best requests/s and its best p99.
 rounds=${BENCH_ROUNDS:-2}
-best() { # "rps p99" pairs on stdin -> the pair with the highest rps
-  sort -k1,1 -g -r | head -n 1
+best() { # "rps p99" pairs on stdin -> the highest rps and the lowest p99
+  awk 'NF == 2 { if ($1 > rps) rps = $1; if (p99 == "" || $2 < p99) p99 = $2 } END { print rps, p99 }'
 }
 for c in 32 128; do
   nginx_runs= server_runs=

@@ -137,7 +137,7 @@ bool RecordsHttp::start(int listen_fd, RecordStore& store, std::string& error)
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
     getsockname(listen_fd, reinterpret_cast<sockaddr*>(&bound), &length);
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_TURBO;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
     if (bound.ss_family == AF_INET6)
         flags |= MHD_USE_IPv6;
     daemon_ = MHD_start_daemon(
