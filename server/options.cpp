@@ -40,6 +40,12 @@ bool parse_number(std::string_view text, double& value)
            && value >= 0;
 }
 
+bool parse_int(std::string_view text, int low, int high, int& value)
+{
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
 } // namespace
 
 std::string usage_text()
@@ -53,18 +59,31 @@ std::string usage_text()
            "                            records.sqlite3 in (an existing folder, or a\n"
            "                            new name without an extension; default\n"
            "                            $XDG_DATA_HOME/fortaklya/records.sqlite3)\n"
-           "  --rate-burst N            submissions an address may send at once (default 20)\n"
+           "  --rate-burst N            submissions an address may send at once (default 10)\n"
            "  --rate-per-second R       submissions per second an address gets back after\n"
-           "                            its burst (default 2); 0 in either turns the\n"
-           "                            limit off\n"
-           "  --threads N               connections served at the same time (default 64)\n"
-           "  --trust-proxy             take the client address from the X-Real-IP header\n"
-           "                            (only behind a reverse proxy that sets it)\n"
+           "                            its burst (default 0.25); 0 in either turns the\n"
+           "                            limit off. IPv6 clients count per /64.\n"
+           "  --threads N               HTTP threads (default: one per processor)\n"
+           "  --max-connections N       open connections in all (default 4096); more are\n"
+           "                            closed at once\n"
+           "  --max-per-address N       open connections per client address (default 32;\n"
+           "                            0: no cap); trusted proxies are exempt\n"
+           "  --trust-proxy ADDR[,ADDR] believe X-Real-IP only from these peers (the\n"
+           "                            reverse proxies in front of the server)\n"
+           "\n"
+           "Moderation, on the database of a running server too (it shows the change\n"
+           "within a second); each needs --db unless the default is meant:\n"
+           "  --list [N]                the best N results with their ids (default 30)\n"
+           "  --remove ID               delete the result with this id\n"
+           "  --ban-name NAME           delete every result under NAME (any case, any\n"
+           "                            padding) and refuse it from now on\n"
+           "\n"
            "  --help                    show this text\n"
            "  --version                 show the version\n"
            "\n"
            "Prints \"listening on HOST:PORT\" once ready; logs one line per request to\n"
-           "standard error; stops cleanly on SIGTERM or SIGINT.\n";
+           "standard error (refusals: one line per address and minute); stops within a\n"
+           "second on SIGTERM or SIGINT, after committing what it acknowledged.\n";
 }
 
 std::optional<Options> parse_options(int argc, char** argv, std::string& error)
@@ -104,8 +123,48 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             if (!flag()) return std::nullopt;
             options.version = true;
         } else if (arg == "--trust-proxy") {
+            if (!take_value()) return std::nullopt;
+            auto proxies = parse_address_list(value);
+            if (!proxies) {
+                error = "--trust-proxy wants ADDR[,ADDR...] (IP addresses), got \"" + std::string(value) + "\"";
+                return std::nullopt;
+            }
+            options.trusted_proxies.insert(options.trusted_proxies.end(), proxies->begin(), proxies->end());
+        } else if (arg == "--list") {
             if (!flag()) return std::nullopt;
-            options.trust_proxy = true;
+            options.command = Options::Command::List;
+            // An optional count right after it.
+            if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("-")) {
+                int n = 0;
+                if (!parse_int(argv[++i], 1, 1000000, n)) {
+                    error = "--list wants a count from 1 to 1000000";
+                    return std::nullopt;
+                }
+                options.list_count = n;
+            }
+        } else if (arg == "--remove") {
+            if (!take_value()) return std::nullopt;
+            std::int64_t id = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), id);
+            if (ec != std::errc() || end != value.data() + value.size() || id < 1) {
+                error = "--remove wants a record id (see --list)";
+                return std::nullopt;
+            }
+            options.command = Options::Command::Remove;
+            options.remove_id = id;
+        } else if (arg == "--ban-name") {
+            if (!take_value()) return std::nullopt;
+            options.command = Options::Command::BanName;
+            options.ban_name = std::string(value);
+        } else if (arg == "--max-connections" || arg == "--max-per-address") {
+            if (!take_value()) return std::nullopt;
+            int n = 0;
+            const bool total = arg == "--max-connections";
+            if (!parse_int(value, total ? 1 : 0, 1000000, n)) {
+                error = std::string(arg) + (total ? " wants a number from 1 to 1000000" : " wants a number from 0 to 1000000");
+                return std::nullopt;
+            }
+            (total ? options.max_connections : options.max_per_address) = n;
         } else if (arg == "--listen") {
             if (!take_value()) return std::nullopt;
             if (!parse_host_port(value, options.host, options.port)) {
@@ -138,9 +197,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
         } else if (arg == "--threads") {
             if (!take_value()) return std::nullopt;
             int n = 0;
-            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 4096) {
-                error = "--threads wants a number from 1 to 4096";
+            if (!parse_int(value, 1, 256, n)) {
+                error = "--threads wants a number from 1 to 256";
                 return std::nullopt;
             }
             options.threads = n;

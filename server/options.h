@@ -1,7 +1,11 @@
 #pragma once
 // The command line.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "client_address.h"
 
 namespace fortaklya::records {
 
@@ -9,12 +13,22 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 8093;
     std::string db_path;            // empty: the default under the user's data folder
-    double rate_burst = 20;
-    double rate_per_second = 2;
-    int threads = 64;               // one per open connection
-    bool trust_proxy = false;       // take the client address from X-Real-IP
+    // Submissions per client address: a player wins at most one bet every few seconds.
+    double rate_burst = 10;
+    double rate_per_second = 0.25;
+    int threads = 0;                // HTTP threads; 0: one per processor
+    int max_connections = 4096;
+    int max_per_address = 32;       // 0: no cap
+    std::vector<IpAddress> trusted_proxies; // whose X-Real-IP is believed
     bool help = false;
     bool version = false;
+
+    // Moderation: act on the database (of a running server, too) and exit.
+    enum class Command { Serve, List, Remove, BanName };
+    Command command = Command::Serve;
+    std::int64_t remove_id = 0;
+    std::string ban_name;
+    int list_count = 30;
 };
 
 // nullopt and a one-line reason for a bad command line.

@@ -1,5 +1,7 @@
 #include "publish.h"
 
+#include <algorithm>
+
 #include "core/cp1251.h"
 #include "core/records_file.h"
 
@@ -26,6 +28,23 @@ std::string grouped(std::int64_t score)
 }
 
 } // namespace
+
+std::string name_key(std::u16string_view name)
+{
+    // Cut to the line's width first: trimming after could leave blanks at the cut.
+    std::u16string folded = record_name(name);
+    folded.erase(0, std::min(folded.size(), folded.find_first_not_of(u' ')));
+    folded.erase(folded.find_last_not_of(u' ') + 1);
+    for (char16_t& c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 0x20);
+        else if (c >= 0x410 && c <= 0x42F) // А..Я
+            c = static_cast<char16_t>(c + 0x20);
+        else if (c >= 0x400 && c <= 0x40F) // Ё, Ї, Є, І, Ў...
+            c = static_cast<char16_t>(c + 0x50);
+    }
+    return encode_utf8(folded);
+}
 
 std::u16string publishable_name(std::u16string_view name)
 {

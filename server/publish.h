@@ -12,6 +12,10 @@ namespace fortaklya::records {
 // control characters, no records separator, at most the line's 50 columns.
 std::u16string publishable_name(std::u16string_view name);
 
+// What a ban matches: the name without its padding, in lower case (Latin and Cyrillic),
+// as UTF-8; "  Вася" and "ВАСЯ" are one name.
+std::string name_key(std::u16string_view name);
+
 // The records file for up to ten entries, best first, as windows-1251 bytes.
 std::string records_file_bytes(const std::vector<RecordEntry>& best);
 

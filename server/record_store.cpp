@@ -7,6 +7,7 @@
 
 #include "core/cp1251.h"
 #include "core/records_file.h"
+#include "publish.h"
 
 namespace fortaklya::records {
 
@@ -22,6 +23,11 @@ CREATE TABLE IF NOT EXISTS records (
   accepted_at INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS records_rank ON records (score DESC, id);
+CREATE TABLE IF NOT EXISTS banned_names (
+  name_key  TEXT    PRIMARY KEY,
+  name      TEXT    NOT NULL,
+  banned_at INTEGER NOT NULL
+);
 )sql";
 
 bool exec(sqlite3* db, const char* sql, std::string* error = nullptr)
@@ -76,8 +82,23 @@ std::unique_ptr<RecordStore> RecordStore::open(const std::string& path, TopChang
         error = sqlite3_errmsg(store->db_);
         return nullptr;
     }
-    if (!store->load_top(error))
+    if (!store->load_top(error) || !store->load_banned(error))
         return nullptr;
+    if (sqlite3_open_v2(path.c_str(), &store->checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        == SQLITE_OK) {
+        sqlite3_busy_timeout(store->checkpoint_db_, 5000);
+        exec(store->checkpoint_db_, "PRAGMA synchronous=FULL");
+        exec(store->checkpoint_db_, "PRAGMA wal_autocheckpoint=0");
+        exec(store->db_, "PRAGMA wal_autocheckpoint=0");
+        sqlite3_wal_hook(store->db_, &RecordStore::wal_grew, store.get());
+        store->checkpointer_ = std::thread([s = store.get()] { s->run_checkpointer(); });
+    } else {
+        // Without a second connection the writer checkpoints as SQLite does by default.
+        sqlite3_close(store->checkpoint_db_);
+        store->checkpoint_db_ = nullptr;
+    }
+    store->seen_data_version_ = store->data_version();
     if (store->on_change_)
         store->on_change_(store->top_entries());
     store->writer_ = std::thread([s = store.get()] { s->run_writer(); });
@@ -100,6 +121,7 @@ bool RecordStore::load_top(std::string& error)
         return false;
     }
     sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(kTopCount));
+    top_.clear();
     int rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
@@ -119,18 +141,108 @@ bool RecordStore::load_top(std::string& error)
     return true;
 }
 
-bool RecordStore::submit(RecordEntry entry)
+bool RecordStore::load_banned(std::string& error)
 {
-    std::future<bool> done;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name_key FROM banned_names", -1, &select, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    auto banned = std::make_shared<std::unordered_set<std::string>>();
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        banned->emplace(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    std::lock_guard lock(banned_mutex_);
+    banned_ = std::move(banned);
+    return true;
+}
+
+bool RecordStore::is_banned(std::u16string_view name) const
+{
+    std::shared_ptr<const std::unordered_set<std::string>> banned;
+    {
+        std::lock_guard lock(banned_mutex_);
+        banned = banned_;
+    }
+    return banned && !banned->empty() && banned->count(name_key(name)) > 0;
+}
+
+// Changes only when another connection commits, so our own writes never trigger a reread.
+std::int64_t RecordStore::data_version()
+{
+    sqlite3_stmt* st = nullptr;
+    std::int64_t version = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
+void RecordStore::reread_after_outside_change()
+{
+    std::int64_t version = data_version();
+    if (version == seen_data_version_)
+        return;
+    seen_data_version_ = version;
+    std::string error;
+    std::vector<Ranked> before = top_;
+    if (!load_top(error) || !load_banned(error)) {
+        top_ = std::move(before);
+        return;
+    }
+    if (on_change_)
+        on_change_(top_entries());
+}
+
+void RecordStore::submit(RecordEntry entry, Done done)
+{
     {
         std::lock_guard lock(mutex_);
-        if (closing_)
-            return false;
-        queue_.push_back(Pending{std::move(entry), {}});
-        done = queue_.back().done.get_future();
+        if (!closing_) {
+            queue_.push_back(Pending{std::move(entry), std::move(done)});
+            done = nullptr;
+        }
+    }
+    if (done) {
+        done(false);
+        return;
     }
     wake_.notify_one();
-    return done.get();
+}
+
+int RecordStore::wal_grew(void* self_ptr, sqlite3*, const char*, int pages)
+{
+    auto* self = static_cast<RecordStore*>(self_ptr);
+    if (pages >= 1000) {
+        std::lock_guard lock(self->checkpoint_mutex_);
+        self->checkpoint_due_ = true;
+        self->checkpoint_wake_.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void RecordStore::run_checkpointer()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(checkpoint_mutex_);
+            checkpoint_wake_.wait(lock, [&] { return checkpoint_due_ || checkpoint_stop_; });
+            if (checkpoint_stop_)
+                return;
+            checkpoint_due_ = false;
+        }
+        // PASSIVE never blocks the writer; the next commit after a complete one starts
+        // the log over from its beginning, so it stays small.
+        sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
 }
 
 void RecordStore::close()
@@ -142,6 +254,17 @@ void RecordStore::close()
     wake_.notify_one();
     if (writer_.joinable())
         writer_.join();
+    {
+        std::lock_guard lock(checkpoint_mutex_);
+        checkpoint_stop_ = true;
+    }
+    checkpoint_wake_.notify_one();
+    if (checkpointer_.joinable())
+        checkpointer_.join();
+    if (checkpoint_db_) {
+        sqlite3_close(checkpoint_db_);
+        checkpoint_db_ = nullptr;
+    }
     if (insert_) {
         sqlite3_finalize(insert_);
         insert_ = nullptr;
@@ -159,16 +282,22 @@ void RecordStore::run_writer()
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return !queue_.empty() || closing_; });
-            if (queue_.empty())
+            // A moderator's change shows within a second: look at least four times a second.
+            wake_.wait_for(lock, std::chrono::milliseconds(250),
+                           [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty() && closing_)
                 return;
             batch.swap(queue_);
         }
+        reread_after_outside_change();
+        if (batch.empty())
+            continue;
         bool ok = commit(batch, ids);
         if (ok && merge_into_top(batch, ids) && on_change_)
             on_change_(top_entries());
         for (Pending& p : batch)
-            p.done.set_value(ok);
+            if (p.done)
+                p.done(ok);
         batch.clear();
     }
 }

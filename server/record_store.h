@@ -1,18 +1,20 @@
 #pragma once
 // Accepted results in SQLite, and the top ten kept beside them in memory.
 //
-// One writer thread owns the connection. Request threads queue their entries and wait;
-// the writer commits everything queued in one transaction (WAL, synchronous=FULL) and
-// only then wakes them, so an acknowledged result is on disk and a burst of players
-// costs one fsync rather than one each.
+// One writer thread owns the connection. Request threads queue their entries; the writer
+// commits everything queued in one transaction (WAL, synchronous=FULL) and only then
+// reports back, so an acknowledged result is on disk and a burst of players costs one
+// fsync rather than one each. The writer also notices when someone else (a moderator)
+// changed the database and reads the top ten and the banned names again.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "core/record_line.h"
@@ -34,8 +36,13 @@ public:
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
-    // Blocks until the entry is committed (true) or its transaction failed (false).
-    bool submit(RecordEntry entry);
+    // Called on the writer thread once the entry is committed (true) or its transaction
+    // failed or the store is closed (false).
+    using Done = std::function<void(bool stored)>;
+    void submit(RecordEntry entry, Done done);
+
+    // Whether a name was banned by a moderator; any thread.
+    bool is_banned(std::u16string_view name) const;
 
     // Commits what is queued, refuses what comes later, and closes the database.
     void close();
@@ -47,11 +54,16 @@ private:
     };
     struct Pending {
         RecordEntry entry;
-        std::promise<bool> done;
+        Done done;
     };
 
     RecordStore() = default;
+    void run_checkpointer();
+    static int wal_grew(void* self, sqlite3* db, const char* name, int pages);
     bool load_top(std::string& error);
+    bool load_banned(std::string& error);
+    std::int64_t data_version();
+    void reread_after_outside_change();
     void run_writer();
     bool commit(std::vector<Pending>& batch, std::vector<std::int64_t>& ids);
     bool merge_into_top(const std::vector<Pending>& batch, const std::vector<std::int64_t>& ids);
@@ -62,11 +74,24 @@ private:
     TopChanged on_change_;
     std::vector<Ranked> top_; // writer thread only, after open
 
+    std::int64_t seen_data_version_ = -1;
+
+    mutable std::mutex banned_mutex_;
+    std::shared_ptr<const std::unordered_set<std::string>> banned_; // name_key()s
+
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Pending> queue_;
     bool closing_ = false;
     std::thread writer_;
+
+    // Checkpoints run on a connection of their own, so no commit waits for one.
+    sqlite3* checkpoint_db_ = nullptr;
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wake_;
+    bool checkpoint_due_ = false;
+    bool checkpoint_stop_ = false;
+    std::thread checkpointer_;
 };
 
 } // namespace fortaklya::records

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace fortaklya::records {
 
@@ -90,6 +91,60 @@ void log_line(std::string_view text)
     line += ' ';
     line += text;
     emit(line);
+}
+
+
+RefusalLog::RefusalLog(Clock::duration period) : period_(period) {}
+
+bool RefusalLog::count(const std::string& address_key, int status, Clock::time_point now)
+{
+    std::lock_guard lock(mutex_);
+    auto it = tallies_.find(address_key);
+    if (it == tallies_.end()) {
+        if (tallies_.size() >= kMaxAddresses) {
+            ++untracked_;
+            return false;
+        }
+        tallies_.emplace(address_key, Tally{now, {}});
+        return true;
+    }
+    ++it->second.unlogged[status];
+    return false;
+}
+
+void RefusalLog::flush(Clock::time_point now, bool final)
+{
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = tallies_.begin(); it != tallies_.end();) {
+            if (!final && now - it->second.since < period_) {
+                ++it;
+                continue;
+            }
+            if (!it->second.unlogged.empty()) {
+                std::uint64_t total = 0;
+                std::string detail;
+                for (auto [status, n] : it->second.unlogged) {
+                    total += n;
+                    detail += (detail.empty() ? "" : ", ") + std::to_string(n) + " × "
+                              + (status == 0 ? std::string("connection") : std::to_string(status));
+                }
+                std::string line;
+                append_escaped(line, it->first);
+                lines.push_back(line + " refused " + std::to_string(total)
+                                + " more in the last minute (" + detail + ")");
+            }
+            it = tallies_.erase(it);
+        }
+        if (untracked_ > 0 && (final || tallies_.empty())) {
+            lines.push_back("refused " + std::to_string(untracked_)
+                            + " more from too many addresses to list");
+            untracked_ = 0;
+        }
+    }
+    for (const std::string& line : lines)
+        log_line(line);
 }
 
 } // namespace fortaklya::records

@@ -1,5 +1,6 @@
 -- wrk script: every request is a new, valid result in its own name, escaped the way
--- the game escapes it. Used by scripts/bench-server.sh.
+-- the game escapes it. Used by scripts/bench-server.sh, which passes a run number after
+-- "--" so that no two runs send the same line (a line sent again is stored only once).
 local path = "/games/tesmora/fortaklya/game_save.php?Code="
 local thread_count = 0
 
@@ -12,7 +13,7 @@ local counter = 0
 local prefix
 
 function init(args)
-  prefix = "bench" .. tostring(thread_id or 0) .. "x"
+  prefix = "b" .. tostring(args[1] or 0) .. "t" .. tostring(thread_id or 0) .. "x"
 end
 
 function request()

@@ -1,4 +1,5 @@
-// libFuzzer target: arbitrary bytes as the save address's query. Whatever the reader
+// libFuzzer target: arbitrary bytes as the save address's query, and as the headers a
+// client controls (X-Real-IP, If-None-Match, If-Modified-Since). Whatever the reader
 // accepts must be a result the records file can carry back unchanged.
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,9 @@
 
 #include "core/cp1251.h"
 #include "core/record_line.h"
+#include "client_address.h"
 #include "core/records_file.h"
+#include "http_cache.h"
 #include "publish.h"
 #include "submission.h"
 
@@ -30,11 +33,35 @@ std::u16string_view trimmed(std::u16string_view s)
     return s.substr(first, s.find_last_not_of(u' ') - first + 1);
 }
 
+// The same bytes as header values: never a crash, and what parses reads back the same.
+void check_headers(std::string_view bytes)
+{
+    if (auto ip = records::parse_ip(bytes)) {
+        auto again = records::parse_ip(ip->text());
+        check(again && *again == *ip);
+        check(!ip->limit_key().empty());
+    }
+    if (auto list = records::parse_address_list(bytes))
+        check(!list->empty());
+    std::string header(bytes.substr(0, bytes.find('\0')));
+    records::Validators current{records::entity_tag(bytes), 784111777, false};
+    records::not_modified(current, header.c_str(), header.c_str());
+    check(records::not_modified(current, current.etag.c_str(), header.c_str()));
+    if (auto when = records::parse_http_date(bytes))
+        check(records::parse_http_date(records::http_date(*when)) == when);
+    if (auto name = decode_utf8(bytes)) {
+        std::string key = records::name_key(*name);
+        auto folded = decode_utf8(key);
+        check(folded && records::name_key(*folded) == key);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view query(reinterpret_cast<const char*>(data), size);
+    check_headers(query);
 
     // Escaping is reversible for any bytes.
     auto back = percent_decode(percent_encode(query));

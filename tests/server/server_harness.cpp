@@ -7,8 +7,14 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/cp1251.h"
 
@@ -72,6 +78,112 @@ Reply send(quint16 port, const Request& request)
     reply.headers = in.left(end);
     reply.body = in.mid(end + 4);
     return reply;
+}
+
+int openConnection(quint16 port, const QByteArray& from)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (!from.isEmpty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from.constData(), &local.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(port);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
+
+// Reads until the end of the stream, a reset or the deadline; true when the stream ended.
+bool readUntilClosed(int fd, int waitMs, QByteArray* into)
+{
+    QDeadlineTimer deadline(waitMs);
+    char buffer[65536];
+    while (!deadline.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        if (ready <= 0)
+            continue;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return true;
+        if (into)
+            into->append(buffer, n);
+    }
+    return false;
+}
+
+} // namespace
+
+bool closedByServer(int fd, int waitMs)
+{
+    return readUntilClosed(fd, waitMs, nullptr);
+}
+
+Exchange exchange(quint16 port, const QByteArray& bytes, const RawOptions& options)
+{
+    Exchange result;
+    int fd = openConnection(port, options.from);
+    if (fd < 0)
+        return result;
+    result.connected = true;
+    // A server that refuses early may close before everything is sent; that is an answer.
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    if (options.halfClose)
+        ::shutdown(fd, SHUT_WR);
+    result.closed = readUntilClosed(fd, options.waitMs, &result.received);
+    ::close(fd);
+    return result;
+}
+
+QList<int> replyStatuses(const QByteArray& stream)
+{
+    QList<int> statuses;
+    qsizetype at = 0;
+    while ((at = stream.indexOf("HTTP/1.1 ", at)) >= 0) {
+        // Only at the start of a reply: the stream start or right after a body.
+        statuses << stream.mid(at + 9, 3).toInt();
+        qsizetype end = stream.indexOf("\r\n\r\n", at);
+        if (end < 0)
+            break;
+        QByteArray head = stream.mid(at, end - at);
+        qsizetype length = 0;
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        at = end + 4 + length;
+    }
+    return statuses;
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 QByteArray recordLine(const QString& name, qint64 score)
@@ -233,6 +345,18 @@ void RecordsServer::killHard()
         process_->kill();
         process_->waitForFinished(10000);
     }
+}
+
+int RecordsServer::runCommand(const QStringList& args, QString* out) const
+{
+    QProcess process;
+    process.start(QStringLiteral(FORTAKLYA_RECORDS_SERVER),
+                  QStringList{QStringLiteral("--db"), dbPath_} + args);
+    if (!process.waitForFinished(30000))
+        return -1;
+    if (out)
+        *out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 QString RecordsServer::log() const

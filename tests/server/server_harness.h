@@ -36,6 +36,27 @@ inline Reply get(quint16 port, const QByteArray& target)
     return send(port, Request{"GET", target, {}, {}});
 }
 
+// Raw bytes over one connection, for what QTcpSocket would tidy up or cannot do.
+struct Exchange {
+    QByteArray received;
+    bool closed = false;   // the server ended the connection (end of stream or reset)
+    bool connected = false;
+};
+struct RawOptions {
+    int waitMs = 5000;         // how long to read after sending
+    bool halfClose = false;    // shut down our sending side after the bytes
+    QByteArray from;           // source address on loopback ("127.0.0.5"); empty: default
+};
+Exchange exchange(quint16 port, const QByteArray& bytes, const RawOptions& options = {});
+// The status codes of the replies in a stream of HTTP/1.1 replies, in order.
+QList<int> replyStatuses(const QByteArray& stream);
+// A connected socket (-1 on failure), for tests that hold connections open.
+int openConnection(quint16 port, const QByteArray& from = {});
+// True when the server closed the socket within waitMs (reading and dropping any reply).
+bool closedByServer(int fd, int waitMs);
+// Resident memory of a process in KiB.
+qint64 residentKiB(qint64 pid);
+
 // The line the game sends: " 1", the name right-aligned in 50 columns, the score in 10,
 // as windows-1251 bytes.
 QByteArray recordLine(const QString& name, qint64 score);
@@ -71,6 +92,9 @@ public:
     bool stop(int signalNumber);
     void killHard();
     QString log() const; // what the server wrote to standard error
+    // Runs the server binary on this database with other arguments (the moderation
+    // commands) and returns its exit code; output goes to *out.
+    int runCommand(const QStringList& args, QString* out = nullptr) const;
     QString dbPath() const { return dbPath_; }
 
 private:

@@ -203,30 +203,40 @@ private slots:
 
     void rateLimitAddressBehindAProxy_data()
     {
-        QTest::addColumn<bool>("trustProxy");
-        QTest::addColumn<QList<int>>("statuses"); // for X-Real-IP 192.0.2.1, again, 192.0.2.2
+        QTest::addColumn<QString>("trusted");           // --trust-proxy; empty: not given
+        QTest::addColumn<QList<QByteArray>>("realIps"); // X-Real-IP of three submissions
+        QTest::addColumn<QList<int>>("statuses");
 
-        QTest::newRow("--trust-proxy: one bucket per forwarded address")
-            << true << QList<int>{200, 429, 200};
-        QTest::newRow("without it a forged header changes nothing")
-            << false << QList<int>{200, 429, 429};
+        const QList<QByteArray> twoClients{"192.0.2.1", "192.0.2.1", "192.0.2.2"};
+        QTest::newRow("trusted peer: one bucket per forwarded address")
+            << "127.0.0.1" << twoClients << QList<int>{200, 429, 200};
+        QTest::newRow("untrusted peer: a forged header changes nothing")
+            << "127.0.0.2,::1" << twoClients << QList<int>{200, 429, 429};
+        QTest::newRow("no proxy trusted") << "" << twoClients << QList<int>{200, 429, 429};
+        QTest::newRow("trusted peer, header not one address: the peer's own bucket")
+            << "127.0.0.1" << QList<QByteArray>{"192.0.2.1, 192.0.2.9", "evil", "192.0.2.3"}
+            << QList<int>{200, 429, 200};
+        QTest::newRow("IPv6 clients share the bucket of their /64")
+            << "127.0.0.1"
+            << QList<QByteArray>{"2001:db8:1:2::1", "2001:db8:1:2:ffff::9", "2001:db8:1:3::1"}
+            << QList<int>{200, 429, 200};
     }
 
     void rateLimitAddressBehindAProxy()
     {
-        QFETCH(bool, trustProxy);
+        QFETCH(QString, trusted);
+        QFETCH(QList<QByteArray>, realIps);
         QFETCH(QList<int>, statuses);
         QTemporaryDir dir;
         QStringList args{"--rate-burst", "1", "--rate-per-second", "0.001"};
-        if (trustProxy)
-            args << "--trust-proxy";
+        if (!trusted.isEmpty())
+            args << "--trust-proxy" << trusted;
         RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")), args);
         QVERIFY2(server.start(), qPrintable(server.log()));
-        const QList<QByteArray> from{"192.0.2.1", "192.0.2.1", "192.0.2.2"};
         QList<int> got;
-        for (int i = 0; i < from.size(); ++i)
+        for (int i = 0; i < realIps.size(); ++i)
             got << send(server.port(), Request{"GET", saveTarget(recordLine(QStringLiteral("p%1").arg(i), 5)),
-                                               {{"X-Real-IP", from[i]}}, {}})
+                                               {{"X-Real-IP", realIps[i]}}, {}})
                        .status;
         QCOMPARE(got, statuses);
     }

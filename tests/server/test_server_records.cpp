@@ -14,6 +14,7 @@
 using namespace server_test;
 
 using Entries = QList<QPair<QString, qint64>>;
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 namespace {
 
@@ -437,6 +438,107 @@ private slots:
         QCOMPARE(rows[0].name, QStringLiteral("Здесь"));
     }
 
+    void conditionalGet_data()
+    {
+        QTest::addColumn<HeaderList>("headers"); // @tag, @date: the current ones
+        QTest::addColumn<int>("status");
+        using H = HeaderList;
+
+        QTest::newRow("the current tag") << H{{"If-None-Match", "@tag"}} << 304;
+        QTest::newRow("another tag") << H{{"If-None-Match", "\"0123456789abcdef\""}} << 200;
+        QTest::newRow("the weak form of the tag") << H{{"If-None-Match", "W/@tag"}} << 304;
+        QTest::newRow("the tag in a list") << H{{"If-None-Match", "\"old\", @tag"}} << 304;
+        QTest::newRow("any tag") << H{{"If-None-Match", "*"}} << 304;
+        QTest::newRow("modified since its own date") << H{{"If-Modified-Since", "@date"}} << 304;
+        QTest::newRow("modified since a day before")
+            << H{{"If-Modified-Since", "Sat, 01 Jan 2000 00:00:00 GMT"}} << 200;
+        QTest::newRow("a date that is no date") << H{{"If-Modified-Since", "yesterday"}} << 200;
+        QTest::newRow("a tag that differs wins over a date that matches")
+            << H{{"If-None-Match", "\"old\""}, {"If-Modified-Since", "@date"}} << 200;
+    }
+
+    void conditionalGet()
+    {
+        QFETCH(HeaderList, headers);
+        QFETCH(int, status);
+        Reply plainGet = get(shared_->port(), kRecordsTarget);
+        const QByteArray tag = plainGet.header("ETag");
+        const QByteArray date = plainGet.header("Last-Modified");
+        QVERIFY(tag.startsWith('"') && tag.endsWith('"') && tag.size() > 2);
+        QVERIFY(date.endsWith(" GMT"));
+        QVERIFY(plainGet.header("Cache-Control").contains("max-age="));
+        for (auto& [name, value] : headers)
+            value.replace("@tag", tag).replace("@date", date);
+        Reply reply = send(shared_->port(), Request{"GET", kRecordsTarget, headers, {}});
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.header("ETag"), tag);
+        QCOMPARE(reply.header("X-Content-Type-Options"), QByteArray("nosniff"));
+        QCOMPARE(reply.body.isEmpty(), status == 304);
+    }
+
+    void newRecordChangesTheTag()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray before = get(server.port(), kRecordsTarget).header("ETag");
+        QCOMPARE(submit(server.port(), QStringLiteral("Новый"), 10), 200);
+        Reply reply = send(server.port(), Request{"GET", kRecordsTarget, {{"If-None-Match", before}}, {}});
+        QCOMPARE(reply.status, 200);
+        QVERIFY(reply.header("ETag") != before);
+        QVERIFY(recordsText(reply.body).contains(QStringLiteral("Новый")));
+        // The same file after a restart keeps its tag, so caches in front keep theirs.
+        const QByteArray tag = reply.header("ETag");
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(send(server.port(), Request{"GET", kRecordsTarget, {{"If-None-Match", tag}}, {}}).status, 304);
+    }
+
+    // A forged score takes a place in the top ten; the moderator removes it, and bans the
+    // name, while the server runs.
+    void moderationOnARunningServer()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(submit(server.port(), QStringLiteral("Вася"), 900), 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("Читер"), 999999999), 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("Злодей"), 999999998), 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("ЗЛОДЕЙ"), 999999997), 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("Маша"), 700), 200);
+
+        QString out;
+        QCOMPARE(server.runCommand({"--list"}, &out), 0);
+        QRegularExpression forged(QStringLiteral("^\\s*(\\d+)\\s+999999999\\s.*Читер$"),
+                                  QRegularExpression::MultilineOption);
+        auto match = forged.match(out);
+        QVERIFY2(match.hasMatch(), qPrintable(out));
+        QVERIFY(out.indexOf(QStringLiteral("Читер")) < out.indexOf(QStringLiteral("Вася")));
+
+        QCOMPARE(server.runCommand({"--remove", match.captured(1)}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("Читер")), qPrintable(out));
+        QTRY_VERIFY_WITH_TIMEOUT(!recordsText(get(server.port(), kRecordsTarget).body).contains(QStringLiteral("Читер")), 3000);
+        QCOMPARE(server.runCommand({"--remove", match.captured(1)}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("no record")), qPrintable(out));
+
+        QCOMPARE(server.runCommand({"--ban-name", "  злодей"}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("removed 2 results")), qPrintable(out));
+        const QList<QPair<QString, qint64>> clean{{"Вася", 900}, {"Маша", 700}};
+        QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords(clean), 3000);
+        QVERIFY(!get(server.port(), "/").body.contains("Злодей"));
+        Reply refused = get(server.port(), saveTarget(recordLine(QStringLiteral("зЛоДеЙ"), 5)));
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(submit(server.port(), QStringLiteral("Злодейка"), 5), 200); // only that name
+
+        // The ban and the removals outlive a restart.
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(submit(server.port(), QStringLiteral("Злодей"), 5), 403);
+        QVERIFY(!recordsText(get(server.port(), kRecordsTarget).body).contains(QStringLiteral("Читер")));
+        QCOMPARE(server.runCommand({"--list", "3"}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("banned names:   злодей")), qPrintable(out));
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -452,6 +554,10 @@ private slots:
         QTest::newRow("negative burst") << QStringList{"--rate-burst", "-1"} << 2 << "--rate-burst";
         QTest::newRow("burst below one") << QStringList{"--rate-burst=0.5"} << 2 << "--rate-burst";
         QTest::newRow("rate not a number") << QStringList{"--rate-per-second", "fast"} << 2 << "--rate-per-second";
+        QTest::newRow("trust-proxy not an address") << QStringList{"--trust-proxy", "proxy.local"} << 2 << "--trust-proxy";
+        QTest::newRow("trust-proxy with a bad second") << QStringList{"--trust-proxy", "127.0.0.1,10.0.0.300"} << 2 << "--trust-proxy";
+        QTest::newRow("remove without an id") << QStringList{"--remove", "first"} << 2 << "--remove";
+        QTest::newRow("per-address cap not a number") << QStringList{"--max-per-address", "-1"} << 2 << "--max-per-address";
         QTest::newRow("port taken") << QStringList{"--listen", "@taken"} << 1 << "cannot listen";
         QTest::newRow("database in use")
             << QStringList{"--db", "@shared"} << 1 << "another fortaklya-records is using";
