@@ -128,7 +128,9 @@ void RecordOutbox::send_next()
     sending_ = true;
     inet_.get(url, this, [this, line](const TransferResult& result) {
         sending_ = false;
-        const bool refused = result.status >= 400 && result.status <= 499;
+        // A 4xx refuses this line for good, except the two that only ask to come back later.
+        const bool refused = result.status >= 400 && result.status <= 499 && result.status != 408
+                             && result.status != 429;
         if (result.ok || refused) {
             if (refused)
                 qWarning("fortaklya: the records server refused a record (HTTP %d): \"%s\"", result.status,

@@ -71,6 +71,9 @@ private slots:
         QTest::newRow("no answer, time-out") << QStringLiteral("silent");
         QTest::newRow("server error 503") << QStringLiteral("503");
         QTest::newRow("server error 500") << QStringLiteral("500");
+        // The server's rate limit says "later", not "never".
+        QTest::newRow("too many requests 429") << QStringLiteral("429");
+        QTest::newRow("request time-out 408") << QStringLiteral("408");
     }
 
     void retries_until_stored()
