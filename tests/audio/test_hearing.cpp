@@ -32,12 +32,9 @@ class AudioHearing : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!SoundServer::available())
-            QSKIP("pulseaudio is not installed");
+        FORTAKLYA_START_SOUND_SERVER(server_);
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("parecord")).isEmpty(),
                  "pulseaudio is here but parecord (pulseaudio-utils) is not");
-        QString error;
-        QVERIFY2(server_.start(&error), qPrintable(error));
         env_ = server_.environment();
         // Before anything touches Qt Multimedia: this process plays into that server.
         server_.use_in_this_process();

@@ -1,6 +1,9 @@
-// The music control on the real media backend: commands in any letter case, quiet
-// failures, and the end of a track reported so that the next one can start.
+// The music control on a real sound server (each test needs one): commands in any letter
+// case, quiet failures, and the end of a track reported at once so the next one can start.
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -15,9 +18,8 @@ namespace {
 
 const QString kGame = QStringLiteral(FORTAKLYA_TEST_GAME_DIR);
 
-// A short quiet tone as a WAV file: the control plays whatever the backend decodes,
-// and a track of a second and a half lets the test reach its end quickly.
-QString short_track(const QTemporaryDir& dir)
+// A short quiet tone as a WAV file, the source of a short MP3.
+QString short_wav(const QTemporaryDir& dir)
 {
     const int rate = 44100, n = rate * 3 / 2;
     QByteArray data(n * 2, '\0');
@@ -35,6 +37,42 @@ QString short_track(const QTemporaryDir& dir)
     return f.fileName();
 }
 
+// The tone as an MP3 of a second and a half, so that a test reaches its end quickly.
+QString short_track(const QTemporaryDir& dir)
+{
+    const QString mp3 = dir.filePath(QStringLiteral("short.mp3"));
+    QProcess lame;
+    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("64"),
+                                        short_wav(dir), mp3});
+    if (!lame.waitForFinished(20000) || lame.exitCode() != 0)
+        return QString();
+    return mp3;
+}
+
+// What a damaged download leaves: the first seconds of a game track, then garbage.
+QString damaged_track(const QTemporaryDir& dir)
+{
+    QFile game(kGame + QStringLiteral("/music/02.mp3"));
+    QFile f(dir.filePath(QStringLiteral("damaged.mp3")));
+    if (!game.open(QIODevice::ReadOnly) || !f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(game.read(48 * 1024));
+    QByteArray junk(64 * 1024, '\0');
+    for (qsizetype i = 0; i < junk.size(); ++i)
+        junk[i] = static_cast<char>((i * 7919) % 251);
+    f.write(junk);
+    return f.fileName();
+}
+
+// Not an MP3 at all.
+QString text_file(const QTemporaryDir& dir)
+{
+    QFile f(dir.filePath(QStringLiteral("text.mp3")));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("this is not music\n").repeated(2000));
+    return f.fileName();
+}
+
 } // namespace
 
 class AudioMusicPlayer : public QObject {
@@ -44,11 +82,9 @@ private slots:
     // Music plays only into a sound device: the test brings its own.
     void initTestCase()
     {
-        if (!SoundServer::available())
-            QSKIP("pulseaudio is not installed");
-        QString error;
-        QVERIFY2(server_.start(&error), qPrintable(error));
+        FORTAKLYA_START_SOUND_SERVER(server_);
         server_.use_in_this_process();
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty(), "lame is not installed");
     }
 
     void cleanupTestCase() { QVERIFY2(server_.stop(), "the test's sound server did not stop"); }
@@ -57,6 +93,12 @@ private slots:
     void missing_file_fails_quietly_data()
     {
         QTest::addColumn<QString>("path");
+        QTest::newRow("not an MP3") << text_file(dir_);
+        QTest::newRow("empty file") << [this] {
+            QFile f(dir_.filePath(QStringLiteral("empty.mp3")));
+            f.open(QIODevice::WriteOnly);
+            return f.fileName();
+        }();
         QTest::newRow("missing file") << kGame + QStringLiteral("/music/99.mp3");
         QTest::newRow("missing folder") << QStringLiteral("/nonexistent/music/02.mp3");
         QTest::newRow("a folder") << kGame + QStringLiteral("/music");
@@ -110,30 +152,58 @@ private slots:
         QVERIFY(!status.wait(1500));
     }
 
-    // Played to its end: the status comes promptly and position equals length, which
-    // is what moves the game on to the next track.
-    void end_of_track_is_reported()
+    // Heard to its end: the status comes at once, measured from the end of the track,
+    // and position equals length, which is what moves the game on to the next track. The
+    // once-a-second tick alone would come about half a second late here.
+    void end_of_track_is_reported_at_once()
     {
-        QTemporaryDir dir;
+        const QString track = short_track(dir_);
+        QVERIFY2(!track.isEmpty(), "lame could not make the short track");
         MusicPlayer mmc;
-        QSignalSpy status(&mmc, &MusicPlayer::StatusUpdate);
-        bool ended = false;
+        QElapsedTimer clock;
+        qint64 ended_at = -1;
         connect(&mmc, &MusicPlayer::StatusUpdate, this, [&] {
-            if (mmc.position() == mmc.length())
-                ended = true;
+            if (ended_at < 0 && mmc.position() == mmc.length())
+                ended_at = clock.elapsed();
         });
-        mmc.setFileName(short_track(dir));
+        mmc.setFileName(track);
         mmc.command(QStringLiteral("Open"));
+        const qint64 length = mmc.length();
+        QVERIFY2(length > 1400 && length < 1700, qPrintable(QString::number(length)));
+        clock.start();
         mmc.command(QStringLiteral("Play"));
-        QTRY_VERIFY_WITH_TIMEOUT(ended, 8000);
-        QVERIFY(mmc.length() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ended_at >= 0, 5000);
+        const qint64 late = ended_at - length;
+        qInfo().noquote() << QStringLiteral("end of track reported %1 ms after it ended").arg(late);
+        QVERIFY2(late > -60 && late < 400, qPrintable(QString::number(late)));
         mmc.command(QStringLiteral("Stop"));
         mmc.command(QStringLiteral("Close"));
         QVERIFY(mmc.position() != mmc.length());
     }
 
+    // A track damaged part way through plays what can be decoded and then ends, so the
+    // game goes on to the next track instead of waiting for the rest of it.
+    void damaged_track_ends_where_the_damage_starts()
+    {
+        const QString track = damaged_track(dir_);
+        QVERIFY(!track.isEmpty());
+        MusicPlayer mmc;
+        bool ended = false;
+        connect(&mmc, &MusicPlayer::StatusUpdate, this, [&] {
+            if (mmc.position() == mmc.length())
+                ended = true;
+        });
+        mmc.setFileName(track);
+        mmc.command(QStringLiteral("Open"));
+        QVERIFY(mmc.isOpen());
+        mmc.command(QStringLiteral("Play"));
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
+        mmc.command(QStringLiteral("Close"));
+    }
+
 private:
     fortaklya::testing::SoundServer server_;
+    QTemporaryDir dir_;
 };
 
 QTEST_MAIN(AudioMusicPlayer)
