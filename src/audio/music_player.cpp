@@ -18,9 +18,8 @@
 namespace fortaklya {
 
 namespace {
-// The sink holds about this much; the decoder tops it up every kFeedMs.
+// The sink holds about this much; the decoder tops it up three times as often.
 constexpr int kBufferMs = 500;
-constexpr int kFeedMs = 200;
 // Read from the decoder in pieces of this many bytes.
 constexpr int kDecodeChunk = 16384;
 
@@ -53,7 +52,8 @@ public:
             format.setChannelCount(channels);
             format.setSampleFormat(QAudioFormat::Int16);
             sink_ = new QAudioSink(format);
-            sink_->setBufferSize(rate * frame_bytes_ * kBufferMs / 1000);
+            // PulseAudio grants about half the latency asked for.
+            sink_->setBufferSize(rate * frame_bytes_ * kBufferMs * 2 / 1000);
         });
     }
     void play()
@@ -65,6 +65,8 @@ public:
                 io_ = sink_->start();
                 if (!io_)
                     return; // no sound server after all: the track stays silent
+                // Topped up well before it runs dry, even on a busy machine.
+                feed_ms_ = std::clamp<int>(static_cast<int>(sink_->bufferSize() / frame_bytes_ * 1000 / rate_ / 3), 20, kBufferMs);
             } else {
                 sink_->resume();
             }
@@ -95,7 +97,7 @@ protected:
         if (!playing_)
             return -1;
         if (!decoded_all_)
-            return kFeedMs;
+            return feed_ms_;
         // All decoded: wake when the last of the track's own sound should have been heard.
         const qint64 unheard = track_frames_ - heard_frames();
         if (unheard <= 0) {
@@ -107,7 +109,7 @@ protected:
             }, Qt::QueuedConnection);
             return -1;
         }
-        return std::clamp<int>(static_cast<int>(unheard * 1000 / rate_) + 5, 5, kFeedMs);
+        return std::clamp<int>(static_cast<int>(unheard * 1000 / rate_) + 5, 5, feed_ms_);
     }
     void finish() override { close_now(); }
 
@@ -188,6 +190,7 @@ private:
     QElapsedTimer resumed_;   // since the last start or resume
     int rate_ = 0;
     int frame_bytes_ = 0;
+    int feed_ms_ = kBufferMs / 3;
     unsigned track_ = 0;
     qint64 frames_written_ = 0; // into the sink, the closing silence included
     qint64 track_frames_ = 0;   // decoded from the file

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <cmath>
 
 #include "audio/music_player.h"
 #include "support/sound_server.h"
@@ -85,6 +86,8 @@ private slots:
         FORTAKLYA_START_SOUND_SERVER(server_);
         server_.use_in_this_process();
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty(), "lame is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("parecord")).isEmpty(),
+                 "pulseaudio is here but parecord (pulseaudio-utils) is not");
     }
 
     void cleanupTestCase() { QVERIFY2(server_.stop(), "the test's sound server did not stop"); }
@@ -152,30 +155,67 @@ private slots:
         QVERIFY(!status.wait(1500));
     }
 
-    // Heard to its end: the status comes at once, measured from the end of the track,
-    // and position equals length, which is what moves the game on to the next track. The
-    // once-a-second tick alone would come about half a second late here.
+    // Heard to its end: the status comes at once, measured from the moment the sound
+    // server's monitor stops hearing the tone, and position equals length, which is what
+    // moves the game on to the next track. The once-a-second tick alone comes up to a
+    // second late.
     void end_of_track_is_reported_at_once()
     {
         const QString track = short_track(dir_);
         QVERIFY2(!track.isEmpty(), "lame could not make the short track");
+        QProcess recorder;
+        QByteArray pcm;
+        recorder.setProcessEnvironment(server_.environment());
+        recorder.start(QStringLiteral("parecord"),
+                       {QStringLiteral("--raw"), QStringLiteral("--latency-msec=10"), QStringLiteral("-d"),
+                        QStringLiteral("test.monitor"), QStringLiteral("--format=s16le"),
+                        QStringLiteral("--rate=44100"), QStringLiteral("--channels=1")});
+        QVERIFY2(recorder.waitForStarted(5000), "parecord (pulseaudio-utils) did not start");
+        connect(&recorder, &QProcess::readyReadStandardOutput, this, [&] { pcm += recorder.readAllStandardOutput(); });
+        QTRY_VERIFY_WITH_TIMEOUT(pcm.size() > 44100 / 5, 10000); // the recording runs
+
         MusicPlayer mmc;
-        QElapsedTimer clock;
-        qint64 ended_at = -1;
+        qint64 reported_at = -1; // in samples of the recording
         connect(&mmc, &MusicPlayer::StatusUpdate, this, [&] {
-            if (ended_at < 0 && mmc.position() == mmc.length())
-                ended_at = clock.elapsed();
+            if (reported_at >= 0 || mmc.position() != mmc.length())
+                return;
+            pcm += recorder.readAllStandardOutput();
+            reported_at = pcm.size() / 2;
         });
         mmc.setFileName(track);
         mmc.command(QStringLiteral("Open"));
         const qint64 length = mmc.length();
         QVERIFY2(length > 1400 && length < 1700, qPrintable(QString::number(length)));
-        clock.start();
         mmc.command(QStringLiteral("Play"));
-        QTRY_VERIFY_WITH_TIMEOUT(ended_at >= 0, 5000);
-        const qint64 late = ended_at - length;
-        qInfo().noquote() << QStringLiteral("end of track reported %1 ms after it ended").arg(late);
-        QVERIFY2(late > -60 && late < 400, qPrintable(QString::number(late)));
+        QTRY_VERIFY_WITH_TIMEOUT(reported_at >= 0, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(pcm.size() / 2 > reported_at + 44100 / 4, 5000);
+        recorder.terminate();
+        recorder.waitForFinished(3000);
+
+        // The first and the last 10 ms of the recording in which the tone sounds.
+        const qint64 window = 441;
+        qint64 tone_start = -1, tone_end = -1;
+        for (qint64 at = 0; at + window <= pcm.size() / 2; at += window) {
+            double sum = 0;
+            for (qint64 i = at; i < at + window; ++i) {
+                const double x = qFromLittleEndian<qint16>(pcm.constData() + 2 * i) / 32768.0;
+                sum += x * x;
+            }
+            if (10 * std::log10(sum / window + 1e-12) > -50) {
+                if (tone_start < 0)
+                    tone_start = at;
+                tone_end = at + window;
+            }
+        }
+        QVERIFY2(tone_end > 0, "the tone was never heard");
+        const qint64 late_ms = (reported_at - tone_end) * 1000 / 44100;
+        const qint64 heard_ms = (tone_end - tone_start) * 1000 / 44100;
+        const QString report = QStringLiteral("tone heard for %1 ms of %2; end reported %3 ms after it was heard to end")
+                                   .arg(heard_ms).arg(length).arg(late_ms);
+        qInfo().noquote() << report;
+        // All of it was heard (an early report would cut it short), and the report came at once.
+        QVERIFY2(std::abs(heard_ms - length) < 80, qPrintable(report));
+        QVERIFY2(late_ms > -80 && late_ms < 300, qPrintable(report));
         mmc.command(QStringLiteral("Stop"));
         mmc.command(QStringLiteral("Close"));
         QVERIFY(mmc.position() != mmc.length());
