@@ -3,19 +3,25 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QtEndian>
 #include <QtDebug>
+#include <algorithm>
 
 #include "audio/sink_thread.h"
 
 namespace fortaklya {
 
 namespace {
-// Effects must sound with the card they belong to: a short buffer, yet not so short
-// that the sound server has to mix in small pieces (that doubled its load, measured).
-constexpr int kBufferMs = 100;
+// Effects must sound with the card they belong to: a short buffer (PulseAudio grants
+// about half of this), yet not so short that the sound server has to mix in small
+// pieces (that doubled its load, measured).
+constexpr int kBufferMs = 200;
+// A stream left open idles cheaply, but keeps the server at the effects' short latency:
+// it is closed after this long without an effect.
+constexpr int kIdleCloseMs = 5000;
 } // namespace
 
 // One effect as the sink takes it: 16-bit samples.
@@ -95,14 +101,18 @@ public:
                 sink_ = new QAudioSink(format);
                 sink_->setBufferSize(sound->rate * 2 * sound->channels * kBufferMs / 1000);
             }
-            if (!io_)
+            if (!io_) {
                 io_ = sink_->start();
-            if (!io_)
-                return; // no sound server after all
+                if (!io_)
+                    return; // no sound server after all
+                // Topped up well before it runs dry.
+                feed_ms_ = std::clamp<int>(static_cast<int>(sink_->bufferSize() / (2 * sound->channels) * 1000 / sound->rate / 3), 10, kBufferMs);
+            }
             // The silence after it fills the server's start threshold, so a very short
             // effect is heard too.
             current_ = sound->pcm + QByteArray(sink_->bufferSize(), '\0');
             written_ = 0;
+            idle_.invalidate();
             frame_bytes_ = 2 * sound->channels;
         });
     }
@@ -117,20 +127,30 @@ public:
 protected:
     int work() override
     {
-        if (written_ >= current_.size() || !io_)
+        if (!io_)
             return -1;
-        const qsizetype room = sink_->bytesFree() / frame_bytes_ * frame_bytes_;
-        if (room > 0) {
-            const qint64 wrote = io_->write(current_.constData() + written_, std::min(room, current_.size() - written_));
-            if (wrote > 0)
-                written_ += wrote;
-        }
-        if (written_ >= current_.size()) {
+        if (written_ < current_.size()) {
+            const qsizetype room = sink_->bytesFree() / frame_bytes_ * frame_bytes_;
+            if (room > 0) {
+                const qint64 wrote = io_->write(current_.constData() + written_, std::min(room, current_.size() - written_));
+                if (wrote > 0)
+                    written_ += wrote;
+            }
+            if (written_ < current_.size())
+                return feed_ms_;
             current_.clear();
             written_ = 0;
-            return -1;
+            idle_.start();
         }
-        return kBufferMs / 2;
+        if (!idle_.isValid())
+            return -1;
+        const qint64 left = kIdleCloseMs - idle_.elapsed();
+        if (left > 0)
+            return static_cast<int>(left);
+        sink_->stop();
+        io_ = nullptr;
+        idle_.invalidate();
+        return -1;
     }
     void finish() override
     {
@@ -144,6 +164,8 @@ private:
     QByteArray current_;      // the effect sounding now, and the silence after it
     qsizetype written_ = 0;
     int frame_bytes_ = 2;
+    int feed_ms_ = kBufferMs / 6;
+    QElapsedTimer idle_; // since the last effect was handed over whole
 };
 
 EffectPlayer::EffectPlayer(QObject* parent) : QObject(parent) {}
