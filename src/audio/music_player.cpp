@@ -52,6 +52,12 @@ public:
             format.setChannelCount(channels);
             format.setSampleFormat(QAudioFormat::Int16);
             sink_ = new QAudioSink(format);
+            underran_ = false;
+            // The sink goes idle when the server ran out of our sound (its own thread says so).
+            QObject::connect(sink_, &QAudioSink::stateChanged, sink_, [this](QAudio::State state) {
+                if (state == QAudio::IdleState && frames_written_ > 0)
+                    underran_ = true;
+            }, Qt::DirectConnection);
             // PulseAudio grants about half the latency asked for.
             sink_->setBufferSize(rate * frame_bytes_ * kBufferMs * 2 / 1000);
         });
@@ -130,13 +136,14 @@ private:
     }
 
     // Frames the sink has played so far. What it still holds is known only in steps of
-    // the server's requests; its clock is finer, but right after a resume it still
-    // counts the pause as played, so it is trusted only once it has been refreshed.
+    // the server's requests; its clock is finer, but it counts a pause or a stall (the
+    // machine too busy to feed it) as played: it is trusted only once refreshed after a
+    // resume, and not at all for a track that has stalled.
     qint64 heard_frames() const
     {
         const qint64 held = (sink_->bufferSize() - sink_->bytesFree()) / frame_bytes_;
         qint64 heard = frames_written_ - held;
-        if (resumed_.hasExpired(150))
+        if (resumed_.hasExpired(150) && !underran_)
             heard = std::max(heard, sink_->processedUSecs() * rate_ / 1000000);
         return std::clamp<qint64>(heard, 0, track_frames_);
     }
@@ -192,7 +199,8 @@ private:
     int frame_bytes_ = 0;
     int feed_ms_ = kBufferMs / 3;
     unsigned track_ = 0;
-    qint64 frames_written_ = 0; // into the sink, the closing silence included
+    std::atomic<qint64> frames_written_{0}; // into the sink, the closing silence included
+    std::atomic<bool> underran_{false};
     qint64 track_frames_ = 0;   // decoded from the file
     bool playing_ = false;
     bool decoded_all_ = false;
