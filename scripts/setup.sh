@@ -7,10 +7,9 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
-  libmp3lame-dev libsqlite3-dev libmicrohttpd-dev libssl-dev zlib1g-dev libxcb1-dev
-  # run: Qt platform plugins, MP3 decoding through GStreamer, fonts
-  libqt6multimedia6 qt6-qpa-plugins
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libmp3lame-dev libmpg123-dev libsqlite3-dev libmicrohttpd-dev libxcb1-dev
+  # run: Qt platform plugins, MP3 decoding (libmpg123, played through Qt's PulseAudio sink), fonts
+  libqt6multimedia6 libmpg123-0 qt6-qpa-plugins
   fonts-comfortaa fonts-comic-neue fonts-liberation fonts-dejavu-core
   # tests, screenshots, benchmarks, desktop integration checks
   xvfb xauth xdotool x11-utils imagemagick dbus

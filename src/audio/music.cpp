@@ -1,6 +1,8 @@
 #include "audio/music.h"
 
 #include <QAction>
+#include <algorithm>
+#include <bitset>
 
 #include "audio/music_player.h"
 #include "audio/sound.h"
@@ -23,13 +25,24 @@ void Music::Music_change()
 {
     if (!switch_ || !switch_->isChecked())
         return;
-    // Both numbers start at 1, so the first track is never 01; no track follows itself.
-    while (main_.track_cur == main_.track_prev)
-        main_.track_cur = static_cast<std::int16_t>(rng_.next() * kTracks + 1);
-    mmc_.setFileName(main_.resource(QStringLiteral("music/%1.mp3").arg(main_.track_cur, 2, 10, QLatin1Char('0'))));
-    main_.track_prev = main_.track_cur;
-    mmc_.command(QStringLiteral("Open"));
-    mmc_.command(QStringLiteral("Play"));
+    // A missing or undecodable track is passed over for another that has not been tried
+    // yet; the one just heard never comes again at once. Once every other track has
+    // failed, the music rests.
+    std::bitset<kTracks + 1> tried;
+    tried.set(static_cast<std::size_t>(std::clamp<int>(main_.track_prev, 0, kTracks)));
+    while (tried.count() - tried.test(0) < static_cast<std::size_t>(kTracks)) {
+        // Both numbers start at 1, so the first track is never 01; no track follows itself.
+        while (main_.track_cur == main_.track_prev || tried.test(static_cast<std::size_t>(main_.track_cur)))
+            main_.track_cur = static_cast<std::int16_t>(rng_.next() * kTracks + 1);
+        tried.set(static_cast<std::size_t>(main_.track_cur));
+        mmc_.setFileName(main_.resource(QStringLiteral("music/%1.mp3").arg(main_.track_cur, 2, 10, QLatin1Char('0'))));
+        main_.track_prev = main_.track_cur;
+        mmc_.command(QStringLiteral("Open"));
+        if (mmc_.isOpen()) {
+            mmc_.command(QStringLiteral("Play"));
+            return;
+        }
+    }
 }
 
 void Music::MMC1_StatusUpdate()

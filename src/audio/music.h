@@ -18,7 +18,8 @@ public:
     Music(MainGlobals& main, Rng& rng, MusicPlayer& mmc, Sound& sound, QObject* parent = nullptr);
 
     void setSwitch(QAction* music) { switch_ = music; }
-    // Chooses the next track and starts it when music is on.
+    // Chooses the next track and starts it when music is on; a track that will not open
+    // is passed over for another.
     void Music_change();
     // The music control's status handler: at the end of a track, on to the next one.
     void MMC1_StatusUpdate();

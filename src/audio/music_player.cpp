@@ -1,83 +1,281 @@
 #include "audio/music_player.h"
 
 #include <QAudioDevice>
-#include <QAudioOutput>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMediaDevices>
-#include <QMediaPlayer>
+#include <QPointer>
 #include <QTimer>
-#include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <mpg123.h>
+
+#include "audio/sink_thread.h"
 
 namespace fortaklya {
 
+namespace {
+// The sink holds about this much; the decoder tops it up three times as often.
+constexpr int kBufferMs = 500;
+// Read from the decoder in pieces of this many bytes.
+constexpr int kDecodeChunk = 16384;
+
+bool decoder_library_ready()
+{
+    static const bool ready = mpg123_init() == MPG123_OK;
+    return ready;
+}
+} // namespace
+
+// The sound side of the music player: decodes the open track and keeps its sink topped
+// up. Everything here but the atomics lives on the stream's own thread.
+class MusicStream : public SinkThread {
+public:
+    explicit MusicStream(MusicPlayer* player) : player_(player) {}
+    ~MusicStream() override { finish_and_wait(); }
+
+    // Takes over an opened decoder; `track` names it in the report of its end.
+    void open(mpg123_handle* decoder, int rate, int channels, unsigned track)
+    {
+        heard_ms_ = 0;
+        post([=, this] {
+            close_now();
+            decoder_ = decoder;
+            rate_ = rate;
+            frame_bytes_ = 2 * channels;
+            track_ = track;
+            QAudioFormat format;
+            format.setSampleRate(rate);
+            format.setChannelCount(channels);
+            format.setSampleFormat(QAudioFormat::Int16);
+            sink_ = new QAudioSink(format);
+            underran_ = false;
+            // The sink goes idle when the server ran out of our sound (its own thread says so).
+            QObject::connect(sink_, &QAudioSink::stateChanged, sink_, [this](QAudio::State state) {
+                if (state == QAudio::IdleState && frames_written_ > 0)
+                    underran_ = true;
+            }, Qt::DirectConnection);
+            // PulseAudio grants about half the latency asked for.
+            sink_->setBufferSize(rate * frame_bytes_ * kBufferMs * 2 / 1000);
+        });
+    }
+    void play()
+    {
+        post([this] {
+            if (!sink_ || playing_)
+                return;
+            if (!io_) {
+                io_ = sink_->start();
+                if (!io_)
+                    return; // no sound server after all: the track stays silent
+                // Topped up well before it runs dry, even on a busy machine.
+                feed_ms_ = std::clamp<int>(static_cast<int>(sink_->bufferSize() / frame_bytes_ * 1000 / rate_ / 3), 20, kBufferMs);
+            } else {
+                sink_->resume();
+            }
+            resumed_.start();
+            playing_ = true;
+        });
+    }
+    void pause()
+    {
+        post([this] {
+            if (!playing_)
+                return;
+            // Once suspended the sink says nothing of what it holds: keep the position now.
+            heard_ms_ = heard_frames() * 1000 / rate_;
+            playing_ = false;
+            sink_->suspend();
+        });
+    }
+    void close() { post([this] { close_now(); }); }
+    qint64 heard_ms() const { return heard_ms_; }
+
+protected:
+    int work() override
+    {
+        if (!playing_)
+            return -1;
+        feed();
+        if (!playing_)
+            return -1;
+        if (!decoded_all_)
+            return feed_ms_;
+        // All decoded: wake when the last of the track's own sound should have been heard.
+        const qint64 unheard = track_frames_ - heard_frames();
+        if (unheard <= 0) {
+            playing_ = false;
+            sink_->suspend();
+            QMetaObject::invokeMethod(player_, [player = player_, track = track_] {
+                if (player)
+                    player->track_heard(track);
+            }, Qt::QueuedConnection);
+            return -1;
+        }
+        return std::clamp<int>(static_cast<int>(unheard * 1000 / rate_) + 5, 5, feed_ms_);
+    }
+    void finish() override { close_now(); }
+
+private:
+    void close_now()
+    {
+        delete sink_; // stops the stream
+        sink_ = nullptr;
+        io_ = nullptr;
+        if (decoder_) {
+            mpg123_close(decoder_);
+            mpg123_delete(decoder_);
+            decoder_ = nullptr;
+        }
+        pending_.clear();
+        frames_written_ = track_frames_ = 0;
+        playing_ = decoded_all_ = false;
+    }
+
+    // Frames the sink has played so far. What it still holds is known only in steps of
+    // the server's requests; its clock is finer, but it counts a pause or a stall (the
+    // machine too busy to feed it) as played: it is trusted only once refreshed after a
+    // resume, and not at all for a track that has stalled.
+    qint64 heard_frames() const
+    {
+        const qint64 held = (sink_->bufferSize() - sink_->bytesFree()) / frame_bytes_;
+        qint64 heard = frames_written_ - held;
+        if (resumed_.hasExpired(150) && !underran_)
+            heard = std::max(heard, sink_->processedUSecs() * rate_ / 1000000);
+        return std::clamp<qint64>(heard, 0, track_frames_);
+    }
+
+    // Reads the next piece of the track into pending_.
+    void decode_more()
+    {
+        const qsizetype had = pending_.size();
+        pending_.resize(had + kDecodeChunk);
+        size_t got = 0;
+        const int result = mpg123_read(decoder_, reinterpret_cast<unsigned char*>(pending_.data() + had),
+                                       kDecodeChunk, &got);
+        pending_.resize(had + static_cast<qsizetype>(got));
+        track_frames_ += static_cast<qint64>(got) / frame_bytes_;
+        // The end of the file, or damage the decoder cannot get past: the track ends here.
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
+            decoded_all_ = true;
+            // A short track may never fill the server's start threshold; the silence
+            // after it makes sure all of it is heard.
+            pending_.append(QByteArray(sink_->bufferSize(), '\0'));
+        }
+    }
+
+    void feed()
+    {
+        for (;;) {
+            const qsizetype room = sink_->bytesFree() / frame_bytes_ * frame_bytes_;
+            if (room <= 0)
+                break;
+            if (pending_.size() < room && !decoded_all_) {
+                decode_more();
+                continue;
+            }
+            if (pending_.isEmpty())
+                break;
+            const qint64 wrote = io_->write(pending_.constData(), std::min(room, pending_.size()));
+            if (wrote <= 0)
+                break;
+            pending_.remove(0, wrote);
+            frames_written_ += wrote / frame_bytes_;
+        }
+        heard_ms_ = heard_frames() * 1000 / rate_;
+    }
+
+    QPointer<MusicPlayer> player_;
+    std::atomic<qint64> heard_ms_{0};
+    mpg123_handle* decoder_ = nullptr;
+    QAudioSink* sink_ = nullptr;
+    QIODevice* io_ = nullptr; // push mode: writes go straight to the sound server
+    QByteArray pending_;      // decoded, not yet taken by the sink
+    QElapsedTimer resumed_;   // since the last start or resume
+    int rate_ = 0;
+    int frame_bytes_ = 0;
+    int feed_ms_ = kBufferMs / 3;
+    unsigned track_ = 0;
+    std::atomic<qint64> frames_written_{0}; // into the sink, the closing silence included
+    std::atomic<bool> underran_{false};
+    qint64 track_frames_ = 0;   // decoded from the file
+    bool playing_ = false;
+    bool decoded_all_ = false;
+};
+
 MusicPlayer::MusicPlayer(QObject* parent) : QObject(parent)
 {
-    timer_ = new QTimer(this);
-    timer_->setInterval(1000);
-    connect(timer_, &QTimer::timeout, this, &MusicPlayer::StatusUpdate);
+    status_timer_ = new QTimer(this);
+    status_timer_->setInterval(1000);
+    connect(status_timer_, &QTimer::timeout, this, &MusicPlayer::StatusUpdate);
 }
 
-MusicPlayer::~MusicPlayer()
-{
-    if (player_)
-        player_->stop();
-}
+MusicPlayer::~MusicPlayer() = default;
 
 void MusicPlayer::setFileName(const QString& path) { file_name_ = path; }
-
-void MusicPlayer::ensure_player()
-{
-    if (player_)
-        return;
-    player_ = new QMediaPlayer(this);
-    output_ = new QAudioOutput(this);
-    player_->setAudioOutput(output_);
-    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (!open_)
-            return;
-        if (status == QMediaPlayer::EndOfMedia) {
-            // The game watches for position == length; make that true now and say so
-            // at once, so the next track follows without waiting for the timer.
-            ended_ = true;
-            QTimer::singleShot(0, this, [this] {
-                if (open_ && ended_)
-                    emit StatusUpdate();
-            });
-        } else if (status == QMediaPlayer::InvalidMedia) {
-            close();
-        }
-    });
-    // A broken file or a lost device: close quietly; the game goes on without music.
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
-        if (error != QMediaPlayer::NoError)
-            close();
-    });
-}
 
 void MusicPlayer::open()
 {
     close();
-    // A missing track opens nothing: no status ticks, no dialog. Without an output
-    // device nobody would hear it, and decoding it would only cost processor time.
-    if (file_name_.isEmpty() || !QFileInfo(file_name_).isFile() || QMediaDevices::defaultAudioOutput().isNull())
+    // A missing or undecodable track opens nothing: no status ticks, no dialog. Without
+    // an output device nobody would hear it, and decoding it would only cost time.
+    if (file_name_.isEmpty() || !QFileInfo(file_name_).isFile() || !decoder_library_ready()
+        || QMediaDevices::defaultAudioOutput().isNull())
         return;
-    ensure_player();
+
+    mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
+    if (!decoder)
+        return;
+    // Our own output format whatever the file says: 16-bit samples at the file's rate.
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(decoder);
+    const long* rates = nullptr;
+    size_t rate_count = 0;
+    mpg123_rates(&rates, &rate_count);
+    for (size_t i = 0; i < rate_count; ++i)
+        mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+
+    // The header and the first frame are read here, so a file that is no MP3 fails now.
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    const QByteArray path = QFile::encodeName(file_name_);
+    if (mpg123_open(decoder, path.constData()) != MPG123_OK
+        || mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0) {
+        mpg123_delete(decoder);
+        return;
+    }
+    const off_t samples = mpg123_length(decoder);
+    length_ms_ = samples > 0 ? static_cast<qint64>(samples) * 1000 / rate : -1;
+
+    if (!stream_)
+        stream_ = std::make_unique<MusicStream>(this);
+    stream_->open(decoder, static_cast<int>(rate), channels, ++track_);
     open_ = true;
-    ended_ = false;
-    player_->setSource(QUrl::fromLocalFile(QFileInfo(file_name_).absoluteFilePath()));
-    timer_->start();
+    ended_ = playing_ = false;
+    status_timer_->start();
 }
 
 void MusicPlayer::close()
 {
-    timer_->stop();
-    const bool was_open = open_;
-    open_ = false;
-    ended_ = false;
-    if (player_ && was_open) {
-        player_->stop();
-        player_->setSource(QUrl());
-    }
+    status_timer_->stop();
+    if (open_)
+        stream_->close();
+    open_ = playing_ = ended_ = false;
+    length_ms_ = -1;
+}
+
+void MusicPlayer::track_heard(unsigned track)
+{
+    if (!open_ || track != track_ || ended_)
+        return;
+    // The game watches for position == length: make that true now and say so at once,
+    // so the next track follows without waiting for the status timer.
+    ended_ = true;
+    playing_ = false;
+    emit StatusUpdate();
 }
 
 void MusicPlayer::command(const QString& command)
@@ -90,11 +288,16 @@ void MusicPlayer::command(const QString& command)
     } else if (!open_) {
         return;
     } else if (c == QLatin1String("play")) {
-        if (!ended_)
-            player_->play();
+        if (!ended_ && !playing_) {
+            playing_ = true;
+            stream_->play();
+        }
     } else if (c == QLatin1String("stop")) {
         // Stop keeps the position: a later "play" carries on where the music was.
-        player_->pause();
+        if (playing_) {
+            playing_ = false;
+            stream_->pause();
+        }
     }
 }
 
@@ -104,15 +307,16 @@ qint64 MusicPlayer::position() const
         return 0;
     if (ended_)
         return length();
-    return player_->position();
+    qint64 ms = stream_->heard_ms();
+    // Never equal to the length before the end, or the game would move on early.
+    if (length_ms_ > 0 && ms >= length_ms_)
+        ms = length_ms_ - 1;
+    return ms;
 }
 
 qint64 MusicPlayer::length() const
 {
-    if (!open_)
-        return -1;
-    const qint64 duration = player_->duration();
-    return duration > 0 ? duration : -1;
+    return open_ ? length_ms_ : -1;
 }
 
 } // namespace fortaklya

@@ -1,14 +1,17 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
 class QTimer;
 
 namespace fortaklya {
 
+class MusicStream;
+
 // The music control: plays one MP3 file at a time by command, as the game drives it.
+// libmpg123 decodes a little ahead of the sound device and pushes into a QAudioSink
+// holding about half a second, on a thread that wakes a few times a second.
 class MusicPlayer : public QObject {
     Q_OBJECT
 public:
@@ -21,27 +24,31 @@ public:
     // Virtual so that a test can see the commands the game sends.
     virtual void command(const QString& command);
     // Position and length of the open media, in milliseconds. The length is -1 while
-    // unknown (nothing open, or not loaded yet) so that it never equals a position.
-    // Once the media has played to its end the position reports the length.
+    // unknown (nothing open) so that it never equals a position. Once the media has
+    // been heard to its end the position reports the length, and only then.
     virtual qint64 position() const;
     virtual qint64 length() const;
-    // Whether a file is open (an open of a missing or broken file leaves it closed).
-    bool isOpen() const { return open_; }
+    // Whether a file is open (an open of a missing or undecodable file leaves it closed).
+    virtual bool isOpen() const { return open_; }
 
 signals:
-    // About once a second while a file is open, and promptly when a track ends.
+    // About once a second while a file is open, and at once when a track has been heard
+    // to its end.
     void StatusUpdate();
 
 private:
     void open();
     void close();
-    void ensure_player();
+    friend class MusicStream;
+    void track_heard(unsigned track);
 
     QString file_name_;
-    QMediaPlayer* player_ = nullptr; // made at the first open: GStreamer starts only when needed
-    QAudioOutput* output_ = nullptr;
-    QTimer* timer_ = nullptr;
+    std::unique_ptr<MusicStream> stream_; // made at the first open
+    QTimer* status_timer_ = nullptr;
+    qint64 length_ms_ = -1;
+    unsigned track_ = 0; // counts opens, so a late word about a closed track is ignored
     bool open_ = false;
+    bool playing_ = false;
     bool ended_ = false;
 };
 

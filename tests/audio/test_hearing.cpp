@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "audio/effect_player.h"
 #include "audio/music_player.h"
 #include "support/sound_server.h"
 #include "audio/sound.h"
@@ -32,12 +33,9 @@ class AudioHearing : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!SoundServer::available())
-            QSKIP("pulseaudio is not installed");
+        FORTAKLYA_START_SOUND_SERVER(server_);
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("parecord")).isEmpty(),
                  "pulseaudio is here but parecord (pulseaudio-utils) is not");
-        QString error;
-        QVERIFY2(server_.start(&error), qPrintable(error));
         env_ = server_.environment();
         // Before anything touches Qt Multimedia: this process plays into that server.
         server_.use_in_this_process();
@@ -110,6 +108,52 @@ private slots:
         QVERIFY2(resumed > -40, qPrintable(report));
     }
 
+    // A new effect cuts off the one still sounding: a long low tone, then after half a
+    // second a short high one, and after that silence, not the rest of the long tone.
+    // A file that is no PCM WAV stays silent and breaks nothing.
+    void a_new_effect_cuts_off_the_one_playing()
+    {
+        QTemporaryDir dir;
+        const QString long_tone = tone_wav(dir, QStringLiteral("long.wav"), 330, 3.0);
+        const QString short_tone = tone_wav(dir, QStringLiteral("short.wav"), 880, 0.2);
+        QFile junk(dir.filePath(QStringLiteral("junk.wav")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray("RIFF....WAVEfmt not really a sound"));
+        junk.close();
+
+        pcm_.clear();
+        QProcess recorder;
+        recorder.setProcessEnvironment(env_);
+        connect(&recorder, &QProcess::readyReadStandardOutput, this, [&] { pcm_ += recorder.readAllStandardOutput(); });
+        recorder.start(QStringLiteral("parecord"),
+                       {QStringLiteral("--raw"), QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
+                        QStringLiteral("test.monitor"), QStringLiteral("--format=s16le"),
+                        QStringLiteral("--rate=44100"), QStringLiteral("--channels=1")});
+        QVERIFY(recorder.waitForStarted(5000));
+        wait_recorded(0.5);
+
+        EffectPlayer effects;
+        const double first = now();
+        effects.play(long_tone);
+        wait_recorded(first + 0.5);
+        const double second = now();
+        effects.play(junk.fileName());
+        effects.play(short_tone);
+        wait_recorded(second + 2.0);
+        recorder.terminate();
+        recorder.waitForFinished(3000);
+
+        const double long_alone = level(first + 0.2, second);
+        const double short_one = loudest(second, second + 0.5);
+        const double after = level(second + 0.6, second + 2.0);
+        const QString report = QStringLiteral("dBFS: long tone %1, short tone %2, after it %3")
+                                   .arg(long_alone).arg(short_one).arg(after);
+        qInfo().noquote() << report;
+        QVERIFY2(long_alone > -40, qPrintable(report));
+        QVERIFY2(short_one > -40, qPrintable(report));
+        QVERIFY2(after < -70, qPrintable(report)); // the long tone would sound until second + 2.5
+    }
+
 private:
     // Seconds recorded so far: the clock of the recording itself.
     double now() const { return pcm_.size() / 2.0 / kRate; }
@@ -136,6 +180,24 @@ private:
         for (double t = from; t + 0.05 <= to; t += 0.025)
             best = std::max(best, level(t, t + 0.05));
         return best;
+    }
+    // A 16-bit mono WAV of a sine tone.
+    static QString tone_wav(const QTemporaryDir& dir, const QString& name, double hz, double seconds)
+    {
+        const int n = static_cast<int>(kRate * seconds);
+        QByteArray data(n * 2, '\0');
+        for (int i = 0; i < n; ++i)
+            qToLittleEndian(static_cast<qint16>(12000 * std::sin(2 * M_PI * hz * i / kRate)), data.data() + 2 * i);
+        QByteArray h;
+        auto u32 = [&h](quint32 v) { char b[4]; qToLittleEndian(v, b); h.append(b, 4); };
+        auto u16 = [&h](quint16 v) { char b[2]; qToLittleEndian(v, b); h.append(b, 2); };
+        h.append("RIFF"); u32(36 + data.size()); h.append("WAVEfmt ");
+        u32(16); u16(1); u16(1); u32(kRate); u32(kRate * 2); u16(2); u16(16);
+        h.append("data"); u32(data.size());
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(h + data);
+        return f.fileName();
     }
     void save(const QString& path) const
     {

@@ -1,6 +1,7 @@
 // Which effect requests reach the player, and how the music control is driven:
 // the order of commands, which track comes next, what the "Музон" switch does.
 #include <QAction>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,14 +21,28 @@ using fortaklya::testing::make_test_program;
 
 namespace {
 
-// Records every command in one shared log; position and length are set by the test.
+// Records every command in one shared log; position and length are set by the test,
+// and so are the tracks that fail to open.
 class RecordingPlayer : public MusicPlayer {
 public:
     explicit RecordingPlayer(QStringList& log) : log_(log) {}
-    void command(const QString& c) override { log_ << c; }
+    void command(const QString& c) override
+    {
+        log_ << c;
+        if (c.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0) {
+            opened << QFileInfo(fileName()).fileName();
+            open = !unplayable.contains(opened.last());
+        }
+        else if (c.compare(QLatin1String("close"), Qt::CaseInsensitive) == 0)
+            open = false;
+    }
     qint64 position() const override { return pos; }
     qint64 length() const override { return len; }
+    bool isOpen() const override { return open; }
     qint64 pos = 0, len = -1;
+    QSet<QString> unplayable;
+    QStringList opened; // every file name that was opened or tried, in order
+    bool open = false;
 
 private:
     QStringList& log_;
@@ -232,6 +247,53 @@ private slots:
         rig.finish_track();
         QCOMPARE(rig.log, QStringList({"Stop", "Close"}));
         QCOMPARE(rig.track(), track);
+    }
+
+    // Tracks that will not open (missing or undecodable) are passed over for another;
+    // each is tried once at most, and with none playable the music rests. Over many changes
+    // no track is opened twice in a row, nor heard twice in a row across skipped ones.
+    void unplayable_tracks_are_skipped_data()
+    {
+        QTest::addColumn<QStringList>("unplayable");
+        QTest::newRow("one") << QStringList{"03.mp3"};
+        QTest::newRow("three") << QStringList{"02.mp3", "05.mp3", "06.mp3"};
+        QTest::newRow("all but two") << QStringList{"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3", "07.mp3"};
+        QTest::newRow("all") << QStringList{"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3", "06.mp3", "07.mp3", "08.mp3"};
+    }
+    void unplayable_tracks_are_skipped()
+    {
+        QFETCH(QStringList, unplayable);
+        const bool none_plays = unplayable.size() == 8;
+        for (std::uint64_t seed : {1ull, 2ull, 77ull}) {
+            MusicRig rig(seed);
+            rig.player.unplayable = QSet<QString>(unplayable.begin(), unplayable.end());
+            for (int change = 0; change < 60; ++change) {
+                rig.log.clear();
+                const qsizetype tried_before = rig.player.opened.size();
+                if (change == 0)
+                    rig.m.Music_change();
+                else
+                    rig.finish_track();
+                const qsizetype tried = rig.player.opened.size() - tried_before;
+                if (none_plays) {
+                    QVERIFY2(!rig.log.contains(QStringLiteral("Play")), qPrintable(rig.log.join(' ')));
+                    QCOMPARE(tried, 7); // 01, never first, is not tried at the start
+                    QVERIFY(!rig.player.isOpen());
+                    break;
+                }
+                QVERIFY2(rig.player.isOpen(), qPrintable(rig.log.join(' ')));
+                QCOMPARE(rig.log.last(), QStringLiteral("Play"));
+                QCOMPARE(rig.log.count(QStringLiteral("Play")), 1);
+                QVERIFY2(!unplayable.contains(rig.track()), qPrintable(rig.track()));
+                QCOMPARE(rig.main.track_prev, rig.main.track_cur);
+            }
+            for (qsizetype i = 1; i < rig.player.opened.size(); ++i)
+                QVERIFY2(rig.player.opened[i] != rig.player.opened[i - 1], qPrintable(rig.player.opened.join(' ')));
+            QStringList heard = rig.player.opened;
+            heard.removeIf([&](const QString& name) { return unplayable.contains(name); });
+            for (qsizetype i = 1; i < heard.size(); ++i)
+                QVERIFY2(heard[i] != heard[i - 1], qPrintable(heard.join(' ')));
+        }
     }
 
     // With music off from the start nothing is opened at all.

@@ -16,10 +16,17 @@ namespace fortaklya::testing {
 class SoundServer {
 public:
     static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty(); }
+    // Set where the machine's setup provides PulseAudio (the test script, CI): a test
+    // that cannot have its sound server then fails instead of skipping.
+    static bool required() { return qEnvironmentVariableIntValue("FORTAKLYA_REQUIRE_SOUND_SERVER") == 1; }
 
     // Starts the server; the error says why not.
     bool start(QString* error)
     {
+        if (!available()) {
+            *error = QStringLiteral("pulseaudio is not installed");
+            return false;
+        }
         if (!dir_.isValid()) {
             *error = QStringLiteral("no temporary folder");
             return false;
@@ -100,3 +107,18 @@ private:
 };
 
 } // namespace fortaklya::testing
+
+// Starts `server` for a test that needs a sound server. Without pulseaudio the test is
+// skipped, saying so, unless FORTAKLYA_REQUIRE_SOUND_SERVER=1; an installed server that
+// will not start fails the test.
+#define FORTAKLYA_START_SOUND_SERVER(server)                                                          \
+    do {                                                                                              \
+        QString sound_server_error_;                                                                  \
+        const bool sound_server_installed_ = fortaklya::testing::SoundServer::available();           \
+        if (!(server).start(&sound_server_error_)) {                                                  \
+            const QString sound_server_why_ = QStringLiteral("needs a sound server: ") + sound_server_error_; \
+            if (sound_server_installed_ || fortaklya::testing::SoundServer::required())               \
+                QFAIL(qPrintable(sound_server_why_));                                                 \
+            QSKIP(qPrintable(sound_server_why_));                                                     \
+        }                                                                                             \
+    } while (false)
