@@ -18,7 +18,7 @@ public:
     static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty(); }
     // Set where the machine's setup provides PulseAudio (the test script, CI): a test
     // that cannot have its sound server then fails instead of skipping.
-    static bool required() { return qEnvironmentVariableIntValue("FORTAKLYA_REQUIRE_SOUND_SERVER") == 1; }
+    static bool required() { return qEnvironmentVariableIntValue("FORTAKLYA_REQUIRE_TOOLS") != 0; }
 
     // Starts the server; the error says why not.
     bool start(QString* error)
@@ -109,7 +109,7 @@ private:
 } // namespace fortaklya::testing
 
 // Starts `server` for a test that needs a sound server. Without pulseaudio the test is
-// skipped, saying so, unless FORTAKLYA_REQUIRE_SOUND_SERVER=1; an installed server that
+// skipped, saying so, unless FORTAKLYA_REQUIRE_TOOLS=1; an installed server that
 // will not start fails the test.
 #define FORTAKLYA_START_SOUND_SERVER(server)                                                          \
     do {                                                                                              \
