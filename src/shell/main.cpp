@@ -4,6 +4,7 @@
 #include <QTextStream>
 #include <optional>
 
+#include "shell/first_paint.h"
 #include "shell/fonts.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    fortaklya::report_first_paint_if_asked();
     name_the_application();
     QApplication::setDesktopFileName(QStringLiteral("fortaklya"));
     fortaklya::install_font_substitutions();
