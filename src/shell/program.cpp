@@ -61,10 +61,20 @@ Program::Program(const Settings& settings, const QString& program_folder)
 
     effects_ = std::make_unique<EffectPlayer>();
     sound_ = std::make_unique<Sound>(effects_.get());
-    auto play = [this](const QString& path) { play_sound(path); };
-
     form1_ = std::make_unique<StartWindow>(main, rng);
-    form2_ = std::make_unique<TableWindow>(main, table, rng, settings.pause_scale);
+    music_ = std::make_unique<Music>(main, rng, *form1_->MMC1(), *sound_);
+    form1_->setHooks(start_hooks());
+
+    // A window open over the table takes the table's keys; Ctrl+X is heard here instead.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void Program::make_windows()
+{
+    if (form2_)
+        return;
+    auto play = [this](const QString& path) { play_sound(path); };
+    form2_ = std::make_unique<TableWindow>(main, table, rng, settings_.pause_scale);
     form3_ = new TopTenWindow(form2_.get());
     form4_ = new MessageWindow(form2_.get());
     form5_ = new RulesWindow(form2_.get());
@@ -77,8 +87,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
 
     inet_ = new InternetTransfer(form2_.get());
     inet_->setObjectName(QStringLiteral("Inet1"));
-    records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings.records_host, outbox_file());
-    music_ = std::make_unique<Music>(main, rng, *form1_->MMC1(), *sound_);
+    records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings_.records_host, outbox_file());
     sound_->setSwitch(form2_->sounds());
     music_->setSwitch(form2_->music());
 
@@ -99,38 +108,44 @@ Program::Program(const Settings& settings, const QString& program_folder)
     form2_->setHooks(table_hooks);
 
     form6_->on_close = [this] { quit_game(); };
+    form1_->setHooks(start_hooks());
 
-    StartWindow::Hooks start_hooks;
-    start_hooks.windows = {
-        {form1_.get(), {}},
-        {form2_.get(), [this] { form2_->Form_Load(); }},
-        {form3_, {}},
-        {form4_, {}},
-        {form5_, [this] { form5_->Form_Load(); }},
-        {form6_.get(), {}},
-        {form7_, [this] { form7_->Form_Load(); }},
-    };
-    start_hooks.switch_sound_and_music_on = [this] {
+    close_requests_ = std::make_unique<CloseRequests>(
+        QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });
+}
+
+StartWindow::Hooks Program::start_hooks()
+{
+    StartWindow::Hooks hooks;
+    if (form2_)
+        hooks.windows = {
+            {form1_.get(), {}},
+            {form2_.get(), [this] { form2_->Form_Load(); }},
+            {form3_, {}},
+            {form4_, {}},
+            {form5_, [this] { form5_->Form_Load(); }},
+            {form6_.get(), {}},
+            {form7_, [this] { form7_->Form_Load(); }},
+        };
+    hooks.switch_sound_and_music_on = [this] {
         form2_->sounds()->setChecked(true);
         form2_->music()->setChecked(true);
     };
-    start_hooks.Music_change = [this] { music_->Music_change(); };
-    start_hooks.Records = [this] { records_->Records(); };
-    start_hooks.play_sound = play;
-    start_hooks.show_table = [this] {
+    hooks.Music_change = [this] { music_->Music_change(); };
+    hooks.Records = [this] { records_->Records(); };
+    hooks.play_sound = [this](const QString& path) { play_sound(path); };
+    hooks.show_table = [this] {
+        // A player quicker than the first paint still finds the table ready.
+        finish_start();
+        if (!form2_)
+            return;
         form2_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + main.player_name + u')');
         centre_on_screen(form2_.get());
         form2_->show();
         form2_->activateWindow();
     };
-    start_hooks.quit_game = [this] { quit_game(); };
-    form1_->setHooks(start_hooks);
-
-    close_requests_ = std::make_unique<CloseRequests>(
-        QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });
-
-    // A window open over the table takes the table's keys; Ctrl+X is heard here instead.
-    QCoreApplication::instance()->installEventFilter(this);
+    hooks.quit_game = [this] { quit_game(); };
+    return hooks;
 }
 
 Program::~Program()
@@ -175,12 +190,32 @@ bool Program::eventFilter(QObject* watched, QEvent* event)
 
 void Program::start()
 {
-    form1_->Form_Load();
+    form1_->load_first_frame();
     centre_on_screen(form1_.get());
+    if (at_once_)
+        finish_start();
+    else
+        // Queued: the frame is flushed to the screen before the rest begins.
+        connect(form1_.get(), &StartWindow::first_painted, this, &Program::finish_start, Qt::QueuedConnection);
     form1_->show();
     form1_->activateWindow();
+}
+
+void Program::finish_start()
+{
+    if (started_ || quitting_)
+        return;
+    started_ = true;
+    make_windows();
+    form1_->load_the_rest();
     // What the last run could not deliver goes out now, in the background.
     records_->outbox().load();
+}
+
+void Program::start_at_once()
+{
+    at_once_ = true;
+    make_windows();
 }
 
 void Program::quit_game()
@@ -190,13 +225,15 @@ void Program::quit_game()
         return;
     quitting_ = true;
     // A record still on its way is kept for the next start.
-    records_->outbox().write_file();
+    if (records_)
+        records_->outbox().write_file();
     MusicPlayer* mmc = form1_->MMC1();
     mmc->command(QStringLiteral("stop"));
     mmc->command(QStringLiteral("close"));
     for (QWidget* window : std::initializer_list<QWidget*>{form1_.get(), form2_.get(), form3_, form4_,
                                                            form5_, form6_.get(), form7_})
-        window->hide();
+        if (window)
+            window->hide();
     if (end_process)
         end_process();
 }
