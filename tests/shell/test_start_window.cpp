@@ -149,6 +149,8 @@ private slots:
         const Deck dealt = program->table.deck;
         const auto track = program->main.track_cur;
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
+        // As the first paint's call would, arriving late.
+        program->finish_start();
         QTest::qWait(50);
         QVERIFY(program->table.deck == dealt);
         QCOMPARE(program->main.track_cur, track);
