@@ -65,10 +65,23 @@ Program::Program(const Settings& settings, const QString& program_folder)
 
     effects_ = std::make_unique<EffectPlayer>();
     sound_ = std::make_unique<Sound>(effects_.get());
-    auto play = [this](const QString& path) { play_sound(path); };
-
     form1_ = std::make_unique<StartWindow>(main, rng);
-    form2_ = std::make_unique<TableWindow>(main, table, rng, settings.pause_scale);
+    music_ = std::make_unique<Music>(main, rng, *form1_->MMC1(), *sound_);
+    form1_->setHooks(start_hooks());
+    if (const QString name = preferences_.last_name(); !name.isEmpty())
+        form1_->Text1()->setText(name);
+    make_scale(settings);
+
+    // A window open over the table takes the table's keys; Ctrl+X is heard here instead.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void Program::make_windows()
+{
+    if (form2_)
+        return;
+    auto play = [this](const QString& path) { play_sound(path); };
+    form2_ = std::make_unique<TableWindow>(main, table, rng, settings_.pause_scale);
     form3_ = new TopTenWindow(form2_.get());
     form4_ = new MessageWindow(form2_.get());
     form5_ = new RulesWindow(form2_.get());
@@ -81,14 +94,15 @@ Program::Program(const Settings& settings, const QString& program_folder)
 
     inet_ = new InternetTransfer(form2_.get());
     inet_->setObjectName(QStringLiteral("Inet1"));
-    records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings.records_host, outbox_file());
+    records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings_.records_host, outbox_file());
     if (const auto listen = RecordsServerLauncher::local_address(
-            settings.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
-        if (const auto setup = RecordsServerLauncher::find(*listen, program_folder))
+            settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
+        if (const auto setup = RecordsServerLauncher::find(*listen, main.program_folder))
             records_server_ = new RecordsServerLauncher(*setup, this);
-    music_ = std::make_unique<Music>(main, rng, *form1_->MMC1(), *sound_);
     sound_->setSwitch(form2_->sounds());
     music_->setSwitch(form2_->music());
+    connect(form2_->sounds(), &QAction::toggled, this, [this](bool on) { preferences_.set_sounds(on); });
+    connect(form2_->music(), &QAction::toggled, this, [this](bool on) { preferences_.set_music(on); });
 
     TableWindow::Hooks table_hooks;
     table_hooks.play_sound = play;
@@ -107,33 +121,46 @@ Program::Program(const Settings& settings, const QString& program_folder)
     form2_->setHooks(table_hooks);
 
     form6_->on_close = [this] { quit_game(); };
+    form1_->setHooks(start_hooks());
 
-    StartWindow::Hooks start_hooks;
-    start_hooks.windows = {
-        {form1_.get(), {}},
-        {form2_.get(), [this] { form2_->Form_Load(); }},
-        {form3_, {}},
-        {form4_, {}},
-        {form5_, [this] { form5_->Form_Load(); }},
-        {form6_.get(), {}},
-        {form7_, [this] { form7_->Form_Load(); }},
-    };
-    start_hooks.switch_sound_and_music_on = [this] {
+    scale_->add_window(form2_.get());
+    scale_->add_window(form6_.get());
+
+    close_requests_ = std::make_unique<CloseRequests>(
+        QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });
+}
+
+StartWindow::Hooks Program::start_hooks()
+{
+    StartWindow::Hooks hooks;
+    if (form2_)
+        hooks.windows = {
+            {form1_.get(), {}},
+            {form2_.get(), [this] { form2_->Form_Load(); }},
+            {form3_, {}},
+            {form4_, {}},
+            {form5_, [this] { form5_->Form_Load(); }},
+            {form6_.get(), {}},
+            {form7_, [this] { form7_->Form_Load(); }},
+        };
+    hooks.switch_sound_and_music_on = [this] {
         form2_->sounds()->setChecked(preferences_.sounds());
         form2_->music()->setChecked(preferences_.music());
     };
-    connect(form2_->sounds(), &QAction::toggled, this, [this](bool on) { preferences_.set_sounds(on); });
-    connect(form2_->music(), &QAction::toggled, this, [this](bool on) { preferences_.set_music(on); });
-    start_hooks.Music_change = [this] { music_->Music_change(); };
-    start_hooks.Records = [this] {
+    hooks.Music_change = [this] { music_->Music_change(); };
+    hooks.Records = [this] {
         // The game may have to start its own records server first, in the background.
         if (records_server_)
             records_server_->ensure([this] { records_->Records(); });
         else
             records_->Records();
     };
-    start_hooks.play_sound = play;
-    start_hooks.show_table = [this] {
+    hooks.play_sound = [this](const QString& path) { play_sound(path); };
+    hooks.show_table = [this] {
+        // A player quicker than the first paint still finds the table ready.
+        finish_start();
+        if (!form2_)
+            return;
         // The name offered next time; the stand-in for no name is not one.
         if (main.player_name != QLatin1String("Anonymous"))
             preferences_.set_last_name(main.player_name);
@@ -142,18 +169,8 @@ Program::Program(const Settings& settings, const QString& program_folder)
         form2_->show();
         form2_->activateWindow();
     };
-    start_hooks.quit_game = [this] { quit_game(); };
-    form1_->setHooks(start_hooks);
-    if (const QString name = preferences_.last_name(); !name.isEmpty())
-        form1_->Text1()->setText(name);
-
-    make_scale(settings);
-
-    close_requests_ = std::make_unique<CloseRequests>(
-        QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });
-
-    // A window open over the table takes the table's keys; Ctrl+X is heard here instead.
-    QCoreApplication::instance()->installEventFilter(this);
+    hooks.quit_game = [this] { quit_game(); };
+    return hooks;
 }
 
 Program::~Program()
@@ -178,15 +195,14 @@ QString Program::outbox_file()
 
 void Program::make_scale(const Settings& settings)
 {
-    // Fitted to the table window at its layout size, menu bar included.
-    const QSize table = form2_->sizeHint();
+    // Fitted to the table window at its layout size, menu bar included; the table itself is
+    // made only after the start window's first paint.
+    const QSize table = TableWindow::kLayoutSize;
     QScreen* screen = QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->availableGeometry().size() : table;
     const double initial = settings.scale ? *settings.scale : fitting_scale(table, available);
     scale_ = std::make_unique<Scale>(initial, std::max(initial, largest_scale(table, available)));
-    for (QWidget* window : {static_cast<QWidget*>(form1_.get()), static_cast<QWidget*>(form2_.get()),
-                            static_cast<QWidget*>(form6_.get())})
-        scale_->add_window(window);
+    scale_->add_window(form1_.get());
     // A zoom the player chose is kept; back at the fitted size, the next screen decides again.
     if (!settings.scale) {
         if (const std::optional<double> saved = preferences_.scale())
@@ -220,12 +236,32 @@ bool Program::eventFilter(QObject* watched, QEvent* event)
 
 void Program::start()
 {
-    form1_->Form_Load();
+    form1_->load_first_frame();
     centre_on_screen(form1_.get());
+    if (at_once_)
+        finish_start();
+    else
+        // Queued: the frame is flushed to the screen before the rest begins.
+        connect(form1_.get(), &StartWindow::first_painted, this, &Program::finish_start, Qt::QueuedConnection);
     form1_->show();
     form1_->activateWindow();
+}
+
+void Program::finish_start()
+{
+    if (started_ || quitting_)
+        return;
+    started_ = true;
+    make_windows();
+    form1_->load_the_rest();
     // What the last run could not deliver goes out now, in the background.
     records_->outbox().load();
+}
+
+void Program::start_at_once()
+{
+    at_once_ = true;
+    make_windows();
 }
 
 void Program::quit_game()
@@ -235,13 +271,15 @@ void Program::quit_game()
         return;
     quitting_ = true;
     // A record still on its way is kept for the next start.
-    records_->outbox().write_file();
+    if (records_)
+        records_->outbox().write_file();
     MusicPlayer* mmc = form1_->MMC1();
     mmc->command(QStringLiteral("stop"));
     mmc->command(QStringLiteral("close"));
     for (QWidget* window : std::initializer_list<QWidget*>{form1_.get(), form2_.get(), form3_, form4_,
                                                            form5_, form6_.get(), form7_})
-        window->hide();
+        if (window)
+            window->hide();
     if (end_process)
         end_process();
 }

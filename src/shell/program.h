@@ -6,6 +6,7 @@
 #include "core/random.h"
 #include "shell/preferences.h"
 #include "shell/settings.h"
+#include "shell/start_window.h"
 #include "table/state.h"
 
 namespace fortaklya {
@@ -35,8 +36,14 @@ public:
     Program(const Settings& settings, const QString& program_folder);
     ~Program() override;
 
-    // Runs the start window's load and shows it.
+    // Shows the start window. What its first frame does not show (the other windows and
+    // their loads, the music, the records download) follows its first paint.
     void start();
+    // Runs that second part now, if it has not run yet.
+    void finish_start();
+    // Makes the windows now and has start() run both parts at once: for tests, which
+    // reach the windows before starting.
+    void start_at_once();
     // Stops the music, closes every window and ends the process. Runs once.
     void quit_game();
     // How the process ends; tests replace it.
@@ -69,6 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void make_windows();
+    StartWindow::Hooks start_hooks();
     void play_sound(const QString& path);
     // Where records that could not be sent wait for the next start.
     static QString outbox_file();
@@ -77,6 +86,8 @@ private:
     Settings settings_;
     Preferences preferences_;
     bool quitting_ = false;
+    bool at_once_ = false;
+    bool started_ = false;
     std::unique_ptr<EffectPlayer> effects_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<StartWindow> form1_;

@@ -79,18 +79,22 @@ StartWindow::StartWindow(MainGlobals& main, Rng& rng, QWidget* parent)
     command1_->setFocus();
 }
 
-void StartWindow::Form_Load()
+void StartWindow::load_first_frame()
+{
+    setWindowTitle(texts::kGameName);
+    const double r = rng_.next();
+    start_picture_ = static_cast<int>(r + r);
+    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)));
+    update();
+}
+
+void StartWindow::load_the_rest()
 {
     for (auto& [window, load] : hooks_.windows) {
         if (load)
             load();
         window->setWindowTitle(texts::kGameName);
     }
-
-    const double r = rng_.next();
-    start_picture_ = static_cast<int>(r + r);
-    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)));
-    update();
 
     if (hooks_.switch_sound_and_music_on)
         hooks_.switch_sound_and_music_on();
@@ -136,6 +140,11 @@ void StartWindow::paintEvent(QPaintEvent*)
         p.fillRect(rect(), fill);
     } else {
         p.drawPixmap(0, 0, picture);
+    }
+    p.end();
+    if (!painted_) {
+        painted_ = true;
+        emit first_painted();
     }
 }
 

@@ -38,7 +38,11 @@ public:
     StartWindow(MainGlobals& main, Rng& rng, QWidget* parent = nullptr);
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-    void Form_Load();
+    // The load, in two parts. The first is what the first frame shows: the caption and
+    // the start picture. The rest (the other windows' loads and captions, the switches,
+    // the music, the records download) runs after it.
+    void load_first_frame();
+    void load_the_rest();
     void Text1_Click();
     void Command1_Click();
 
@@ -48,6 +52,10 @@ public:
     MusicPlayer* MMC1() const { return mmc1_; }
     // The start picture chosen by the load: 0 or 1.
     int start_picture() const { return start_picture_; }
+
+signals:
+    // The window has been painted for the first time.
+    void first_painted();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -61,6 +69,7 @@ private:
     Hooks hooks_;
     FittedPicture background_;
     int start_picture_ = -1;
+    bool painted_ = false;
     QLineEdit* text1_;
     QPushButton* command1_;
     QLabel* image1_;

@@ -35,6 +35,8 @@ struct TableState;
 class TableWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // The window at the layout size, menu bar included: what the zoom is fitted to.
+    static constexpr QSize kLayoutSize{350, 425};
     // What the table asks of the rest of the program; each may be left empty.
     struct Hooks {
         std::function<void(const QString& path)> play_sound;

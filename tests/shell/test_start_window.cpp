@@ -48,6 +48,18 @@ private:
     QTimer timer_;
 };
 
+// The program as it starts for the player: the windows wait for the first paint.
+std::unique_ptr<Program> make_program_as_played(std::uint64_t seed)
+{
+    Settings settings;
+    settings.records_host = QStringLiteral("127.0.0.1:1");
+    settings.pause_scale = 0;
+    settings.seed = seed;
+    auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+    program->end_process = [] {};
+    return program;
+}
+
 } // namespace
 
 class TestStartWindow : public QObject {
@@ -88,6 +100,75 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(boxes.titles.size(), 1);
         QCOMPARE(program->Form1()->Text1()->text(), QStringLiteral("Введите имя"));
+    }
+
+    // Nothing but the start window exists until it has been painted; then the rest of the
+    // start runs by itself, as the tests' at-once start does.
+    void the_first_frame_comes_first()
+    {
+        BoxAnswerer boxes;
+        auto program = make_program_as_played(3);
+        bool others_made_at_paint = true;
+        connect(program->Form1(), &StartWindow::first_painted,
+                [&] { others_made_at_paint = program->Form2() != nullptr; });
+        program->start();
+        QVERIFY(program->Form1()->isVisible());
+        QCOMPARE(program->Form1()->windowTitle(), QStringLiteral("Фортакля"));
+        QVERIFY(program->Form1()->start_picture() == 0 || program->Form1()->start_picture() == 1);
+        QVERIFY(program->Form2() == nullptr);
+
+        QTRY_VERIFY(program->Form2() != nullptr);
+        QVERIFY(!others_made_at_paint);
+        for (QWidget* window : QList<QWidget*>{program->Form2(), program->Form3(), program->Form4(),
+                                               program->Form5(), program->Form6(), program->Form7()}) {
+            QCOMPARE(window->windowTitle(), QStringLiteral("Фортакля"));
+            QVERIFY(!window->isVisible());
+        }
+        QVERIFY(program->Form2()->sounds()->isChecked());
+        QVERIFY(program->Form2()->music()->isChecked());
+        QCOMPARE(program->main.bank, 100);
+        QCOMPARE(program->table.deck_pos, 1);
+        QCOMPARE(program->main.track_prev, program->main.track_cur);
+        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
+    }
+
+    // A click on "Поехали!" before the first paint has been handled finds the table ready,
+    // and the start is not run a second time afterwards.
+    void a_player_quicker_than_the_first_paint()
+    {
+        BoxAnswerer boxes;
+        auto program = make_program_as_played(4);
+        program->start();
+        program->Form1()->Command1()->click();
+        QVERIFY(program->Form2() != nullptr);
+        QVERIFY(program->Form2()->isVisible());
+        QCOMPARE(program->Form2()->windowTitle(), QStringLiteral("Фортакля (Anonymous)"));
+        QCOMPARE(program->main.bank, 100);
+        QCOMPARE(program->table.deck_pos, 1);
+        QVERIFY(program->Form2()->sounds()->isChecked());
+        const Deck dealt = program->table.deck;
+        const auto track = program->main.track_cur;
+        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
+        // As the first paint's call would, arriving late.
+        program->finish_start();
+        QTest::qWait(50);
+        QVERIFY(program->table.deck == dealt);
+        QCOMPARE(program->main.track_cur, track);
+        QCOMPARE(boxes.titles.size(), 1);
+    }
+
+    // Closed before its first paint: the game ends once and starts nothing more.
+    void closed_before_the_first_paint()
+    {
+        auto program = make_program_as_played(6);
+        int ended = 0;
+        program->end_process = [&ended] { ++ended; };
+        program->start();
+        program->Form1()->close();
+        QTest::qWait(100);
+        program->finish_start();
+        QCOMPARE(ended, 1);
+        QVERIFY(program->Form2() == nullptr);
     }
 
     void name_rules_data()

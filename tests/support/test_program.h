@@ -1,6 +1,7 @@
 #pragma once
 // The whole program as the tests drive it: offscreen, without pauses, with a fixed
-// seed, and with a shutdown that leaves the test process running.
+// seed, its windows made at once and its start run whole by start(), and with a shutdown
+// that leaves the test process running.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@ inline std::unique_ptr<Program> make_test_program(std::uint64_t seed,
     settings.scale = 1;
     auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
     program->end_process = [] {};
+    program->start_at_once();
     return program;
 }
 
