@@ -51,6 +51,7 @@ std::unique_ptr<Program> start_program()
         return nullptr;
     auto program = std::make_unique<Program>(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
     program->end_process = [] {};
+    program->start_at_once();
     program->start();
     return program;
 }
