@@ -7,7 +7,7 @@
 #include "audio/music_player.h"
 #include "audio/sound.h"
 #include "core/random.h"
-#include "table/state.h"
+#include "ui/state.h"
 
 namespace fortaklya {
 
@@ -15,13 +15,13 @@ namespace {
 constexpr int kTracks = 8;
 }
 
-Music::Music(MainGlobals& main, Rng& rng, MusicPlayer& mmc, Sound& sound, QObject* parent)
-    : QObject(parent), main_(main), rng_(rng), mmc_(mmc), sound_(sound)
+Music::Music(ProgramState& main, Rng& rng, MusicPlayer& player, Sound& sound, QObject* parent)
+    : QObject(parent), main_(main), rng_(rng), player_(player), sound_(sound)
 {
-    connect(&mmc_, &MusicPlayer::StatusUpdate, this, &Music::MMC1_StatusUpdate);
+    connect(&player_, &MusicPlayer::status_updated, this, &Music::track_status_changed);
 }
 
-void Music::Music_change()
+void Music::play_next_track()
 {
     if (!switch_ || !switch_->isChecked())
         return;
@@ -35,34 +35,34 @@ void Music::Music_change()
         while (main_.track_cur == main_.track_prev || tried.test(static_cast<std::size_t>(main_.track_cur)))
             main_.track_cur = static_cast<std::int16_t>(rng_.next() * kTracks + 1);
         tried.set(static_cast<std::size_t>(main_.track_cur));
-        mmc_.setFileName(main_.resource(QStringLiteral("music/%1.mp3").arg(main_.track_cur, 2, 10, QLatin1Char('0'))));
+        player_.set_file_name(main_.resource(QStringLiteral("music/%1.mp3").arg(main_.track_cur, 2, 10, QLatin1Char('0'))));
         main_.track_prev = main_.track_cur;
-        mmc_.command(QStringLiteral("Open"));
-        if (mmc_.isOpen()) {
-            mmc_.command(QStringLiteral("Play"));
+        player_.command(QStringLiteral("Open"));
+        if (player_.is_open()) {
+            player_.command(QStringLiteral("Play"));
             return;
         }
     }
 }
 
-void Music::MMC1_StatusUpdate()
+void Music::track_status_changed()
 {
-    if (mmc_.position() != mmc_.length())
+    if (player_.position() != player_.length())
         return;
     // Played to its end: on to the next track (none when music is off).
-    mmc_.command(QStringLiteral("Stop"));
-    mmc_.command(QStringLiteral("Close"));
-    Music_change();
+    player_.command(QStringLiteral("Stop"));
+    player_.command(QStringLiteral("Close"));
+    play_next_track();
 }
 
-void Music::music_Click()
+void Music::switch_music()
 {
     sound_.play_sound(main_.resource(QStringLiteral("sounds/button.wav")));
     if (!switch_)
         return;
     switch_->setChecked(!switch_->isChecked());
     // Switching on carries on with the open track rather than choosing a new one.
-    mmc_.command(switch_->isChecked() ? QStringLiteral("play") : QStringLiteral("stop"));
+    player_.command(switch_->isChecked() ? QStringLiteral("play") : QStringLiteral("stop"));
 }
 
 } // namespace fortaklya

@@ -210,12 +210,12 @@ MusicPlayer::MusicPlayer(QObject* parent) : QObject(parent)
 {
     status_timer_ = new QTimer(this);
     status_timer_->setInterval(1000);
-    connect(status_timer_, &QTimer::timeout, this, &MusicPlayer::StatusUpdate);
+    connect(status_timer_, &QTimer::timeout, this, &MusicPlayer::status_updated);
 }
 
 MusicPlayer::~MusicPlayer() = default;
 
-void MusicPlayer::setFileName(const QString& path) { file_name_ = path; }
+void MusicPlayer::set_file_name(const QString& path) { file_name_ = path; }
 
 void MusicPlayer::open()
 {
@@ -275,7 +275,7 @@ void MusicPlayer::track_heard(unsigned track)
     // so the next track follows without waiting for the status timer.
     ended_ = true;
     playing_ = false;
-    emit StatusUpdate();
+    emit status_updated();
 }
 
 void MusicPlayer::command(const QString& command)

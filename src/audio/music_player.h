@@ -18,8 +18,8 @@ public:
     explicit MusicPlayer(QObject* parent = nullptr);
     ~MusicPlayer() override;
 
-    void setFileName(const QString& path);
-    QString fileName() const { return file_name_; }
+    void set_file_name(const QString& path);
+    QString file_name() const { return file_name_; }
     // "Open", "Play", "Stop", "Close", in any letter case; a failed command fails quietly.
     // Virtual so that a test can see the commands the game sends.
     virtual void command(const QString& command);
@@ -29,12 +29,12 @@ public:
     virtual qint64 position() const;
     virtual qint64 length() const;
     // Whether a file is open (an open of a missing or undecodable file leaves it closed).
-    virtual bool isOpen() const { return open_; }
+    virtual bool is_open() const { return open_; }
 
 signals:
     // About once a second while a file is open, and at once when a track has been heard
     // to its end.
-    void StatusUpdate();
+    void status_updated();
 
 private:
     void open();

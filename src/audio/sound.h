@@ -16,7 +16,7 @@ class Sound : public QObject {
 public:
     explicit Sound(EffectPlayer* player, QObject* parent = nullptr);
 
-    void setSwitch(QAction* sounds) { switch_ = sounds; }
+    void set_switch(QAction* sounds) { switch_ = sounds; }
     // Plays the WAV file at `path` when effects are on and the file exists.
     void play_sound(const QString& path);
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QStringList>
 
-#include "table/twips.h"
+#include "ui/twips.h"
 
 namespace fortaklya {
 
@@ -29,34 +29,34 @@ AuthorsWindow::AuthorsWindow(QWidget* parent)
     setFixedSize(twips(4335, 2505));
     setModal(true);
 
-    label1_ = new QLabel(this);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setGeometry(twips(120, 120, 4095, 1815));
-    label1_->setFont(layout_font("Comic Sans MS", 12));
-    label1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label1_->setWordWrap(true);
+    credits_label_ = new QLabel(this);
+    credits_label_->setObjectName(QStringLiteral("Label1"));
+    credits_label_->setGeometry(twips(120, 120, 4095, 1815));
+    credits_label_->setFont(layout_font("Comic Sans MS", 12));
+    credits_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    credits_label_->setWordWrap(true);
     // An opaque label on the window's own background, in the system's text colour.
-    label1_->setAutoFillBackground(true);
-    label1_->setBackgroundRole(QPalette::Window);
-    label1_->setForegroundRole(QPalette::WindowText);
+    credits_label_->setAutoFillBackground(true);
+    credits_label_->setBackgroundRole(QPalette::Window);
+    credits_label_->setForegroundRole(QPalette::WindowText);
 
-    command1_ = new QPushButton(QStringLiteral("Тыц"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(twips(1680, 2040, 975, 375));
-    command1_->setFont(layout_font("Comic Sans MS", 12, true));
-    command1_->setAccessibleDescription(QStringLiteral("Закрыть окно разработчиков"));
-    command1_->setDefault(true);
-    connect(command1_, &QPushButton::clicked, this, &AuthorsWindow::Command1_Click);
-    command1_->setFocus();
+    close_button_ = new QPushButton(QStringLiteral("Тыц"), this);
+    close_button_->setObjectName(QStringLiteral("Command1"));
+    close_button_->setGeometry(twips(1680, 2040, 975, 375));
+    close_button_->setFont(layout_font("Comic Sans MS", 12, true));
+    close_button_->setAccessibleDescription(QStringLiteral("Закрыть окно разработчиков"));
+    close_button_->setDefault(true);
+    connect(close_button_, &QPushButton::clicked, this, &AuthorsWindow::close_clicked);
+    close_button_->setFocus();
 }
 
-void AuthorsWindow::Form_Load()
+void AuthorsWindow::load()
 {
     credits_text_ = kCredits.join(QStringLiteral("\r\n"));
-    label1_->setText(shown_text(credits_text_));
+    credits_label_->setText(shown_text(credits_text_));
 }
 
-void AuthorsWindow::Command1_Click()
+void AuthorsWindow::close_clicked()
 {
     if (play_sound)
         play_sound(QStringLiteral("sounds/button.wav"));

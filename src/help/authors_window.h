@@ -14,14 +14,13 @@ class AuthorsWindow : public QDialog {
 public:
     explicit AuthorsWindow(QWidget* parent = nullptr);
 
-    // Fills Label1 with the credits; loading again gives the same text.
-    void Form_Load();
-    void Command1_Click();
+    // Fills credits_label with the credits; loading again gives the same text.
+    void load();
 
     // The credits as written: five lines joined by CR LF (the label shows them with LF).
     QString credits_text() const { return credits_text_; }
-    QLabel* Label1() const { return label1_; }
-    QPushButton* Command1() const { return command1_; }
+    QLabel* credits_label() const { return credits_label_; }
+    QPushButton* close_button() const { return close_button_; }
 
     // Plays a sound given relative to the program folder ("sounds/button.wav").
     std::function<void(const QString& relative)> play_sound;
@@ -31,9 +30,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void close_clicked();
+
     QString credits_text_;
-    QLabel* label1_;
-    QPushButton* command1_;
+    QLabel* credits_label_;
+    QPushButton* close_button_;
 };
 
 } // namespace fortaklya

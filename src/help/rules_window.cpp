@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QStringList>
 
-#include "table/twips.h"
+#include "ui/twips.h"
 
 namespace fortaklya {
 
@@ -46,35 +46,35 @@ RulesWindow::RulesWindow(QWidget* parent)
     setFixedSize(twips(7695, 4095));
     setModal(true);
 
-    label1_ = plain_label(this, "Label1", twips(2880, 120, 2055, 495), layout_font("Comic Sans MS", 15.75, true),
+    title_label_ = plain_label(this, "Label1", twips(2880, 120, 2055, 495), layout_font("Comic Sans MS", 15.75, true),
                           Qt::AlignHCenter | Qt::AlignTop);
-    label1_->setText(QStringLiteral("Правила:"));
+    title_label_->setText(QStringLiteral("Правила:"));
 
     // The casual family that stands in for Comic Sans is wider than it; drawn a little
     // narrower, the rules keep to the label at their size instead of losing the last line.
     QFont rules_font = layout_font("Comic Sans MS", 12);
     rules_font.setStretch(88);
-    label2_ = plain_label(this, "Label2", twips(120, 600, 7455, 2895), rules_font, Qt::AlignLeft | Qt::AlignTop);
-    label2_->setWordWrap(true);
+    rules_label_ = plain_label(this, "Label2", twips(120, 600, 7455, 2895), rules_font, Qt::AlignLeft | Qt::AlignTop);
+    rules_label_->setWordWrap(true);
 
-    command1_ = new QPushButton(QStringLiteral("Тыц"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(twips(3360, 3600, 975, 375));
-    command1_->setFont(layout_font("Comic Sans MS", 12, true));
-    command1_->setAccessibleDescription(QStringLiteral("Закрыть правила"));
-    command1_->setDefault(true);
-    connect(command1_, &QPushButton::clicked, this, &RulesWindow::Command1_Click);
-    command1_->setFocus();
+    close_button_ = new QPushButton(QStringLiteral("Тыц"), this);
+    close_button_->setObjectName(QStringLiteral("Command1"));
+    close_button_->setGeometry(twips(3360, 3600, 975, 375));
+    close_button_->setFont(layout_font("Comic Sans MS", 12, true));
+    close_button_->setAccessibleDescription(QStringLiteral("Закрыть правила"));
+    close_button_->setDefault(true);
+    connect(close_button_, &QPushButton::clicked, this, &RulesWindow::close_clicked);
+    close_button_->setFocus();
 }
 
-void RulesWindow::Form_Load()
+void RulesWindow::load()
 {
     // Set, never appended: every opening shows the same rules.
     rules_text_ = kRules.join(QStringLiteral("\r\n"));
-    label2_->setText(shown_text(rules_text_));
+    rules_label_->setText(shown_text(rules_text_));
 }
 
-void RulesWindow::Command1_Click()
+void RulesWindow::close_clicked()
 {
     if (play_sound)
         play_sound(QStringLiteral("sounds/button.wav"));

@@ -15,23 +15,24 @@ class RulesWindow : public QDialog {
 public:
     explicit RulesWindow(QWidget* parent = nullptr);
 
-    // Fills Label2 with the rules; loading again gives the same text.
-    void Form_Load();
-    void Command1_Click();
+    // Fills rules_label with the rules; loading again gives the same text.
+    void load();
 
     QString rules_text() const { return rules_text_; }
-    QLabel* Label1() const { return label1_; }
-    QLabel* Label2() const { return label2_; }
-    QPushButton* Command1() const { return command1_; }
+    QLabel* title_label() const { return title_label_; }
+    QLabel* rules_label() const { return rules_label_; }
+    QPushButton* close_button() const { return close_button_; }
 
     // Plays a sound given relative to the program folder ("sounds/button.wav").
     std::function<void(const QString& relative)> play_sound;
 
 private:
+    void close_clicked();
+
     QString rules_text_;
-    QLabel* label1_;
-    QLabel* label2_;
-    QPushButton* command1_;
+    QLabel* title_label_;
+    QLabel* rules_label_;
+    QPushButton* close_button_;
 };
 
 } // namespace fortaklya

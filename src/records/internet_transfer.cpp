@@ -70,10 +70,10 @@ InternetTransfer::InternetTransfer(QObject* parent)
 
 InternetTransfer::~InternetTransfer()
 {
-    Cancel();
+    cancel_all();
 }
 
-void InternetTransfer::Cancel()
+void InternetTransfer::cancel_all()
 {
     const auto replies = running_;
     running_.clear();

@@ -39,14 +39,14 @@ public:
     void get(const QString& url, QObject* context, Done done);
 
     // Stops every running transfer; their `done` never runs.
-    void Cancel();
+    void cancel_all();
     // True while a transfer runs.
-    bool StillExecuting() const { return !running_.isEmpty(); }
+    bool busy() const { return !running_.isEmpty(); }
     int running() const { return static_cast<int>(running_.size()); }
 
     // Tests shorten it; the game keeps the default.
-    void setTimeoutMs(int ms) { timeout_ms_ = ms; }
-    int timeoutMs() const { return timeout_ms_; }
+    void set_timeout_ms(int ms) { timeout_ms_ = ms; }
+    int timeout_ms() const { return timeout_ms_; }
 
 private:
     QNetworkAccessManager* manager_;

@@ -9,7 +9,7 @@
 #include "records/internet_transfer.h"
 #include "records/record_outbox.h"
 #include "records/top_ten_window.h"
-#include "table/state.h"
+#include "ui/state.h"
 
 namespace fortaklya {
 
@@ -41,10 +41,10 @@ QWidget* window_in_front()
 
 } // namespace
 
-OnlineRecords::OnlineRecords(MainGlobals& main, InternetTransfer& inet, TopTenWindow& form3,
+OnlineRecords::OnlineRecords(ProgramState& main, InternetTransfer& transfer, TopTenWindow& top_ten_window,
                              const QString& host, const QString& outbox_file, QObject* parent)
-    : QObject(parent), main_(main), inet_(inet), form3_(form3), host_(host),
-      outbox_(new RecordOutbox(inet, save_address(), outbox_file, this))
+    : QObject(parent), main_(main), transfer_(transfer), top_ten_window_(top_ten_window), host_(host),
+      outbox_(new RecordOutbox(transfer, save_address(), outbox_file, this))
 {
     message_box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
         show_failure_box(icon, title, text);
@@ -85,10 +85,10 @@ void OnlineRecords::show_failure_box(QMessageBox::Icon icon, const QString& titl
 void OnlineRecords::set_refreshing(bool on)
 {
     refreshing_ = on;
-    form3_.set_refreshing(on);
+    top_ten_window_.set_refreshing(on);
 }
 
-void OnlineRecords::Records()
+void OnlineRecords::download_top_ten()
 {
     set_refreshing(true);
     start_records_download();
@@ -99,7 +99,7 @@ void OnlineRecords::start_records_download()
     if (!refreshing_ || downloading_ || saves_deciding_ > 0 || outbox_->sending())
         return;
     downloading_ = true;
-    inet_.get(records_address(), this, [this](const TransferResult& result) {
+    transfer_.get(records_address(), this, [this](const TransferResult& result) {
         downloading_ = false;
         records_data = result.body;
         show_records(records_data);
@@ -113,8 +113,8 @@ void OnlineRecords::show_records(const QString& body)
     if (!table) {
         // A reply that is no records file tells the player as little as no reply.
         for (int i = 0; i < kRows; ++i) {
-            form3_.LblName(i)->setText(kNoData);
-            form3_.LblScore(i)->setText(QStringLiteral(" "));
+            top_ten_window_.name_label(i)->setText(kNoData);
+            top_ten_window_.score_label(i)->setText(QStringLiteral(" "));
         }
         if (message_box)
             message_box(QMessageBox::Critical, kFailureTitle, kFailureText);
@@ -123,15 +123,15 @@ void OnlineRecords::show_records(const QString& body)
     }
     for (int i = 0; i < kRows; ++i) {
         const auto row = static_cast<std::size_t>(i);
-        form3_.LblName(i)->setText(QString::fromStdString(number_text(i + 1)) + QStringLiteral(". ")
+        top_ten_window_.name_label(i)->setText(QString::fromStdString(number_text(i + 1)) + QStringLiteral(". ")
                                    + QString::fromStdU16String(table->names[row]));
-        form3_.LblScore(i)->setText(QString::fromStdString(score_text(table->scores[row])));
+        top_ten_window_.score_label(i)->setText(QString::fromStdString(score_text(table->scores[row])));
     }
     main_.record_min = table->scores[kRows - 1];
     emit records_shown();
 }
 
-void OnlineRecords::Save()
+void OnlineRecords::submit_if_record()
 {
     // Only a bank that could enter the last known top ten is worth a download.
     if (!(main_.bank > 100 && (main_.record_min == 0 || main_.bank >= main_.record_min)))
@@ -141,7 +141,7 @@ void OnlineRecords::Save()
     const auto bank = main_.bank;
     const QString name = main_.player_name;
     ++saves_deciding_;
-    inet_.get(records_address(), this, [this, bank, name](const TransferResult& result) {
+    transfer_.get(records_address(), this, [this, bank, name](const TransferResult& result) {
         --saves_deciding_;
         records_data = result.body;
         if (const std::optional<RecordsTable> table = read_records(records_data.toStdU16String())) {
@@ -182,11 +182,11 @@ void OnlineRecords::submit(const QString& name, std::int64_t bank)
     outbox_->add(record_line);
 }
 
-void OnlineRecords::ten_Click()
+void OnlineRecords::show_top_ten()
 {
-    Records();
-    form3_.show();
-    form3_.activateWindow();
+    download_top_ten();
+    top_ten_window_.show();
+    top_ten_window_.activateWindow();
 }
 
 } // namespace fortaklya

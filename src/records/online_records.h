@@ -15,7 +15,7 @@ namespace fortaklya {
 class InternetTransfer;
 class RecordOutbox;
 class TopTenWindow;
-struct MainGlobals;
+struct ProgramState;
 
 // The online top ten: download and display, and the submission of a won bank. Nothing
 // here waits for the network: each step starts a transfer and goes on when it ends.
@@ -25,22 +25,22 @@ public:
     static constexpr int kRows = 10;
 
     // `outbox_file` keeps unsent records across runs; empty keeps them in memory only.
-    OnlineRecords(MainGlobals& main, InternetTransfer& inet, TopTenWindow& form3, const QString& host,
+    OnlineRecords(ProgramState& main, InternetTransfer& transfer, TopTenWindow& top_ten_window, const QString& host,
                   const QString& outbox_file = {}, QObject* parent = nullptr);
     ~OnlineRecords() override;
 
     // Starts downloading the records file; when it ends, fills the top-ten window and sets
     // record_min, or reports the failure in a message box. While a download runs, or a
     // record is on its way to the server, it only lets that finish first.
-    void Records();
+    void download_top_ten();
     // After a won bet: submits the bank when it beats a freshly downloaded score.
-    void Save();
+    void submit_if_record();
     // Lays out the record line and hands it to the outbox.
     void send_record();
     // The menu item "Горячая десятка": the window opens at once and fills in later.
-    void ten_Click();
+    void show_top_ten();
 
-    // True from Records() until its rows are in the window.
+    // True from download_top_ten() until its rows are in the window.
     bool refreshing() const { return refreshing_; }
     RecordOutbox& outbox() const { return *outbox_; }
 
@@ -59,9 +59,9 @@ public:
     QString record_line;                     // the 62-character line last laid out
 
 signals:
-    // A Records() download has ended and its outcome is in the window.
+    // A download_top_ten() download has ended and its outcome is in the window.
     void records_shown();
-    // A Save() has decided (and handed its line to the outbox, if any).
+    // A submit_if_record() has decided (and handed its line to the outbox, if any).
     void save_decided();
 
 private:
@@ -71,9 +71,9 @@ private:
     void submit(const QString& name, std::int64_t bank);
     void show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text);
 
-    MainGlobals& main_;
-    InternetTransfer& inet_;
-    TopTenWindow& form3_;
+    ProgramState& main_;
+    InternetTransfer& transfer_;
+    TopTenWindow& top_ten_window_;
     QString host_;
     RecordOutbox* outbox_;
     bool refreshing_ = false;

@@ -27,8 +27,8 @@ bool is_record_line(const QString& line)
 
 } // namespace
 
-RecordOutbox::RecordOutbox(InternetTransfer& inet, QString save_address, QString file_path, QObject* parent)
-    : QObject(parent), inet_(inet), save_address_(std::move(save_address)), file_path_(std::move(file_path))
+RecordOutbox::RecordOutbox(InternetTransfer& transfer, QString save_address, QString file_path, QObject* parent)
+    : QObject(parent), transfer_(transfer), save_address_(std::move(save_address)), file_path_(std::move(file_path))
 {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &RecordOutbox::send_next);
@@ -126,7 +126,7 @@ void RecordOutbox::send_next()
     const QUrl url = QUrl::fromEncoded(save_address_.toUtf8() + '?' + QByteArray::fromStdString(query),
                                        QUrl::StrictMode);
     sending_ = true;
-    inet_.get(url, this, [this, line](const TransferResult& result) {
+    transfer_.get(url, this, [this, line](const TransferResult& result) {
         sending_ = false;
         // A 4xx refuses this line for good, except the two that only ask to come back later.
         const bool refused = result.status >= 400 && result.status <= 499 && result.status != 408

@@ -22,7 +22,7 @@ public:
     static constexpr int kMostLines = 100;
 
     // `save_address` is "http://host/path"; an empty `file_path` keeps lines in memory only.
-    RecordOutbox(InternetTransfer& inet, QString save_address, QString file_path,
+    RecordOutbox(InternetTransfer& transfer, QString save_address, QString file_path,
                  QObject* parent = nullptr);
 
     // Takes what an earlier run left unsent and starts sending it. A damaged file is
@@ -48,7 +48,7 @@ signals:
 private:
     void send_next();
 
-    InternetTransfer& inet_;
+    InternetTransfer& transfer_;
     QString save_address_;
     QString file_path_;
     QStringList pending_;

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "table/twips.h"
+#include "ui/twips.h"
 
 namespace fortaklya {
 
@@ -14,25 +14,25 @@ RecordsTextWindow::RecordsTextWindow(QWidget* parent)
     setObjectName(QStringLiteral("Form6"));
     setFixedSize(twips(4290, 5025));
 
-    txt_records_ = new QPlainTextEdit(this);
-    txt_records_->setObjectName(QStringLiteral("txt_records"));
-    txt_records_->setGeometry(twips(240, 360, 3735, 4455));
-    txt_records_->setReadOnly(true);
-    txt_records_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txt_records_->setAccessibleName(QStringLiteral("Результаты"));
+    records_box_ = new QPlainTextEdit(this);
+    records_box_->setObjectName(QStringLiteral("txt_records"));
+    records_box_->setGeometry(twips(240, 360, 3735, 4455));
+    records_box_->setReadOnly(true);
+    records_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    records_box_->setAccessibleName(QStringLiteral("Результаты"));
 
-    command1_ = new QPushButton(QStringLiteral("X"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(twips(3480, 0, 735, 315));
-    command1_->setFont(layout_font("MS Sans Serif", 12, true));
-    command1_->setAccessibleName(QStringLiteral("Закрыть"));
-    connect(command1_, &QPushButton::clicked, this, &RecordsTextWindow::Command1_Click);
+    close_button_ = new QPushButton(QStringLiteral("X"), this);
+    close_button_->setObjectName(QStringLiteral("Command1"));
+    close_button_->setGeometry(twips(3480, 0, 735, 315));
+    close_button_->setFont(layout_font("MS Sans Serif", 12, true));
+    close_button_->setAccessibleName(QStringLiteral("Закрыть"));
+    connect(close_button_, &QPushButton::clicked, this, &RecordsTextWindow::close_clicked);
 }
 
-void RecordsTextWindow::Command1_Click()
+void RecordsTextWindow::close_clicked()
 {
     hide();
-    txt_records_->clear();
+    records_box_->clear();
 }
 
 void RecordsTextWindow::closeEvent(QCloseEvent* event)

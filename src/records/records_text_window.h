@@ -15,10 +15,8 @@ public:
     explicit RecordsTextWindow(QWidget* parent = nullptr);
     std::function<void()> on_close;
 
-    QPlainTextEdit* txt_records() const { return txt_records_; }
-    QPushButton* Command1() const { return command1_; }
-
-    void Command1_Click();
+    QPlainTextEdit* records_box() const { return records_box_; }
+    QPushButton* close_button() const { return close_button_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -26,8 +24,10 @@ protected:
     void reject() override {}
 
 private:
-    QPlainTextEdit* txt_records_;
-    QPushButton* command1_;
+    void close_clicked();
+
+    QPlainTextEdit* records_box_;
+    QPushButton* close_button_;
 };
 
 } // namespace fortaklya

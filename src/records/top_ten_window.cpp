@@ -5,9 +5,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 
-#include "table/paper.h"
-#include "table/twips.h"
+#include "ui/paper.h"
 #include "ui/scale.h"
+#include "ui/twips.h"
 
 namespace fortaklya {
 
@@ -47,52 +47,52 @@ TopTenWindow::TopTenWindow(QWidget* parent)
     setFixedSize(twips(5760, 4680));
     setModal(true);
 
-    label1_ = make_label(this, QStringLiteral("Label1(1)"), QStringLiteral("ГОРЯЧАЯ ДЕСЯТКА"),
+    heading_ = make_label(this, QStringLiteral("Label1(1)"), QStringLiteral("ГОРЯЧАЯ ДЕСЯТКА"),
                          twips(240, 120, 5295, 495), layout_font("Comic Sans MS", 15.75, true),
                          Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Заголовок"));
 
     for (int i = 0; i < kRows; ++i) {
         const int top = kRowTop + kRowStep * i;
         const QString place = QString::number(i + 1);
-        lbl_name_[static_cast<std::size_t>(i)] =
+        name_labels_[static_cast<std::size_t>(i)] =
             make_label(this, QStringLiteral("LblName(%1)").arg(i), QStringLiteral("Нет данных..."),
                        twips(120, top, 4245, 375), layout_font("Comic Sans MS", 9.75),
                        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Игрок на месте ") + place);
-        lbl_score_[static_cast<std::size_t>(i)] =
+        score_labels_[static_cast<std::size_t>(i)] =
             make_label(this, QStringLiteral("LblScore(%1)").arg(i), QStringLiteral("000000"),
                        twips(4320, top, 1215, 375), layout_font("Comic Sans MS", 9.75),
                        Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Очки на месте ") + place);
     }
 
     // Below the last row, beside the button, so the rows never move.
-    lbl_refresh_ = make_label(this, QStringLiteral("LblRefresh"), QStringLiteral("Обновляется..."),
+    refresh_label_ = make_label(this, QStringLiteral("LblRefresh"), QStringLiteral("Обновляется..."),
                               twips(3480, 4200, 2160, 375), layout_font("Comic Sans MS", 9.75),
                               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Горячая десятка обновляется"));
-    lbl_refresh_->hide();
+    refresh_label_->hide();
 
-    command1_ = new QPushButton(QStringLiteral("Тыц"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(twips(2400, 4200, 975, 375));
-    command1_->setFont(layout_font("Comic Sans MS", 12, true));
-    command1_->setAccessibleDescription(QStringLiteral("Закрыть горячую десятку"));
-    command1_->setDefault(true);
-    connect(command1_, &QPushButton::clicked, this, &TopTenWindow::Command1_Click);
-    command1_->setFocus();
+    close_button_ = new QPushButton(QStringLiteral("Тыц"), this);
+    close_button_->setObjectName(QStringLiteral("Command1"));
+    close_button_->setGeometry(twips(2400, 4200, 975, 375));
+    close_button_->setFont(layout_font("Comic Sans MS", 12, true));
+    close_button_->setAccessibleDescription(QStringLiteral("Закрыть горячую десятку"));
+    close_button_->setDefault(true);
+    connect(close_button_, &QPushButton::clicked, this, &TopTenWindow::close_clicked);
+    close_button_->setFocus();
 }
 
 void TopTenWindow::set_refreshing(bool on)
 {
-    lbl_refresh_->setVisible(on);
+    refresh_label_->setVisible(on);
     // The rows fade while they may be out of date.
-    QPalette palette = lbl_name_[0]->palette();
+    QPalette palette = name_labels_[0]->palette();
     palette.setColor(QPalette::WindowText, on ? QColor(0x70, 0x60, 0x50) : QColor(Qt::black));
     for (int i = 0; i < kRows; ++i) {
-        lbl_name_[static_cast<std::size_t>(i)]->setPalette(palette);
-        lbl_score_[static_cast<std::size_t>(i)]->setPalette(palette);
+        name_labels_[static_cast<std::size_t>(i)]->setPalette(palette);
+        score_labels_[static_cast<std::size_t>(i)]->setPalette(palette);
     }
 }
 
-void TopTenWindow::Command1_Click()
+void TopTenWindow::close_clicked()
 {
     hide();
 }

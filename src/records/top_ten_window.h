@@ -16,27 +16,27 @@ public:
     explicit TopTenWindow(QWidget* parent = nullptr);
 
     // The heading; the only member of its control array, at index 1.
-    QLabel* Label1() const { return label1_; }
-    QLabel* LblName(int i) const { return lbl_name_.at(static_cast<std::size_t>(i)); }
-    QLabel* LblScore(int i) const { return lbl_score_.at(static_cast<std::size_t>(i)); }
-    QPushButton* Command1() const { return command1_; }
+    QLabel* heading() const { return heading_; }
+    QLabel* name_label(int i) const { return name_labels_.at(static_cast<std::size_t>(i)); }
+    QLabel* score_label(int i) const { return score_labels_.at(static_cast<std::size_t>(i)); }
+    QPushButton* close_button() const { return close_button_; }
     // "Обновляется...", shown while a fresh download is on its way.
-    QLabel* LblRefresh() const { return lbl_refresh_; }
+    QLabel* refresh_label() const { return refresh_label_; }
 
     // Marks the rows as being refreshed, or as current.
     void set_refreshing(bool on);
-
-    void Command1_Click();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* label1_;
-    std::array<QLabel*, kRows> lbl_name_{};
-    std::array<QLabel*, kRows> lbl_score_{};
-    QLabel* lbl_refresh_;
-    QPushButton* command1_;
+    void close_clicked();
+
+    QLabel* heading_;
+    std::array<QLabel*, kRows> name_labels_{};
+    std::array<QLabel*, kRows> score_labels_{};
+    QLabel* refresh_label_;
+    QPushButton* close_button_;
 };
 
 } // namespace fortaklya

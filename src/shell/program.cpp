@@ -65,11 +65,11 @@ Program::Program(const Settings& settings, const QString& program_folder)
 
     effects_ = std::make_unique<EffectPlayer>();
     sound_ = std::make_unique<Sound>(effects_.get());
-    form1_ = std::make_unique<StartWindow>(main, rng);
-    music_ = std::make_unique<Music>(main, rng, *form1_->MMC1(), *sound_);
-    form1_->setHooks(start_hooks());
+    start_window_ = std::make_unique<StartWindow>(main, rng);
+    music_ = std::make_unique<Music>(main, rng, *start_window_->music_player(), *sound_);
+    start_window_->set_hooks(start_hooks());
     if (const QString name = preferences_.last_name(); !name.isEmpty())
-        form1_->Text1()->setText(name);
+        start_window_->name_box()->setText(name);
     make_scale(settings);
 
     // A window open over the table takes the table's keys; Ctrl+X is heard here instead.
@@ -78,96 +78,96 @@ Program::Program(const Settings& settings, const QString& program_folder)
 
 void Program::make_windows()
 {
-    if (form2_)
+    if (table_window_)
         return;
     auto play = [this](const QString& path) { play_sound(path); };
-    form2_ = std::make_unique<TableWindow>(main, table, rng, settings_.pause_scale);
-    form3_ = new TopTenWindow(form2_.get());
-    form4_ = new MessageWindow(form2_.get());
-    form5_ = new RulesWindow(form2_.get());
-    form6_ = std::make_unique<RecordsTextWindow>();
-    form7_ = new AuthorsWindow(form2_.get());
-    form2_->setMessageWindow(form4_);
+    table_window_ = std::make_unique<TableWindow>(main, table, rng, settings_.pause_scale);
+    top_ten_window_ = new TopTenWindow(table_window_.get());
+    message_window_ = new MessageWindow(table_window_.get());
+    rules_window_ = new RulesWindow(table_window_.get());
+    records_text_window_ = std::make_unique<RecordsTextWindow>();
+    authors_window_ = new AuthorsWindow(table_window_.get());
+    table_window_->set_message_window(message_window_);
     // The help windows name their sounds relative to the program folder.
-    form5_->play_sound = [this](const QString& relative) { play_sound(main.resource(relative)); };
-    form7_->play_sound = [this](const QString& relative) { play_sound(main.resource(relative)); };
+    rules_window_->play_sound = [this](const QString& relative) { play_sound(main.resource(relative)); };
+    authors_window_->play_sound = [this](const QString& relative) { play_sound(main.resource(relative)); };
 
-    inet_ = new InternetTransfer(form2_.get());
-    inet_->setObjectName(QStringLiteral("Inet1"));
-    records_ = std::make_unique<OnlineRecords>(main, *inet_, *form3_, settings_.records_host, outbox_file());
+    transfer_ = new InternetTransfer(table_window_.get());
+    transfer_->setObjectName(QStringLiteral("Inet1"));
+    records_ = std::make_unique<OnlineRecords>(main, *transfer_, *top_ten_window_, settings_.records_host, outbox_file());
     if (const auto listen = RecordsServerLauncher::local_address(
             settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
         if (const auto setup = RecordsServerLauncher::find(*listen, main.program_folder))
             records_server_ = new RecordsServerLauncher(*setup, this);
-    sound_->setSwitch(form2_->sounds());
-    music_->setSwitch(form2_->music());
-    connect(form2_->sounds(), &QAction::toggled, this, [this](bool on) { preferences_.set_sounds(on); });
-    connect(form2_->music(), &QAction::toggled, this, [this](bool on) { preferences_.set_music(on); });
+    sound_->set_switch(table_window_->sounds_action());
+    music_->set_switch(table_window_->music_action());
+    connect(table_window_->sounds_action(), &QAction::toggled, this, [this](bool on) { preferences_.set_sounds(on); });
+    connect(table_window_->music_action(), &QAction::toggled, this, [this](bool on) { preferences_.set_music(on); });
 
     TableWindow::Hooks table_hooks;
     table_hooks.play_sound = play;
-    table_hooks.Save = [this] { records_->Save(); };
-    table_hooks.ten_Click = [this] { records_->ten_Click(); };
-    table_hooks.Rules_Click = [this, play] {
+    table_hooks.submit_if_record = [this] { records_->submit_if_record(); };
+    table_hooks.show_top_ten = [this] { records_->show_top_ten(); };
+    table_hooks.show_rules = [this, play] {
         play(main.resource(QStringLiteral("sounds/button.wav")));
-        form5_->exec();
+        rules_window_->exec();
     };
-    table_hooks.Autors_Click = [this, play] {
+    table_hooks.show_authors = [this, play] {
         play(main.resource(QStringLiteral("sounds/button.wav")));
-        form7_->exec();
+        authors_window_->exec();
     };
-    table_hooks.music_Click = [this] { music_->music_Click(); };
+    table_hooks.switch_music = [this] { music_->switch_music(); };
     table_hooks.quit_game = [this] { quit_game(); };
-    form2_->setHooks(table_hooks);
+    table_window_->set_hooks(table_hooks);
 
-    form6_->on_close = [this] { quit_game(); };
-    form1_->setHooks(start_hooks());
+    records_text_window_->on_close = [this] { quit_game(); };
+    start_window_->set_hooks(start_hooks());
 
-    scale_->add_window(form2_.get());
-    scale_->add_window(form6_.get());
+    scale_->add_window(table_window_.get());
+    scale_->add_window(records_text_window_.get());
 
     close_requests_ = std::make_unique<CloseRequests>(
-        QList<QWidget*>{form1_.get(), form2_.get(), form6_.get()}, [this] { quit_game(); });
+        QList<QWidget*>{start_window_.get(), table_window_.get(), records_text_window_.get()}, [this] { quit_game(); });
 }
 
 StartWindow::Hooks Program::start_hooks()
 {
     StartWindow::Hooks hooks;
-    if (form2_)
+    if (table_window_)
         hooks.windows = {
-            {form1_.get(), {}},
-            {form2_.get(), [this] { form2_->Form_Load(); }},
-            {form3_, {}},
-            {form4_, {}},
-            {form5_, [this] { form5_->Form_Load(); }},
-            {form6_.get(), {}},
-            {form7_, [this] { form7_->Form_Load(); }},
+            {start_window_.get(), {}},
+            {table_window_.get(), [this] { table_window_->load(); }},
+            {top_ten_window_, {}},
+            {message_window_, {}},
+            {rules_window_, [this] { rules_window_->load(); }},
+            {records_text_window_.get(), {}},
+            {authors_window_, [this] { authors_window_->load(); }},
         };
     hooks.switch_sound_and_music_on = [this] {
-        form2_->sounds()->setChecked(preferences_.sounds());
-        form2_->music()->setChecked(preferences_.music());
+        table_window_->sounds_action()->setChecked(preferences_.sounds());
+        table_window_->music_action()->setChecked(preferences_.music());
     };
-    hooks.Music_change = [this] { music_->Music_change(); };
-    hooks.Records = [this] {
+    hooks.play_next_track = [this] { music_->play_next_track(); };
+    hooks.download_top_ten = [this] {
         // The game may have to start its own records server first, in the background.
         if (records_server_)
-            records_server_->ensure([this] { records_->Records(); });
+            records_server_->ensure([this] { records_->download_top_ten(); });
         else
-            records_->Records();
+            records_->download_top_ten();
     };
     hooks.play_sound = [this](const QString& path) { play_sound(path); };
     hooks.show_table = [this] {
         // A player quicker than the first paint still finds the table ready.
         finish_start();
-        if (!form2_)
+        if (!table_window_)
             return;
         // The name offered next time; the stand-in for no name is not one.
         if (main.player_name != QLatin1String("Anonymous"))
             preferences_.set_last_name(main.player_name);
-        form2_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + main.player_name + u')');
-        centre_on_screen(form2_.get());
-        form2_->show();
-        form2_->activateWindow();
+        table_window_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + main.player_name + u')');
+        centre_on_screen(table_window_.get());
+        table_window_->show();
+        table_window_->activateWindow();
     };
     hooks.quit_game = [this] { quit_game(); };
     return hooks;
@@ -181,9 +181,9 @@ Program::~Program()
     // The dialogs belong to the table window; the rest go in reverse order of making.
     records_.reset();
     music_.reset();
-    form6_.reset();
-    form2_.reset();
-    form1_.reset();
+    records_text_window_.reset();
+    table_window_.reset();
+    start_window_.reset();
 }
 
 QString Program::outbox_file()
@@ -202,7 +202,7 @@ void Program::make_scale(const Settings& settings)
     const QSize available = screen ? screen->availableGeometry().size() : table;
     const double initial = settings.scale ? *settings.scale : fitting_scale(table, available);
     scale_ = std::make_unique<Scale>(initial, std::max(initial, largest_scale(table, available)));
-    scale_->add_window(form1_.get());
+    scale_->add_window(start_window_.get());
     // A zoom the player chose is kept; back at the fitted size, the next screen decides again.
     if (!settings.scale) {
         if (const std::optional<double> saved = preferences_.scale())
@@ -220,12 +220,12 @@ void Program::play_sound(const QString& path)
 
 bool Program::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && form2_ && form2_->isVisible()) {
+    if (event->type() == QEvent::KeyPress && table_window_ && table_window_->isVisible()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         QWidget* modal = QApplication::activeModalWidget();
         // Only over the table: in the start window Ctrl+X still cuts the typed name.
         if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_X) && modal
-            && modal != form2_.get() && watched->isWidgetType()
+            && modal != table_window_.get() && watched->isWidgetType()
             && static_cast<QWidget*>(watched)->window() == modal) {
             quit_game();
             return true;
@@ -236,15 +236,15 @@ bool Program::eventFilter(QObject* watched, QEvent* event)
 
 void Program::start()
 {
-    form1_->load_first_frame();
-    centre_on_screen(form1_.get());
+    start_window_->load_first_frame();
+    centre_on_screen(start_window_.get());
     if (at_once_)
         finish_start();
     else
         // Queued: the frame is flushed to the screen before the rest begins.
-        connect(form1_.get(), &StartWindow::first_painted, this, &Program::finish_start, Qt::QueuedConnection);
-    form1_->show();
-    form1_->activateWindow();
+        connect(start_window_.get(), &StartWindow::first_painted, this, &Program::finish_start, Qt::QueuedConnection);
+    start_window_->show();
+    start_window_->activateWindow();
 }
 
 void Program::finish_start()
@@ -253,7 +253,7 @@ void Program::finish_start()
         return;
     started_ = true;
     make_windows();
-    form1_->load_the_rest();
+    start_window_->load_the_rest();
     // What the last run could not deliver goes out now, in the background.
     records_->outbox().load();
 }
@@ -273,11 +273,11 @@ void Program::quit_game()
     // A record still on its way is kept for the next start.
     if (records_)
         records_->outbox().write_file();
-    MusicPlayer* mmc = form1_->MMC1();
-    mmc->command(QStringLiteral("stop"));
-    mmc->command(QStringLiteral("close"));
-    for (QWidget* window : std::initializer_list<QWidget*>{form1_.get(), form2_.get(), form3_, form4_,
-                                                           form5_, form6_.get(), form7_})
+    MusicPlayer* player = start_window_->music_player();
+    player->command(QStringLiteral("stop"));
+    player->command(QStringLiteral("close"));
+    for (QWidget* window : std::initializer_list<QWidget*>{start_window_.get(), table_window_.get(), top_ten_window_, message_window_,
+                                                           rules_window_, records_text_window_.get(), authors_window_})
         if (window)
             window->hide();
     if (end_process)

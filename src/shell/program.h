@@ -7,7 +7,7 @@
 #include "shell/preferences.h"
 #include "shell/settings.h"
 #include "shell/start_window.h"
-#include "table/state.h"
+#include "ui/state.h"
 
 namespace fortaklya {
 
@@ -49,7 +49,7 @@ public:
     // How the process ends; tests replace it.
     std::function<void()> end_process;
 
-    MainGlobals main;
+    ProgramState main;
     TableState table;
     Rng rng;
 
@@ -58,15 +58,15 @@ public:
     Sound& sound() const { return *sound_; }
     Music& music() const { return *music_; }
     OnlineRecords& records() const { return *records_; }
-    InternetTransfer& Inet1() const { return *inet_; }
+    InternetTransfer& transfer() const { return *transfer_; }
     RecordsServerLauncher* records_server() const { return records_server_; }
-    StartWindow* Form1() const { return form1_.get(); }
-    TableWindow* Form2() const { return form2_.get(); }
-    TopTenWindow* Form3() const { return form3_; }
-    MessageWindow* Form4() const { return form4_; }
-    RulesWindow* Form5() const { return form5_; }
-    RecordsTextWindow* Form6() const { return form6_.get(); }
-    AuthorsWindow* Form7() const { return form7_; }
+    StartWindow* start_window() const { return start_window_.get(); }
+    TableWindow* table_window() const { return table_window_.get(); }
+    TopTenWindow* top_ten_window() const { return top_ten_window_; }
+    MessageWindow* message_window() const { return message_window_; }
+    RulesWindow* rules_window() const { return rules_window_; }
+    RecordsTextWindow* records_text_window() const { return records_text_window_.get(); }
+    AuthorsWindow* authors_window() const { return authors_window_; }
     // The windows' zoom factor: to keep between runs, set it from the kept value after
     // construction and store it on Scale::changed.
     Scale& scale() const { return *scale_; }
@@ -90,15 +90,15 @@ private:
     bool started_ = false;
     std::unique_ptr<EffectPlayer> effects_;
     std::unique_ptr<Sound> sound_;
-    std::unique_ptr<StartWindow> form1_;
-    std::unique_ptr<TableWindow> form2_;
-    std::unique_ptr<RecordsTextWindow> form6_;
+    std::unique_ptr<StartWindow> start_window_;
+    std::unique_ptr<TableWindow> table_window_;
+    std::unique_ptr<RecordsTextWindow> records_text_window_;
     // Owned by the table window, over which they open.
-    TopTenWindow* form3_ = nullptr;
-    MessageWindow* form4_ = nullptr;
-    RulesWindow* form5_ = nullptr;
-    AuthorsWindow* form7_ = nullptr;
-    InternetTransfer* inet_ = nullptr;
+    TopTenWindow* top_ten_window_ = nullptr;
+    MessageWindow* message_window_ = nullptr;
+    RulesWindow* rules_window_ = nullptr;
+    AuthorsWindow* authors_window_ = nullptr;
+    InternetTransfer* transfer_ = nullptr;
     std::unique_ptr<Music> music_;
     std::unique_ptr<CloseRequests> close_requests_;
     std::unique_ptr<OnlineRecords> records_;

@@ -9,10 +9,10 @@
 
 #include "audio/music_player.h"
 #include "core/random.h"
-#include "table/picture_box.h"
-#include "table/state.h"
 #include "table/texts.h"
-#include "table/twips.h"
+#include "ui/picture_box.h"
+#include "ui/state.h"
+#include "ui/twips.h"
 
 namespace fortaklya {
 
@@ -41,7 +41,7 @@ QString clean_player_name(const QString& typed)
     return name;
 }
 
-StartWindow::StartWindow(MainGlobals& main, Rng& rng, QWidget* parent)
+StartWindow::StartWindow(ProgramState& main, Rng& rng, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       main_(main), rng_(rng)
@@ -50,33 +50,33 @@ StartWindow::StartWindow(MainGlobals& main, Rng& rng, QWidget* parent)
     setFixedSize(kClient);
 
     // The title logo lies over the start picture, under the name box and the button.
-    image1_ = new QLabel(this);
-    image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setGeometry(twips(720, 240, 6000, 6000));
-    image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    show_picture(image1_, QStringLiteral(":/logo.png"), QSize(400, 400));
-    image1_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    logo_ = new QLabel(this);
+    logo_->setObjectName(QStringLiteral("Image1"));
+    logo_->setGeometry(twips(720, 240, 6000, 6000));
+    logo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    show_picture(logo_, QStringLiteral(":/logo.png"), QSize(400, 400));
+    logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    text1_ = new QLineEdit(kNameHint, this);
-    text1_->setObjectName(QStringLiteral("Text1"));
-    text1_->setGeometry(twips(2520, 360, 2655, 510));
-    text1_->setFont(layout_font("Comic Sans MS", 14.25));
-    text1_->setAlignment(Qt::AlignCenter);
-    text1_->setAccessibleName(QStringLiteral("Имя игрока"));
-    text1_->installEventFilter(this);
+    name_box_ = new QLineEdit(kNameHint, this);
+    name_box_->setObjectName(QStringLiteral("Text1"));
+    name_box_->setGeometry(twips(2520, 360, 2655, 510));
+    name_box_->setFont(layout_font("Comic Sans MS", 14.25));
+    name_box_->setAlignment(Qt::AlignCenter);
+    name_box_->setAccessibleName(QStringLiteral("Имя игрока"));
+    name_box_->installEventFilter(this);
 
-    mmc1_ = new MusicPlayer(this);
-    mmc1_->setObjectName(QStringLiteral("MMC1"));
+    music_player_ = new MusicPlayer(this);
+    music_player_->setObjectName(QStringLiteral("MMC1"));
 
-    command1_ = new QPushButton(QStringLiteral("Поехали!"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(twips(6000, 4920, 1335, 495));
-    command1_->setFont(layout_font("Comic Sans MS", 12, true));
-    connect(command1_, &QPushButton::clicked, this, &StartWindow::Command1_Click);
+    start_button_ = new QPushButton(QStringLiteral("Поехали!"), this);
+    start_button_->setObjectName(QStringLiteral("Command1"));
+    start_button_->setGeometry(twips(6000, 4920, 1335, 495));
+    start_button_->setFont(layout_font("Comic Sans MS", 12, true));
+    connect(start_button_, &QPushButton::clicked, this, &StartWindow::start_clicked);
     // Enter in the name box reaches keyPressEvent below, which starts the game once.
 
-    setTabOrder(command1_, text1_);
-    command1_->setFocus();
+    setTabOrder(start_button_, name_box_);
+    start_button_->setFocus();
 }
 
 void StartWindow::load_first_frame()
@@ -100,28 +100,28 @@ void StartWindow::load_the_rest()
         hooks_.switch_sound_and_music_on();
     main_.track_prev = 1;
     main_.track_cur = 1;
-    if (hooks_.Music_change)
-        hooks_.Music_change();
+    if (hooks_.play_next_track)
+        hooks_.play_next_track();
     main_.record_min = 0;
-    if (hooks_.Records)
-        hooks_.Records();
+    if (hooks_.download_top_ten)
+        hooks_.download_top_ten();
 }
 
-void StartWindow::Text1_Click()
+void StartWindow::name_box_clicked()
 {
-    text1_->clear();
+    name_box_->clear();
 }
 
-void StartWindow::Command1_Click()
+void StartWindow::start_clicked()
 {
     if (hooks_.play_sound)
         hooks_.play_sound(main_.resource(QStringLiteral("sounds/button.wav")));
-    main_.player_name = clean_player_name(text1_->text());
-    if (main_.player_name != text1_->text())
-        text1_->setText(main_.player_name);
+    main_.player_name = clean_player_name(name_box_->text());
+    if (main_.player_name != name_box_->text())
+        name_box_->setText(main_.player_name);
     if (main_.player_name == kNameHint || main_.player_name.isEmpty()) {
         main_.player_name = kAnonymous;
-        text1_->setText(kAnonymous);
+        name_box_->setText(kAnonymous);
     }
     hide();
     if (hooks_.show_table)
@@ -159,7 +159,7 @@ void StartWindow::keyPressEvent(QKeyEvent* event)
 {
     // Enter starts the game wherever the focus is, as in a dialog.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        command1_->click();
+        start_button_->click();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -167,8 +167,8 @@ void StartWindow::keyPressEvent(QKeyEvent* event)
 
 bool StartWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == text1_ && event->type() == QEvent::MouseButtonPress)
-        Text1_Click();
+    if (watched == name_box_ && event->type() == QEvent::MouseButtonPress)
+        name_box_clicked();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -14,7 +14,7 @@ namespace fortaklya {
 
 class MusicPlayer;
 class Rng;
-struct MainGlobals;
+struct ProgramState;
 
 // The name as typed, made fit for the records: control characters become blanks and the
 // records file's separator is taken apart.
@@ -28,28 +28,26 @@ public:
         // Every window in caption order, each with its own load (may be empty).
         std::vector<std::pair<QWidget*, std::function<void()>>> windows;
         std::function<void()> switch_sound_and_music_on;
-        std::function<void()> Music_change;
-        std::function<void()> Records;
+        std::function<void()> play_next_track;
+        std::function<void()> download_top_ten;
         std::function<void(const QString& path)> play_sound;
         std::function<void()> show_table;
         std::function<void()> quit_game;
     };
 
-    StartWindow(MainGlobals& main, Rng& rng, QWidget* parent = nullptr);
-    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    StartWindow(ProgramState& main, Rng& rng, QWidget* parent = nullptr);
+    void set_hooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     // The load, in two parts. The first is what the first frame shows: the caption and
     // the start picture. The rest (the other windows' loads and captions, the switches,
     // the music, the records download) runs after it.
     void load_first_frame();
     void load_the_rest();
-    void Text1_Click();
-    void Command1_Click();
 
-    QLineEdit* Text1() const { return text1_; }
-    QPushButton* Command1() const { return command1_; }
-    QLabel* Image1() const { return image1_; }
-    MusicPlayer* MMC1() const { return mmc1_; }
+    QLineEdit* name_box() const { return name_box_; }
+    QPushButton* start_button() const { return start_button_; }
+    QLabel* logo() const { return logo_; }
+    MusicPlayer* music_player() const { return music_player_; }
     // The start picture chosen by the load: 0 or 1.
     int start_picture() const { return start_picture_; }
 
@@ -64,16 +62,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    MainGlobals& main_;
+    void name_box_clicked();
+    void start_clicked();
+
+    ProgramState& main_;
     Rng& rng_;
     Hooks hooks_;
     FittedPicture background_;
     int start_picture_ = -1;
     bool painted_ = false;
-    QLineEdit* text1_;
-    QPushButton* command1_;
-    QLabel* image1_;
-    MusicPlayer* mmc1_;
+    QLineEdit* name_box_;
+    QPushButton* start_button_;
+    QLabel* logo_;
+    MusicPlayer* music_player_;
 };
 
 } // namespace fortaklya

@@ -8,9 +8,9 @@
 
 #include "core/numtext.h"
 #include "table/message_window.h"
-#include "table/state.h"
 #include "table/table_window.h"
 #include "table/texts.h"
+#include "ui/state.h"
 
 namespace fortaklya {
 
@@ -74,61 +74,61 @@ void TableWindow::keyPressEvent(QKeyEvent* event)
     // A held key repeats; only a fresh press counts.
     if (event->isAutoRepeat())
         return;
-    // Exactly a click: a hidden or disabled button takes none, and Command2_Click
+    // Exactly a click: a hidden or disabled button takes none, and value_button_clicked
     // ignores one that arrives while an attempt runs.
-    QPushButton* button = command2_[index];
+    QPushButton* button = value_buttons_[index];
     if (button->isVisible() && button->isEnabled())
         button->click();
 }
 
 void TableWindow::txt_rate_Return()
 {
-    if (cmd_rate_accept_->isVisible() && cmd_rate_accept_->isEnabled()) {
-        cmd_rate_accept_->click();
+    if (stake_button_->isVisible() && stake_button_->isEnabled()) {
+        stake_button_->click();
         return;
     }
     // In the player's turn the stake is typed; the value keys act once the box lets go.
-    for (QPushButton* button : command2_)
+    for (QPushButton* button : value_buttons_)
         if (button->isVisible() && button->isEnabled()) {
             button->setFocus(Qt::TabFocusReason);
             return;
         }
 }
 
-void TableWindow::txt_rate_Click()
+void TableWindow::clear_stake_box()
 {
-    txt_rate_->setText(QString());
+    stake_box_->setText(QString());
 }
 
 double TableWindow::read_stake() const
 {
-    return std::floor(leading_number(txt_rate_->text().toStdString()));
+    return std::floor(leading_number(stake_box_->text().toStdString()));
 }
 
-void TableWindow::cmd_rate_accept_Click()
+void TableWindow::stake_accepted()
 {
     // A click that arrives while a bet runs never starts a second one inside it.
     if (bet_running_)
         return;
     play("sounds/button.wav");
     // The stake is fixed when the bet starts; later clicks of the same bet do not read it.
-    if (t_.tries == 0)
+    if (state_.tries == 0)
         typed_stake_ = read_stake();
-    txt_rate_->setEnabled(false);
-    check(-1);
+    stake_box_->setEnabled(false);
+    run_bet(-1);
     focus_next_input(-1);
 }
 
-void TableWindow::Command2_Click(int index)
+void TableWindow::value_button_clicked(int index)
 {
     if (bet_running_ || index < 0 || index > 11)
         return;
     play("sounds/button.wav");
-    if (t_.tries == 0)
+    if (state_.tries == 0)
         typed_stake_ = read_stake();
     set_value_buttons_enabled(false);
-    txt_rate_->setEnabled(false);
-    check(index);
+    stake_box_->setEnabled(false);
+    run_bet(index);
     focus_next_input(index);
 }
 
@@ -136,18 +136,18 @@ void TableWindow::focus_next_input(int index)
 {
     // The keyboard goes on where the game does: the value keys in the player's turn (on
     // the button just pressed), the stake box in the bot's.
-    QPushButton* value = command2_[index < 0 ? 0 : index];
+    QPushButton* value = value_buttons_[index < 0 ? 0 : index];
     if (value->isVisible() && value->isEnabled()) {
         value->setFocus(Qt::OtherFocusReason);
-    } else if (txt_rate_->isEnabled() && cmd_rate_accept_->isVisible()) {
-        txt_rate_->setFocus(Qt::OtherFocusReason);
-        txt_rate_->selectAll();
+    } else if (stake_box_->isEnabled() && stake_button_->isVisible()) {
+        stake_box_->setFocus(Qt::OtherFocusReason);
+        stake_box_->selectAll();
     }
 }
 
-void TableWindow::check(int index)
+void TableWindow::run_bet(int index)
 {
-    if (t_.tries == 0) {
+    if (state_.tries == 0) {
         // Compared as read, before any conversion: 1e30 is refused, nothing overflows.
         if (!(typed_stake_ > 0)) {
             play("sounds/alarm.wav");
@@ -161,44 +161,44 @@ void TableWindow::check(int index)
             show_message(texts::kStakeOverBank);
             return;
         }
-        t_.stake = static_cast<std::int64_t>(typed_stake_);
-        main_.bank -= t_.stake;
+        state_.stake = static_cast<std::int64_t>(typed_stake_);
+        main_.bank -= state_.stake;
     }
     Running running(bet_running_);
-    if (!t_.player_turn) {
+    if (!state_.player_turn) {
         redraw();
-        game();
+        run_bot_bet();
     }
-    if (index >= 0 && t_.player_turn) {
+    if (index >= 0 && state_.player_turn) {
         redraw();
-        game_p(index + 2);
+        run_player_attempt(index + 2);
     }
 }
 
-void TableWindow::my_switch(int value)
+void TableWindow::show_named_value(int value)
 {
     static const char16_t* const kNames[] = {
         u"Двойка", u"Тройка", u"Четверка", u"Пятерка", u"Шестерка", u"Семерка",
         u"Восьмерка", u"Девятка", u"Десятка", u"Валет", u"Дама", u"Король",
     };
-    QPalette palette = lbl_num_->palette();
+    QPalette palette = announcement_label_->palette();
     palette.setColor(QPalette::WindowText, QColor(25, 25, 25));
-    lbl_num_->setPalette(palette);
-    if (auto* halo = qobject_cast<QGraphicsDropShadowEffect*>(lbl_num_->graphicsEffect()))
+    announcement_label_->setPalette(palette);
+    if (auto* halo = qobject_cast<QGraphicsDropShadowEffect*>(announcement_label_->graphicsEffect()))
         halo->setColor(QColor(255, 255, 245, 235));
     if (value >= 2 && value <= 13)
-        lbl_num_->setText(QString::fromUtf16(kNames[value - 2]));
+        announcement_label_->setText(QString::fromUtf16(kNames[value - 2]));
 }
 
 void TableWindow::show_message(const QString& text)
 {
-    if (form4_)
-        form4_->show_message(text);
+    if (message_window_)
+        message_window_->show_message(text);
 }
 
 void TableWindow::enable_inputs_after_message()
 {
-    txt_rate_->setEnabled(true);
+    stake_box_->setEnabled(true);
     set_value_buttons_enabled(true);
 }
 

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "table/paper.h"
-#include "table/twips.h"
+#include "ui/paper.h"
+#include "ui/twips.h"
 
 namespace fortaklya {
 
@@ -17,34 +17,34 @@ MessageWindow::MessageWindow(QWidget* parent)
     setFixedSize(twips(4425, 1425));
     setModal(true);
 
-    lbl_error_ = new QLabel(QStringLiteral("some error text "), this);
-    lbl_error_->setObjectName(QStringLiteral("lbl_error"));
-    lbl_error_->setGeometry(twips(120, 120, 4215, 735));
-    lbl_error_->setFont(layout_font("Comic Sans MS", 9.75, true));
-    lbl_error_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lbl_error_->setWordWrap(true);
-    lbl_error_->setAccessibleDescription(QStringLiteral("Сообщение"));
+    text_label_ = new QLabel(QStringLiteral("some error text "), this);
+    text_label_->setObjectName(QStringLiteral("lbl_error"));
+    text_label_->setGeometry(twips(120, 120, 4215, 735));
+    text_label_->setFont(layout_font("Comic Sans MS", 9.75, true));
+    text_label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    text_label_->setWordWrap(true);
+    text_label_->setAccessibleDescription(QStringLiteral("Сообщение"));
     // Dark letters on the painted paper, whatever the desktop theme.
-    QPalette ink = lbl_error_->palette();
+    QPalette ink = text_label_->palette();
     ink.setColor(QPalette::WindowText, QColor(0x22, 0x1A, 0x12));
-    lbl_error_->setPalette(ink);
+    text_label_->setPalette(ink);
 
-    cmd_ok_ = new QPushButton(QStringLiteral("okay"), this);
-    cmd_ok_->setObjectName(QStringLiteral("cmd_ok"));
-    cmd_ok_->setGeometry(twips(1200, 960, 1935, 375));
-    cmd_ok_->setFont(layout_font("Comic Sans MS", 12, true));
-    cmd_ok_->setDefault(true);
-    connect(cmd_ok_, &QPushButton::clicked, this, &MessageWindow::cmd_ok_Click);
+    ok_button_ = new QPushButton(QStringLiteral("okay"), this);
+    ok_button_->setObjectName(QStringLiteral("cmd_ok"));
+    ok_button_->setGeometry(twips(1200, 960, 1935, 375));
+    ok_button_->setFont(layout_font("Comic Sans MS", 12, true));
+    ok_button_->setDefault(true);
+    connect(ok_button_, &QPushButton::clicked, this, &MessageWindow::ok_clicked);
 }
 
 void MessageWindow::show_message(const QString& text)
 {
-    lbl_error_->setText(shown_text(text));
-    cmd_ok_->setFocus();
+    text_label_->setText(shown_text(text));
+    ok_button_->setFocus();
     exec();
 }
 
-void MessageWindow::cmd_ok_Click()
+void MessageWindow::ok_clicked()
 {
     if (play_button)
         play_button();

@@ -14,17 +14,15 @@ class MessageWindow : public QDialog {
 public:
     explicit MessageWindow(QWidget* parent = nullptr);
 
-    // Sets lbl_error (a CR LF pair is a line break) and waits until cmd_ok puts it away.
+    // Sets text_label (a CR LF pair is a line break) and waits until ok_button puts it away.
     void show_message(const QString& text);
 
-    QLabel* lbl_error() const { return lbl_error_; }
-    QPushButton* cmd_ok() const { return cmd_ok_; }
+    QLabel* text_label() const { return text_label_; }
+    QPushButton* ok_button() const { return ok_button_; }
 
-    // cmd_ok's own steps around hiding the window: the button sound, then the table's inputs.
+    // ok_button's own steps around hiding the window: the button sound, then the table's inputs.
     std::function<void()> play_button;
     std::function<void()> enable_table_inputs;
-
-    void cmd_ok_Click();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -32,8 +30,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLabel* lbl_error_;
-    QPushButton* cmd_ok_;
+    void ok_clicked();
+
+    QLabel* text_label_;
+    QPushButton* ok_button_;
 };
 
 } // namespace fortaklya

@@ -16,10 +16,10 @@
 #include "core/numtext.h"
 #include "table/message_window.h"
 #include "table/pause.h"
-#include "table/picture_box.h"
-#include "table/state.h"
 #include "table/texts.h"
-#include "table/twips.h"
+#include "ui/picture_box.h"
+#include "ui/state.h"
+#include "ui/twips.h"
 
 namespace fortaklya {
 
@@ -76,12 +76,12 @@ private:
     TableWindow* owner_;
 };
 
-TableWindow::TableWindow(MainGlobals& main, TableState& state, Rng& rng, double pause_scale,
+TableWindow::TableWindow(ProgramState& main, TableState& state, Rng& rng, double pause_scale,
                          QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint),
-      main_(main), t_(state), rng_(rng), pause_scale_(pause_scale),
+      main_(main), state_(state), rng_(rng), pause_scale_(pause_scale),
       cards_(main.resource(QStringLiteral("Textures/cards")), kCard)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -98,34 +98,34 @@ void TableWindow::build_controls()
     table_->setFixedSize(kClient);
     setCentralWidget(table_);
 
-    img_card_ = new PictureBox(table_);
-    img_card_->setObjectName(QStringLiteral("img_card"));
-    img_card_->setGeometry(twips(1560, 840, 2295, 3015));
-    img_card_->setAccessibleName(QStringLiteral("Карта"));
+    card_picture_ = new PictureBox(table_);
+    card_picture_->setObjectName(QStringLiteral("img_card"));
+    card_picture_->setGeometry(twips(1560, 840, 2295, 3015));
+    card_picture_->setAccessibleName(QStringLiteral("Карта"));
 
     for (int i = 0; i < 6; ++i) {
         const Segment& s = kCross[i];
-        line1_[i] = new CrossLine(twips_point(s.x1, s.y1), twips_point(s.x2, s.y2), table_);
-        line1_[i]->setObjectName(QStringLiteral("Line1(%1)").arg(i));
+        cross_lines_[i] = new CrossLine(twips_point(s.x1, s.y1), twips_point(s.x2, s.y2), table_);
+        cross_lines_[i]->setObjectName(QStringLiteral("Line1(%1)").arg(i));
     }
 
-    lbl_num_ = new QLabel(QStringLiteral("Let's Play"), table_);
-    lbl_num_->setObjectName(QStringLiteral("lbl_num"));
-    lbl_num_->setGeometry(twips(1320, 2040, 2775, 495));
-    lbl_num_->setFont(layout_font("Comic Sans MS", 20.25, true));
-    lbl_num_->setAlignment(Qt::AlignCenter);
+    announcement_label_ = new QLabel(QStringLiteral("Let's Play"), table_);
+    announcement_label_->setObjectName(QStringLiteral("lbl_num"));
+    announcement_label_->setGeometry(twips(1320, 2040, 2775, 495));
+    announcement_label_->setFont(layout_font("Comic Sans MS", 20.25, true));
+    announcement_label_->setAlignment(Qt::AlignCenter);
     // Until the first announcement the label is written in the window-background colour.
-    QPalette design = lbl_num_->palette();
+    QPalette design = announcement_label_->palette();
     design.setColor(QPalette::WindowText, design.color(QPalette::Base));
-    lbl_num_->setPalette(design);
-    lbl_num_->setAccessibleDescription(QStringLiteral("Названная карта"));
+    announcement_label_->setPalette(design);
+    announcement_label_->setAccessibleDescription(QStringLiteral("Названная карта"));
     // A soft halo keeps the text readable over the card's back: dark around the light
-    // greeting, light around the dark announcements (my_switch turns it).
-    auto* halo = new QGraphicsDropShadowEffect(lbl_num_);
+    // greeting, light around the dark announcements (show_named_value turns it).
+    auto* halo = new QGraphicsDropShadowEffect(announcement_label_);
     halo->setColor(QColor(0, 0, 0, 220));
     halo->setBlurRadius(14);
     halo->setOffset(0, 0);
-    lbl_num_->setGraphicsEffect(halo);
+    announcement_label_->setGraphicsEffect(halo);
 
     auto yellow_label = [this](const char* name, const QString& text, QRect geometry) {
         auto* label = new QLabel(text, table_);
@@ -136,30 +136,30 @@ void TableWindow::build_controls()
         label->setStyleSheet(QStringLiteral("color: #FFFF00;"));
         return label;
     };
-    label1_ = yellow_label("Label1", QStringLiteral("Ход Компьютера"), twips(2880, 0, 2295, 375));
-    label1_->setAccessibleDescription(QStringLiteral("Чей ход"));
-    label2_ = yellow_label("Label2", QStringLiteral("Карта № 1"), twips(4080, 360, 1095, 375));
-    label2_->setAccessibleDescription(QStringLiteral("Номер попытки"));
+    turn_label_ = yellow_label("Label1", QStringLiteral("Ход Компьютера"), twips(2880, 0, 2295, 375));
+    turn_label_->setAccessibleDescription(QStringLiteral("Чей ход"));
+    attempt_label_ = yellow_label("Label2", QStringLiteral("Карта № 1"), twips(4080, 360, 1095, 375));
+    attempt_label_->setAccessibleDescription(QStringLiteral("Номер попытки"));
 
-    txt_rate_ = new QLineEdit(texts::kStakeHint, table_);
-    txt_rate_->setObjectName(QStringLiteral("txt_rate"));
-    txt_rate_->setGeometry(twips(1560, 4080, 2295, 375));
-    txt_rate_->setFont(layout_font("MS Sans Serif", 12, true));
-    txt_rate_->setAlignment(Qt::AlignCenter);
-    txt_rate_->setAccessibleName(QStringLiteral("Ставка"));
-    txt_rate_->setAccessibleDescription(
+    stake_box_ = new QLineEdit(texts::kStakeHint, table_);
+    stake_box_->setObjectName(QStringLiteral("txt_rate"));
+    stake_box_->setGeometry(twips(1560, 4080, 2295, 375));
+    stake_box_->setFont(layout_font("MS Sans Serif", 12, true));
+    stake_box_->setAlignment(Qt::AlignCenter);
+    stake_box_->setAccessibleName(QStringLiteral("Ставка"));
+    stake_box_->setAccessibleDescription(
         QStringLiteral("Enter нажимает «okay», а в ход игрока ведёт к кнопкам значений"));
-    txt_rate_->installEventFilter(this);
+    stake_box_->installEventFilter(this);
 
-    cmd_rate_accept_ = new QPushButton(QStringLiteral("okay"), table_);
-    cmd_rate_accept_->setObjectName(QStringLiteral("cmd_rate_accept"));
-    cmd_rate_accept_->setGeometry(twips(2160, 4800, 1095, 495));
-    cmd_rate_accept_->setFont(layout_font("Comic Sans MS", 12, true));
-    cmd_rate_accept_->setStyleSheet(QString::fromLatin1(kYellowButton));
-    connect(cmd_rate_accept_, &QPushButton::clicked, this, &TableWindow::cmd_rate_accept_Click);
-    cmd_rate_accept_->setToolTip(QStringLiteral("Клавиша Enter в поле ставки"));
-    cmd_rate_accept_->setAccessibleDescription(cmd_rate_accept_->toolTip());
-    connect(txt_rate_, &QLineEdit::returnPressed, this, &TableWindow::txt_rate_Return);
+    stake_button_ = new QPushButton(QStringLiteral("okay"), table_);
+    stake_button_->setObjectName(QStringLiteral("cmd_rate_accept"));
+    stake_button_->setGeometry(twips(2160, 4800, 1095, 495));
+    stake_button_->setFont(layout_font("Comic Sans MS", 12, true));
+    stake_button_->setStyleSheet(QString::fromLatin1(kYellowButton));
+    connect(stake_button_, &QPushButton::clicked, this, &TableWindow::stake_accepted);
+    stake_button_->setToolTip(QStringLiteral("Клавиша Enter в поле ставки"));
+    stake_button_->setAccessibleDescription(stake_button_->toolTip());
+    connect(stake_box_, &QLineEdit::returnPressed, this, &TableWindow::txt_rate_Return);
 
     QFont value_font = layout_font("Arial Black", 9.75);
     value_font.setWeight(QFont::Black);
@@ -172,31 +172,31 @@ void TableWindow::build_controls()
         button->setStyleSheet(QString::fromLatin1(kYellowButton));
         button->setToolTip(value_key_hint(i));
         button->setAccessibleDescription(button->toolTip());
-        connect(button, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
-        command2_[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { value_button_clicked(i); });
+        value_buttons_[i] = button;
     }
 
-    txt_bank_ = new QLineEdit(QStringLiteral("Bank: 1234"), table_);
-    txt_bank_->setObjectName(QStringLiteral("txt_bank"));
-    txt_bank_->setGeometry(twips(1560, 5520, 2295, 375));
-    txt_bank_->setFont(layout_font("MS Sans Serif", 12, true));
-    txt_bank_->setAlignment(Qt::AlignCenter);
-    txt_bank_->setEnabled(false);
-    txt_bank_->setStyleSheet(QStringLiteral(
+    bank_box_ = new QLineEdit(QStringLiteral("Bank: 1234"), table_);
+    bank_box_->setObjectName(QStringLiteral("txt_bank"));
+    bank_box_->setGeometry(twips(1560, 5520, 2295, 375));
+    bank_box_->setFont(layout_font("MS Sans Serif", 12, true));
+    bank_box_->setAlignment(Qt::AlignCenter);
+    bank_box_->setEnabled(false);
+    bank_box_->setStyleSheet(QStringLiteral(
         "QLineEdit { background: #C0FFFF; color: #1A1A1A; border: 1px solid #5A8C8C; }"));
-    txt_bank_->setAccessibleName(QStringLiteral("Банк"));
+    bank_box_->setAccessibleName(QStringLiteral("Банк"));
 
     // Tab order as laid out: stake box, okay, then the value buttons.
-    setTabOrder(txt_rate_, cmd_rate_accept_);
-    QWidget* previous = cmd_rate_accept_;
-    for (QPushButton* button : command2_) {
+    setTabOrder(stake_box_, stake_button_);
+    QWidget* previous = stake_button_;
+    for (QPushButton* button : value_buttons_) {
         setTabOrder(previous, button);
         previous = button;
     }
 
-    for (CrossLine* line : line1_)
+    for (CrossLine* line : cross_lines_)
         line->raise();
-    lbl_num_->raise();
+    announcement_label_->raise();
 }
 
 void TableWindow::build_menus()
@@ -212,46 +212,46 @@ void TableWindow::build_menus()
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("Игруля"));
     file->setObjectName(QStringLiteral("File"));
-    new_game_ = add(file, "New_Game", QStringLiteral("Заново"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    ten_ = add(file, "ten", QStringLiteral("Горячая десятка"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    exit_ = add(file, "Exit", QStringLiteral("Уйти"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    new_game_action_ = add(file, "New_Game", QStringLiteral("Заново"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    top_ten_action_ = add(file, "ten", QStringLiteral("Горячая десятка"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    quit_action_ = add(file, "Exit", QStringLiteral("Уйти"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Заморочки"));
     options->setObjectName(QStringLiteral("Options"));
-    sounds_ = add(options, "sounds", QStringLiteral("Шорохи"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    music_ = add(options, "music", QStringLiteral("Музон"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    sounds_->setCheckable(true);
-    music_->setCheckable(true);
+    sounds_action_ = add(options, "sounds", QStringLiteral("Шорохи"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    music_action_ = add(options, "music", QStringLiteral("Музон"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    sounds_action_->setCheckable(true);
+    music_action_->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Хелп"));
     help->setObjectName(QStringLiteral("Help"));
-    rules_ = add(help, "Rules", QStringLiteral("Подмога"), QKeySequence(Qt::Key_F1));
-    autors_ = add(help, "Autors", QStringLiteral("Разрабы"), QKeySequence(Qt::Key_F2));
+    rules_action_ = add(help, "Rules", QStringLiteral("Подмога"), QKeySequence(Qt::Key_F1));
+    authors_action_ = add(help, "Autors", QStringLiteral("Разрабы"), QKeySequence(Qt::Key_F2));
 
-    connect(new_game_, &QAction::triggered, this, &TableWindow::New_Game_Click);
-    connect(ten_, &QAction::triggered, this, [this] { if (hooks_.ten_Click) hooks_.ten_Click(); });
-    connect(exit_, &QAction::triggered, this, &TableWindow::Exit_Click);
-    // The check mark flips in sounds_Click / music_Click, after the click is played.
-    connect(sounds_, &QAction::triggered, this, [this](bool now) {
-        sounds_->setChecked(!now);
-        sounds_Click();
+    connect(new_game_action_, &QAction::triggered, this, &TableWindow::start_new_game);
+    connect(top_ten_action_, &QAction::triggered, this, [this] { if (hooks_.show_top_ten) hooks_.show_top_ten(); });
+    connect(quit_action_, &QAction::triggered, this, &TableWindow::leave_game);
+    // The check mark flips in switch_sounds / switch_music, after the click is played.
+    connect(sounds_action_, &QAction::triggered, this, [this](bool now) {
+        sounds_action_->setChecked(!now);
+        switch_sounds();
     });
-    connect(music_, &QAction::triggered, this, [this](bool now) {
-        music_->setChecked(!now);
-        if (hooks_.music_Click)
-            hooks_.music_Click();
+    connect(music_action_, &QAction::triggered, this, [this](bool now) {
+        music_action_->setChecked(!now);
+        if (hooks_.switch_music)
+            hooks_.switch_music();
         else
-            music_->setChecked(!music_->isChecked());
+            music_action_->setChecked(!music_action_->isChecked());
     });
-    connect(rules_, &QAction::triggered, this, [this] { if (hooks_.Rules_Click) hooks_.Rules_Click(); });
-    connect(autors_, &QAction::triggered, this, [this] { if (hooks_.Autors_Click) hooks_.Autors_Click(); });
+    connect(rules_action_, &QAction::triggered, this, [this] { if (hooks_.show_rules) hooks_.show_rules(); });
+    connect(authors_action_, &QAction::triggered, this, [this] { if (hooks_.show_authors) hooks_.show_authors(); });
 }
 
-void TableWindow::setMessageWindow(MessageWindow* form4)
+void TableWindow::set_message_window(MessageWindow* message_window)
 {
-    form4_ = form4;
-    form4_->play_button = [this] { play("sounds/button.wav"); };
-    form4_->enable_table_inputs = [this] { enable_inputs_after_message(); };
+    message_window_ = message_window;
+    message_window_->play_button = [this] { play("sounds/button.wav"); };
+    message_window_->enable_table_inputs = [this] { enable_inputs_after_message(); };
 }
 
 void TableWindow::play(const char* sound)
@@ -260,51 +260,51 @@ void TableWindow::play(const char* sound)
         hooks_.play_sound(main_.resource(QString::fromLatin1(sound)));
 }
 
-void TableWindow::Form_Load()
+void TableWindow::load()
 {
-    t_.player_turn = false;
+    state_.player_turn = false;
     main_.bank = 100;
-    t_.deck_pos = 1;
+    state_.deck_pos = 1;
     redraw();
     set_cross_visible(false);
     set_value_buttons_visible(false);
-    t_.tries = 0;
+    state_.tries = 0;
     show_back();
-    rand_img();
+    choose_background();
     cards_construct();
     shuffle();
-    new_game_->setEnabled(false);
+    new_game_action_->setEnabled(false);
 }
 
 void TableWindow::cards_construct()
 {
-    t_.deck_fill = fortaklya::cards_construct(t_.deck);
+    state_.deck_fill = fortaklya::cards_construct(state_.deck);
 }
 
 void TableWindow::shuffle()
 {
     play("sounds/shuffle.wav");
     if (deck_shuffler_)
-        deck_shuffler_(t_.deck);
+        deck_shuffler_(state_.deck);
     else
-        t_.rnd_index = shuffle_deck(t_.deck, rng_);
+        state_.rnd_index = shuffle_deck(state_.deck, rng_);
 }
 
-void TableWindow::rand_img()
+void TableWindow::choose_background()
 {
-    t_.rnd_index = static_cast<int>(rng_.next() * 3);
-    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/back_%1.jpg").arg(t_.rnd_index)));
+    state_.rnd_index = static_cast<int>(rng_.next() * 3);
+    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/back_%1.jpg").arg(state_.rnd_index)));
     table_->update();
 }
 
 void TableWindow::redraw()
 {
-    if (t_.tries == 0)
+    if (state_.tries == 0)
         play("sounds/ring.wav");
-    label1_->setText(t_.player_turn ? texts::kPlayerGuesses : texts::kBotGuesses);
-    const int attempt = t_.tries == 0 ? 1 : (t_.player_turn ? t_.tries + 1 : t_.tries);
-    label2_->setText(texts::kCardNumber + QString::fromStdString(number_text(attempt)));
-    txt_bank_->setText(texts::kBank + QString::fromStdString(number_text(main_.bank)));
+    turn_label_->setText(state_.player_turn ? texts::kPlayerGuesses : texts::kBotGuesses);
+    const int attempt = state_.tries == 0 ? 1 : (state_.player_turn ? state_.tries + 1 : state_.tries);
+    attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(attempt)));
+    bank_box_->setText(texts::kBank + QString::fromStdString(number_text(main_.bank)));
     setWindowTitle(texts::kGameName + QStringLiteral(" (") + main_.player_name + u')');
 }
 
@@ -313,30 +313,30 @@ void TableWindow::sleep(double seconds)
     pause_for(seconds, pause_scale_);
 }
 
-void TableWindow::New_Game_Click()
+void TableWindow::start_new_game()
 {
     play("sounds/button.wav");
-    new_game_->setEnabled(false);
-    t_.player_turn = false;
+    new_game_action_->setEnabled(false);
+    state_.player_turn = false;
     main_.bank = 100;
-    txt_rate_->setText(texts::kStakeHint);
-    t_.deck_pos = 1;
+    stake_box_->setText(texts::kStakeHint);
+    state_.deck_pos = 1;
     set_cross_visible(false);
     set_value_buttons_visible(false);
-    t_.tries = 0;
-    rand_img();
+    state_.tries = 0;
+    choose_background();
     cards_construct();
     shuffle();
     redraw();
 }
 
-void TableWindow::sounds_Click()
+void TableWindow::switch_sounds()
 {
     play("sounds/button.wav");
-    sounds_->setChecked(!sounds_->isChecked());
+    sounds_action_->setChecked(!sounds_action_->isChecked());
 }
 
-void TableWindow::Exit_Click()
+void TableWindow::leave_game()
 {
     play("sounds/button.wav");
     if (hooks_.quit_game)
@@ -352,19 +352,19 @@ void TableWindow::closeEvent(QCloseEvent* event)
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txt_rate_) {
-        if (event->type() == QEvent::MouseButtonPress && txt_rate_->isEnabled())
-            txt_rate_Click();
+    if (watched == stake_box_) {
+        if (event->type() == QEvent::MouseButtonPress && stake_box_->isEnabled())
+            clear_stake_box();
         // The hint goes at the first key typed, as a click empties the box; the selection
         // is made once the box has taken the focus.
-        if (event->type() == QEvent::FocusIn && txt_rate_->text() == texts::kStakeHint
+        if (event->type() == QEvent::FocusIn && stake_box_->text() == texts::kStakeHint
             && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
-            QMetaObject::invokeMethod(txt_rate_, &QLineEdit::selectAll, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(stake_box_, &QLineEdit::selectAll, Qt::QueuedConnection);
         if (event->type() == QEvent::ShortcutOverride) {
             // Let the menu's shortcuts (Ctrl+X, Ctrl+D...) act even while typing a stake.
             auto* key = static_cast<QKeyEvent*>(event);
             const QKeySequence pressed(key->keyCombination());
-            for (QAction* action : {new_game_, ten_, exit_, sounds_, music_, rules_, autors_})
+            for (QAction* action : {new_game_action_, top_ten_action_, quit_action_, sounds_action_, music_action_, rules_action_, authors_action_})
                 if (action->shortcut() == pressed) {
                     event->ignore();
                     return true;
@@ -376,25 +376,25 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event)
 
 void TableWindow::set_value_buttons_enabled(bool enabled)
 {
-    for (QPushButton* button : command2_)
+    for (QPushButton* button : value_buttons_)
         button->setEnabled(enabled);
 }
 
 void TableWindow::set_value_buttons_visible(bool visible)
 {
-    for (QPushButton* button : command2_)
+    for (QPushButton* button : value_buttons_)
         button->setVisible(visible);
 }
 
 void TableWindow::set_cross_visible(bool visible)
 {
-    for (CrossLine* line : line1_)
+    for (CrossLine* line : cross_lines_)
         line->setVisible(visible);
 }
 
 void TableWindow::show_back()
 {
-    img_card_->setPicture(cards_.back(), QStringLiteral("back"));
+    card_picture_->set_picture(cards_.back(), QStringLiteral("back"));
 }
 
 } // namespace fortaklya

@@ -28,7 +28,7 @@ class CrossLine;
 class MessageWindow;
 class PictureBox;
 class Rng;
-struct MainGlobals;
+struct ProgramState;
 struct TableState;
 
 // The table window: the game is played here.
@@ -40,72 +40,54 @@ public:
     // What the table asks of the rest of the program; each may be left empty.
     struct Hooks {
         std::function<void(const QString& path)> play_sound;
-        std::function<void()> Save;
-        std::function<void()> ten_Click;
-        std::function<void()> Rules_Click;
-        std::function<void()> Autors_Click;
-        std::function<void()> music_Click;
+        std::function<void()> submit_if_record;
+        std::function<void()> show_top_ten;
+        std::function<void()> show_rules;
+        std::function<void()> show_authors;
+        std::function<void()> switch_music;
         std::function<void()> quit_game;
     };
 
-    TableWindow(MainGlobals& main, TableState& state, Rng& rng, double pause_scale,
+    TableWindow(ProgramState& main, TableState& state, Rng& rng, double pause_scale,
                 QWidget* parent = nullptr);
     ~TableWindow() override;
 
-    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    void set_hooks(Hooks hooks) { hooks_ = std::move(hooks); }
     // Where the table's chance comes from, for tests that choose the cards and the guesses.
     // The bot's guess after `previous` (1 at a bet's first attempt); empty: the bot's own rule.
     void set_bot_guesser(std::function<int(int previous)> guesser) { bot_guesser_ = std::move(guesser); }
     // Mixes a rebuilt deck; empty: shuffle_deck with the program's generator.
     void set_deck_shuffler(std::function<void(Deck&)> shuffler) { deck_shuffler_ = std::move(shuffler); }
     // The message window the table reports through; it re-enables the table's inputs.
-    void setMessageWindow(MessageWindow* form4);
-    MessageWindow* messageWindow() const { return form4_; }
+    void set_message_window(MessageWindow* message_window);
+    MessageWindow* message_window() const { return message_window_; }
 
     // Preparing a game.
-    void Form_Load();
-    void cards_construct();
-    void shuffle();
-    void rand_img();
+    void load();
     void redraw();
-    // Pauses a turn; the window keeps handling events meanwhile.
-    void sleep(double seconds);
-    void New_Game_Click();
 
     // Stake and guess input.
-    void txt_rate_Click();
-    void cmd_rate_accept_Click();
-    void Command2_Click(int index);
     // Enter in the stake box: okay in the bot's turn, on to the value buttons in the player's.
     void txt_rate_Return();
-    void check(int index);
-    void my_switch(int value);
-
-    // The two turns.
-    void game_p(int value);
-    void game();
-
-    // Other menu commands.
-    void sounds_Click();
-    void Exit_Click();
+    void show_named_value(int value);
 
     // Controls, for the program and the tests.
-    PictureBox* img_card() const { return img_card_; }
-    CrossLine* Line1(int i) const { return line1_[i]; }
-    QLabel* lbl_num() const { return lbl_num_; }
-    QLabel* Label1() const { return label1_; }
-    QLabel* Label2() const { return label2_; }
-    QLineEdit* txt_rate() const { return txt_rate_; }
-    QPushButton* cmd_rate_accept() const { return cmd_rate_accept_; }
-    QPushButton* Command2(int i) const { return command2_[i]; }
-    QLineEdit* txt_bank() const { return txt_bank_; }
-    QAction* New_Game() const { return new_game_; }
-    QAction* ten() const { return ten_; }
-    QAction* Exit() const { return exit_; }
-    QAction* sounds() const { return sounds_; }
-    QAction* music() const { return music_; }
-    QAction* Rules() const { return rules_; }
-    QAction* Autors() const { return autors_; }
+    PictureBox* card_picture() const { return card_picture_; }
+    CrossLine* cross_line(int i) const { return cross_lines_[i]; }
+    QLabel* announcement_label() const { return announcement_label_; }
+    QLabel* turn_label() const { return turn_label_; }
+    QLabel* attempt_label() const { return attempt_label_; }
+    QLineEdit* stake_box() const { return stake_box_; }
+    QPushButton* stake_button() const { return stake_button_; }
+    QPushButton* value_button(int i) const { return value_buttons_[i]; }
+    QLineEdit* bank_box() const { return bank_box_; }
+    QAction* new_game_action() const { return new_game_action_; }
+    QAction* top_ten_action() const { return top_ten_action_; }
+    QAction* quit_action() const { return quit_action_; }
+    QAction* sounds_action() const { return sounds_action_; }
+    QAction* music_action() const { return music_action_; }
+    QAction* rules_action() const { return rules_action_; }
+    QAction* authors_action() const { return authors_action_; }
     // The card drawn last.
     QString drawn_card() const { return drawn_; }
 
@@ -121,6 +103,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void cards_construct();
+    void shuffle();
+    void choose_background();
+    // Pauses a turn; the window keeps handling events meanwhile.
+    void sleep(double seconds);
+    void start_new_game();
+    void clear_stake_box();
+    void stake_accepted();
+    void value_button_clicked(int index);
+    void run_bet(int index);
+    void run_player_attempt(int value);
+    void run_bot_bet();
+    void switch_sounds();
+    void leave_game();
+
     void build_controls();
     void build_menus();
     void play(const char* sound);
@@ -144,36 +141,36 @@ private:
     void result_message(const QString& headline);
     void lose_the_bet();
 
-    MainGlobals& main_;
-    TableState& t_;
+    ProgramState& main_;
+    TableState& state_;
     Rng& rng_;
     double pause_scale_;
     Hooks hooks_;
     std::function<int(int)> bot_guesser_;
     std::function<void(Deck&)> deck_shuffler_;
-    MessageWindow* form4_ = nullptr;
+    MessageWindow* message_window_ = nullptr;
     CardPictures cards_;
     FittedPicture background_;
     double typed_stake_ = 0;   // the stake box read at a bet's first click
     bool bet_running_ = false; // a bet or an attempt is under way
 
     QWidget* table_ = nullptr;
-    PictureBox* img_card_ = nullptr;
-    std::array<CrossLine*, 6> line1_{};
-    QLabel* lbl_num_ = nullptr;
-    QLabel* label1_ = nullptr;
-    QLabel* label2_ = nullptr;
-    QLineEdit* txt_rate_ = nullptr;
-    QPushButton* cmd_rate_accept_ = nullptr;
-    std::array<QPushButton*, 12> command2_{};
-    QLineEdit* txt_bank_ = nullptr;
-    QAction* new_game_ = nullptr;
-    QAction* ten_ = nullptr;
-    QAction* exit_ = nullptr;
-    QAction* sounds_ = nullptr;
-    QAction* music_ = nullptr;
-    QAction* rules_ = nullptr;
-    QAction* autors_ = nullptr;
+    PictureBox* card_picture_ = nullptr;
+    std::array<CrossLine*, 6> cross_lines_{};
+    QLabel* announcement_label_ = nullptr;
+    QLabel* turn_label_ = nullptr;
+    QLabel* attempt_label_ = nullptr;
+    QLineEdit* stake_box_ = nullptr;
+    QPushButton* stake_button_ = nullptr;
+    std::array<QPushButton*, 12> value_buttons_{};
+    QLineEdit* bank_box_ = nullptr;
+    QAction* new_game_action_ = nullptr;
+    QAction* top_ten_action_ = nullptr;
+    QAction* quit_action_ = nullptr;
+    QAction* sounds_action_ = nullptr;
+    QAction* music_action_ = nullptr;
+    QAction* rules_action_ = nullptr;
+    QAction* authors_action_ = nullptr;
     QString drawn_;
 
     friend class TableBackground;

@@ -8,10 +8,10 @@
 #include "core/deck.h"
 #include "core/numtext.h"
 #include "core/random.h"
-#include "table/picture_box.h"
-#include "table/state.h"
 #include "table/table_window.h"
 #include "table/texts.h"
+#include "ui/picture_box.h"
+#include "ui/state.h"
 
 namespace fortaklya {
 
@@ -19,39 +19,39 @@ namespace fortaklya {
 
 void TableWindow::draw()
 {
-    t_.deck_pos += 1;
-    if (t_.deck_pos > kDeckSize) {
+    state_.deck_pos += 1;
+    if (state_.deck_pos > kDeckSize) {
         show_back();
         cards_construct();
         shuffle();
-        t_.deck_pos = 1;
+        state_.deck_pos = 1;
         // Closing the notice re-enables the inputs; the bet under way keeps them as
         // they were, so its stake cannot change and no second attempt can start.
-        const bool stake_box = txt_rate_->isEnabled();
+        const bool stake_box = stake_box_->isEnabled();
         std::array<bool, 12> values{};
         for (int i = 0; i < 12; ++i)
-            values[i] = command2_[i]->isEnabled();
+            values[i] = value_buttons_[i]->isEnabled();
         show_message(texts::kReshuffle);
-        txt_rate_->setEnabled(stake_box);
+        stake_box_->setEnabled(stake_box);
         for (int i = 0; i < 12; ++i)
-            command2_[i]->setEnabled(values[i]);
+            value_buttons_[i]->setEnabled(values[i]);
     }
-    drawn_ = QString::fromStdString(t_.deck[t_.deck_pos]);
-    emit drawn(t_.deck_pos, drawn_);
+    drawn_ = QString::fromStdString(state_.deck[state_.deck_pos]);
+    emit drawn(state_.deck_pos, drawn_);
 }
 
 void TableWindow::announce(int value, double seconds)
 {
-    my_switch(value);
+    show_named_value(value);
     emit announced(value);
     sleep(seconds);
-    lbl_num_->hide();
+    announcement_label_->hide();
 }
 
 void TableWindow::reveal()
 {
     play("sounds/card.wav");
-    img_card_->setPicture(cards_.face(drawn_), drawn_);
+    card_picture_->set_picture(cards_.face(drawn_), drawn_);
     sleep(0.4);
 }
 
@@ -63,7 +63,7 @@ bool TableWindow::judge(int guess) const
 void TableWindow::cross_out()
 {
     play("sounds/pencil.wav");
-    for (CrossLine* line : line1_) {
+    for (CrossLine* line : cross_lines_) {
         line->show();
         sleep(0.1);
     }
@@ -73,7 +73,7 @@ void TableWindow::credit()
 {
     // Twice the stake comes back; a bank this large stops growing instead of wrapping.
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    const std::int64_t won = t_.stake > (kMax - main_.bank) / 2 ? kMax : main_.bank + 2 * t_.stake;
+    const std::int64_t won = state_.stake > (kMax - main_.bank) / 2 ? kMax : main_.bank + 2 * state_.stake;
     main_.bank = won;
 }
 
@@ -87,21 +87,21 @@ void TableWindow::lose_the_bet()
 {
     play("sounds/beep.wav");
     if (main_.bank == 0)
-        new_game_->setEnabled(true);
+        new_game_action_->setEnabled(true);
     result_message(texts::kLost);
 }
 
 // --- The player's attempt ---
 
-void TableWindow::game_p(int value)
+void TableWindow::run_player_attempt(int value)
 {
     show_back();
-    if (t_.tries >= 13)
+    if (state_.tries >= 13)
         return;
     set_cross_visible(false);
     draw();
     show_back();
-    lbl_num_->show();
+    announcement_label_->show();
     announce(value, 1.0);
     reveal();
     if (!judge(value)) {
@@ -110,15 +110,15 @@ void TableWindow::game_p(int value)
         show_back();
         set_cross_visible(false);
         set_value_buttons_enabled(true);
-        t_.tries += 1;
+        state_.tries += 1;
         redraw();
-        if (t_.tries > 12) {
+        if (state_.tries > 12) {
             set_value_buttons_visible(false);
-            cmd_rate_accept_->show();
-            cmd_rate_accept_->setEnabled(true);
-            txt_rate_->setEnabled(true);
-            t_.player_turn = false;
-            t_.tries = 0;
+            stake_button_->show();
+            stake_button_->setEnabled(true);
+            stake_box_->setEnabled(true);
+            state_.player_turn = false;
+            state_.tries = 0;
             redraw();
             lose_the_bet();
         }
@@ -128,11 +128,11 @@ void TableWindow::game_p(int value)
     redraw();
     set_value_buttons_enabled(true);
     play("sounds/win.wav");
-    if (hooks_.Save)
-        hooks_.Save();
+    if (hooks_.submit_if_record)
+        hooks_.submit_if_record();
     result_message(texts::kPlayerHit);
-    txt_rate_->setEnabled(true);
-    t_.tries = 0;
+    stake_box_->setEnabled(true);
+    state_.tries = 0;
     redraw();
 }
 
@@ -150,28 +150,28 @@ int TableWindow::next_bot_guess(int previous)
     return guess;
 }
 
-void TableWindow::game()
+void TableWindow::run_bot_bet()
 {
-    t_.tries = 0;
+    state_.tries = 0;
     int previous = 1;
     for (int attempt = 1; attempt <= 13; ++attempt) {
-        t_.tries = attempt;
+        state_.tries = attempt;
         redraw();
         draw();
-        lbl_num_->show();
+        announcement_label_->show();
         set_cross_visible(false);
         const int guess = next_bot_guess(previous);
         previous = guess;
-        cmd_rate_accept_->setEnabled(false);
+        stake_button_->setEnabled(false);
         show_back();
         announce(guess, 1.1);
         reveal();
         if (judge(guess)) {
             redraw();
             lose_the_bet();
-            txt_rate_->setEnabled(true);
-            cmd_rate_accept_->setEnabled(true);
-            t_.tries = 0;
+            stake_box_->setEnabled(true);
+            stake_button_->setEnabled(true);
+            state_.tries = 0;
             redraw();
             return;
         }
@@ -182,13 +182,13 @@ void TableWindow::game()
     credit();
     redraw();
     play("sounds/win.wav");
-    if (hooks_.Save)
-        hooks_.Save();
+    if (hooks_.submit_if_record)
+        hooks_.submit_if_record();
     result_message(texts::kBotMissedAll);
-    t_.tries = 0;
-    t_.player_turn = true;
-    txt_rate_->setEnabled(true);
-    cmd_rate_accept_->hide();
+    state_.tries = 0;
+    state_.player_turn = true;
+    stake_box_->setEnabled(true);
+    stake_button_->hide();
     show_back();
     set_cross_visible(false);
     set_value_buttons_visible(true);

@@ -11,13 +11,13 @@
 
 #include "audio/effect_player.h"
 #include "audio/music_player.h"
-#include "support/sound_server.h"
 #include "audio/sound.h"
 #include "records/online_records.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
-#include "table/table_window.h"
+#include "support/sound_server.h"
 #include "support/test_program.h"
+#include "table/table_window.h"
 
 using namespace fortaklya;
 using fortaklya::testing::make_test_program;
@@ -68,7 +68,7 @@ private slots:
         const double quiet_end = now();
 
         // An effect alone.
-        program->Form2()->sounds()->setChecked(true);
+        program->table_window()->sounds_action()->setChecked(true);
         const double fx = now();
         program->sound().play_sound(program->main.resource(QStringLiteral("sounds/ring.wav")));
         wait_recorded(fx + 2.0);
@@ -76,17 +76,17 @@ private slots:
         // The start switches sound and music on and opens a track.
         const double music = now();
         program->start();
-        QVERIFY(program->Form1()->MMC1()->isOpen());
+        QVERIFY(program->start_window()->music_player()->is_open());
         wait_recorded(music + 5.0);
 
         const double off = now();
-        program->Form2()->music()->trigger();
-        QVERIFY(!program->Form2()->music()->isChecked());
+        program->table_window()->music_action()->trigger();
+        QVERIFY(!program->table_window()->music_action()->isChecked());
         wait_recorded(off + 3.0);
 
         const double on = now();
-        program->Form2()->music()->trigger();
-        QVERIFY(program->Form2()->music()->isChecked());
+        program->table_window()->music_action()->trigger();
+        QVERIFY(program->table_window()->music_action()->isChecked());
         wait_recorded(on + 3.5);
 
         recorder_.terminate();

@@ -110,16 +110,16 @@ private slots:
     void missing_file_fails_quietly()
     {
         QFETCH(QString, path);
-        MusicPlayer mmc;
-        QSignalSpy status(&mmc, &MusicPlayer::StatusUpdate);
-        mmc.setFileName(path);
+        MusicPlayer player;
+        QSignalSpy status(&player, &MusicPlayer::status_updated);
+        player.set_file_name(path);
         for (const char* c : {"Open", "Play", "Stop", "play", "Close", "close"})
-            mmc.command(QString::fromLatin1(c));
-        mmc.command(QStringLiteral("Open"));
-        mmc.command(QStringLiteral("Play"));
-        QVERIFY(!mmc.isOpen());
+            player.command(QString::fromLatin1(c));
+        player.command(QStringLiteral("Open"));
+        player.command(QStringLiteral("Play"));
+        QVERIFY(!player.is_open());
         QVERIFY(!status.wait(1600));
-        QVERIFY(mmc.position() != mmc.length());
+        QVERIFY(player.position() != player.length());
     }
 
     // A game track: it opens, plays, reports once a second, stops where it is and
@@ -128,29 +128,29 @@ private slots:
     {
         const QString track = kGame + QStringLiteral("/music/02.mp3");
         QVERIFY(QFileInfo(track).size() > 100000);
-        MusicPlayer mmc;
-        QSignalSpy status(&mmc, &MusicPlayer::StatusUpdate);
-        mmc.setFileName(track);
-        mmc.command(QStringLiteral("OPEN"));
-        mmc.command(QStringLiteral("pLaY"));
-        QVERIFY(mmc.isOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(mmc.length() > 90000, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(mmc.position() > 1200, 6000);
+        MusicPlayer player;
+        QSignalSpy status(&player, &MusicPlayer::status_updated);
+        player.set_file_name(track);
+        player.command(QStringLiteral("OPEN"));
+        player.command(QStringLiteral("pLaY"));
+        QVERIFY(player.is_open());
+        QTRY_VERIFY_WITH_TIMEOUT(player.length() > 90000, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > 1200, 6000);
         QVERIFY(status.count() >= 1);
-        QVERIFY(mmc.position() < mmc.length());
+        QVERIFY(player.position() < player.length());
 
-        mmc.command(QStringLiteral("stop"));
+        player.command(QStringLiteral("stop"));
         QTest::qWait(300);
-        const qint64 held = mmc.position();
+        const qint64 held = player.position();
         QTest::qWait(1200);
-        QVERIFY2(std::abs(mmc.position() - held) < 100, qPrintable(QString::number(mmc.position() - held)));
+        QVERIFY2(std::abs(player.position() - held) < 100, qPrintable(QString::number(player.position() - held)));
 
-        mmc.command(QStringLiteral("Play"));
-        QTRY_VERIFY_WITH_TIMEOUT(mmc.position() > held + 500, 5000);
-        QVERIFY(mmc.position() < held + 5000); // carried on, not restarted far off
+        player.command(QStringLiteral("Play"));
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > held + 500, 5000);
+        QVERIFY(player.position() < held + 5000); // carried on, not restarted far off
 
-        mmc.command(QStringLiteral("Close"));
-        QVERIFY(!mmc.isOpen());
+        player.command(QStringLiteral("Close"));
+        QVERIFY(!player.is_open());
         status.clear();
         QVERIFY(!status.wait(1500));
     }
@@ -174,19 +174,19 @@ private slots:
         connect(&recorder, &QProcess::readyReadStandardOutput, this, [&] { pcm += recorder.readAllStandardOutput(); });
         QTRY_VERIFY_WITH_TIMEOUT(pcm.size() > 44100 / 5, 10000); // the recording runs
 
-        MusicPlayer mmc;
+        MusicPlayer player;
         qint64 reported_at = -1; // in samples of the recording
-        connect(&mmc, &MusicPlayer::StatusUpdate, this, [&] {
-            if (reported_at >= 0 || mmc.position() != mmc.length())
+        connect(&player, &MusicPlayer::status_updated, this, [&] {
+            if (reported_at >= 0 || player.position() != player.length())
                 return;
             pcm += recorder.readAllStandardOutput();
             reported_at = pcm.size() / 2;
         });
-        mmc.setFileName(track);
-        mmc.command(QStringLiteral("Open"));
-        const qint64 length = mmc.length();
+        player.set_file_name(track);
+        player.command(QStringLiteral("Open"));
+        const qint64 length = player.length();
         QVERIFY2(length > 1400 && length < 1700, qPrintable(QString::number(length)));
-        mmc.command(QStringLiteral("Play"));
+        player.command(QStringLiteral("Play"));
         QTRY_VERIFY_WITH_TIMEOUT(reported_at >= 0, 8000);
         QTRY_VERIFY_WITH_TIMEOUT(pcm.size() / 2 > reported_at + 44100 / 4, 5000);
         recorder.terminate();
@@ -217,9 +217,9 @@ private slots:
         // came at once, not before the end.
         QVERIFY2(heard_ms > length - 80, qPrintable(report));
         QVERIFY2(late_ms > -80 && late_ms < 300, qPrintable(report));
-        mmc.command(QStringLiteral("Stop"));
-        mmc.command(QStringLiteral("Close"));
-        QVERIFY(mmc.position() != mmc.length());
+        player.command(QStringLiteral("Stop"));
+        player.command(QStringLiteral("Close"));
+        QVERIFY(player.position() != player.length());
     }
 
     // A track damaged part way through plays what can be decoded and then ends, so the
@@ -228,18 +228,18 @@ private slots:
     {
         const QString track = damaged_track(dir_);
         QVERIFY(!track.isEmpty());
-        MusicPlayer mmc;
+        MusicPlayer player;
         bool ended = false;
-        connect(&mmc, &MusicPlayer::StatusUpdate, this, [&] {
-            if (mmc.position() == mmc.length())
+        connect(&player, &MusicPlayer::status_updated, this, [&] {
+            if (player.position() == player.length())
                 ended = true;
         });
-        mmc.setFileName(track);
-        mmc.command(QStringLiteral("Open"));
-        QVERIFY(mmc.isOpen());
-        mmc.command(QStringLiteral("Play"));
+        player.set_file_name(track);
+        player.command(QStringLiteral("Open"));
+        QVERIFY(player.is_open());
+        player.command(QStringLiteral("Play"));
         QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
-        mmc.command(QStringLiteral("Close"));
+        player.command(QStringLiteral("Close"));
     }
 
 private:

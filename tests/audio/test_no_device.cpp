@@ -11,9 +11,9 @@
 #include "records/online_records.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
+#include "support/test_program.h"
 #include "table/message_window.h"
 #include "table/table_window.h"
-#include "support/test_program.h"
 
 using namespace fortaklya;
 using fortaklya::testing::make_test_program;
@@ -45,34 +45,34 @@ private slots:
                     boxes << box->text();
                     box->close();
                 }
-            MessageWindow* form4 = program->Form4();
-            if (form4->isVisible()) {
+            MessageWindow* message_window = program->message_window();
+            if (message_window->isVisible()) {
                 ++messages;
-                form4->cmd_ok()->click();
+                message_window->ok_button()->click();
             }
         });
         watcher.start();
 
         program->start();
-        QVERIFY(program->Form2()->music()->isChecked());
+        QVERIFY(program->table_window()->music_action()->isChecked());
         // A track was chosen, but with nobody to hear it none is decoded.
-        QVERIFY(!program->Form1()->MMC1()->isOpen());
-        QVERIFY(program->Form2()->sounds()->isChecked());
-        auto* go = program->Form1()->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QVERIFY(!program->start_window()->music_player()->is_open());
+        QVERIFY(program->table_window()->sounds_action()->isChecked());
+        auto* go = program->start_window()->findChild<QPushButton*>(QStringLiteral("Command1"));
         QVERIFY(go);
         go->click();
-        QVERIFY(program->Form2()->isVisible());
+        QVERIFY(program->table_window()->isVisible());
 
-        program->Form2()->txt_rate()->setText(QStringLiteral("10"));
-        program->Form2()->cmd_rate_accept()->click();
+        program->table_window()->stake_box()->setText(QStringLiteral("10"));
+        program->table_window()->stake_button()->click();
         // The bet was taken and ran to its message.
         QTRY_VERIFY_WITH_TIMEOUT(messages >= 1, 10000);
         QCOMPARE(program->table.stake, 10);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
 
         // Music switched off and on again with no device: still no box.
-        program->Form2()->music()->trigger();
-        program->Form2()->music()->trigger();
+        program->table_window()->music_action()->trigger();
+        program->table_window()->music_action()->trigger();
         QTest::qWait(1200);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
         QCOMPARE(program->main.track_prev, program->main.track_cur);

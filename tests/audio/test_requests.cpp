@@ -12,9 +12,9 @@
 #include "audio/sound.h"
 #include "core/random.h"
 #include "shell/program.h"
-#include "table/state.h"
-#include "table/table_window.h"
 #include "support/test_program.h"
+#include "table/table_window.h"
+#include "ui/state.h"
 
 using namespace fortaklya;
 using fortaklya::testing::make_test_program;
@@ -30,7 +30,7 @@ public:
     {
         log_ << c;
         if (c.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0) {
-            opened << QFileInfo(fileName()).fileName();
+            opened << QFileInfo(file_name()).fileName();
             open = !unplayable.contains(opened.last());
         }
         else if (c.compare(QLatin1String("close"), Qt::CaseInsensitive) == 0)
@@ -38,7 +38,7 @@ public:
     }
     qint64 position() const override { return pos; }
     qint64 length() const override { return len; }
-    bool isOpen() const override { return open; }
+    bool is_open() const override { return open; }
     qint64 pos = 0, len = -1;
     QSet<QString> unplayable;
     QStringList opened; // every file name that was opened or tried, in order
@@ -50,7 +50,7 @@ private:
 
 // The game's music objects around a recording player, as Program wires them.
 struct MusicRig {
-    MainGlobals main;
+    ProgramState main;
     Rng rng;
     QStringList log;
     RecordingPlayer player{log};
@@ -66,17 +66,17 @@ struct MusicRig {
             a->setCheckable(true);
             a->setChecked(true);
         }
-        sound.setSwitch(&sounds);
-        m.setSwitch(&music);
+        sound.set_switch(&sounds);
+        m.set_switch(&music);
         QObject::connect(&sound, &Sound::requested, &sound,
                          [this](const QString& path, bool) { log << QStringLiteral("sound ") + QFileInfo(path).fileName(); });
     }
-    QString track() const { return QFileInfo(player.fileName()).fileName(); }
+    QString track() const { return QFileInfo(player.file_name()).fileName(); }
     // The open track plays to its end and the control reports it.
     void finish_track()
     {
         player.pos = player.len = 93000;
-        emit player.StatusUpdate();
+        emit player.status_updated();
         player.pos = 0;
         player.len = -1;
     }
@@ -120,7 +120,7 @@ private slots:
         sounds.setChecked(checked);
         Sound sound(nullptr);
         if (has_switch)
-            sound.setSwitch(&sounds);
+            sound.set_switch(&sounds);
         QSignalSpy spy(&sound, &Sound::requested);
         sound.play_sound(path);
         QCOMPARE(spy.count(), 1);
@@ -135,7 +135,7 @@ private slots:
         sounds.setCheckable(true);
         sounds.setChecked(true);
         Sound sound(nullptr);
-        sound.setSwitch(&sounds);
+        sound.set_switch(&sounds);
         QSignalSpy spy(&sound, &Sound::requested);
         const QString path = QStringLiteral(FORTAKLYA_TEST_GAME_DIR "/sounds/card.wav");
         QVERIFY(QFileInfo(path).isFile());
@@ -154,7 +154,7 @@ private slots:
     void sounds_menu_item()
     {
         auto program = make_test_program(5);
-        QAction* item = program->Form2()->sounds();
+        QAction* item = program->table_window()->sounds_action();
         item->setChecked(true);
         QSignalSpy spy(&program->sound(), &Sound::requested);
         const QString button = program->main.resource(QStringLiteral("sounds/button.wav"));
@@ -178,10 +178,10 @@ private slots:
     {
         for (std::uint64_t seed : {1ull, 2ull, 77ull, 123456789ull}) {
             MusicRig rig(seed);
-            rig.m.Music_change();
+            rig.m.play_next_track();
             QCOMPARE(rig.log, QStringList({"Open", "Play"}));
             QVERIFY2(rig.track() != "01.mp3", qPrintable(rig.track()));
-            QCOMPARE(rig.player.fileName(), QStringLiteral("/game/music/%1").arg(rig.track()));
+            QCOMPARE(rig.player.file_name(), QStringLiteral("/game/music/%1").arg(rig.track()));
             std::set<QString> seen{rig.track()};
             for (int i = 0; i < 400; ++i) {
                 const QString before = rig.track();
@@ -201,12 +201,12 @@ private slots:
     void status_mid_track()
     {
         MusicRig rig(3);
-        rig.m.Music_change();
+        rig.m.play_next_track();
         rig.log.clear();
         for (auto [pos, len] : {std::pair<qint64, qint64>{1000, 93000}, {0, -1}, {92999, 93000}}) {
             rig.player.pos = pos;
             rig.player.len = len;
-            emit rig.player.StatusUpdate();
+            emit rig.player.status_updated();
         }
         QVERIFY(rig.log.isEmpty());
     }
@@ -215,21 +215,21 @@ private slots:
     void music_switch_keeps_the_track()
     {
         MusicRig rig(4);
-        rig.m.Music_change();
+        rig.m.play_next_track();
         const QString track = rig.track();
         const auto cur = rig.main.track_cur;
         rig.log.clear();
 
-        rig.m.music_Click();
+        rig.m.switch_music();
         QVERIFY(!rig.music.isChecked());
         QCOMPARE(rig.log, QStringList({"sound button.wav", "stop"}));
 
         rig.log.clear();
-        rig.m.Music_change(); // what the end of a track would ask for: nothing while off
+        rig.m.play_next_track(); // what the end of a track would ask for: nothing while off
         QVERIFY(rig.log.isEmpty());
         QCOMPARE(rig.main.track_cur, cur);
 
-        rig.m.music_Click();
+        rig.m.switch_music();
         QVERIFY(rig.music.isChecked());
         QCOMPARE(rig.log, QStringList({"sound button.wav", "play"}));
         QCOMPARE(rig.track(), track);
@@ -240,7 +240,7 @@ private slots:
     void track_end_with_music_off()
     {
         MusicRig rig(5);
-        rig.m.Music_change();
+        rig.m.play_next_track();
         rig.music.setChecked(false);
         const QString track = rig.track();
         rig.log.clear();
@@ -271,17 +271,17 @@ private slots:
                 rig.log.clear();
                 const qsizetype tried_before = rig.player.opened.size();
                 if (change == 0)
-                    rig.m.Music_change();
+                    rig.m.play_next_track();
                 else
                     rig.finish_track();
                 const qsizetype tried = rig.player.opened.size() - tried_before;
                 if (none_plays) {
                     QVERIFY2(!rig.log.contains(QStringLiteral("Play")), qPrintable(rig.log.join(' ')));
                     QCOMPARE(tried, 7); // 01, never first, is not tried at the start
-                    QVERIFY(!rig.player.isOpen());
+                    QVERIFY(!rig.player.is_open());
                     break;
                 }
-                QVERIFY2(rig.player.isOpen(), qPrintable(rig.log.join(' ')));
+                QVERIFY2(rig.player.is_open(), qPrintable(rig.log.join(' ')));
                 QCOMPARE(rig.log.last(), QStringLiteral("Play"));
                 QCOMPARE(rig.log.count(QStringLiteral("Play")), 1);
                 QVERIFY2(!unplayable.contains(rig.track()), qPrintable(rig.track()));
@@ -301,9 +301,9 @@ private slots:
     {
         MusicRig rig(6);
         rig.music.setChecked(false);
-        rig.m.Music_change();
+        rig.m.play_next_track();
         QVERIFY(rig.log.isEmpty());
-        QVERIFY(rig.player.fileName().isEmpty());
+        QVERIFY(rig.player.file_name().isEmpty());
         QCOMPARE(rig.main.track_cur, 1);
     }
 };

@@ -17,9 +17,9 @@
 #include "shell/fonts.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
-#include "table/table_window.h"
 #include "support/requirements.h"
 #include "support/test_program.h"
+#include "table/table_window.h"
 
 using namespace fortaklya;
 using fortaklya::testing::make_test_program;
@@ -116,9 +116,9 @@ private slots:
         QFETCH(bool, bold);
         QFETCH(int, alignment);
         QFETCH(QString, text);
-        RulesWindow form5;
-        AuthorsWindow form7;
-        QWidget* owner = window == QLatin1String("Form5") ? static_cast<QWidget*>(&form5) : &form7;
+        RulesWindow rules_window;
+        AuthorsWindow authors_window;
+        QWidget* owner = window == QLatin1String("Form5") ? static_cast<QWidget*>(&rules_window) : &authors_window;
         QCOMPARE(owner->objectName(), window);
         auto* widget = owner->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
         QVERIFY2(widget, qPrintable(name));
@@ -154,9 +154,9 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QSize, client);
         QFETCH(bool, close_box);
-        RulesWindow form5;
-        AuthorsWindow form7;
-        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(&form5) : &form7;
+        RulesWindow rules_window;
+        AuthorsWindow authors_window;
+        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(&rules_window) : &authors_window;
         QCOMPARE(dialog->minimumSize(), client);
         QCOMPARE(dialog->maximumSize(), client);
         QVERIFY(dialog->isModal());
@@ -170,10 +170,10 @@ private slots:
 
     void rules_text_is_exact()
     {
-        RulesWindow form5;
-        form5.Form_Load();
+        RulesWindow rules_window;
+        rules_window.load();
         const QString expected = kRulesLines.join(QStringLiteral("\r\n"));
-        const QString text = form5.rules_text();
+        const QString text = rules_window.rules_text();
         // Character by character, so a lost trailing blank or a stray break shows where.
         QCOMPARE(text.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
@@ -181,47 +181,47 @@ private slots:
                                                             .arg(i)
                                                             .arg(text[i].unicode(), 4, 16, QLatin1Char('0'))
                                                             .arg(expected[i].unicode(), 4, 16, QLatin1Char('0'))));
-        QCOMPARE(form5.property("rulesText").toString(), expected);
+        QCOMPARE(rules_window.property("rulesText").toString(), expected);
         // Shown with Qt's line break, six lines, nothing else changed.
-        QCOMPARE(form5.Label2()->text(), kRulesLines.join(u'\n'));
+        QCOMPARE(rules_window.rules_label()->text(), kRulesLines.join(u'\n'));
 
-        form5.Form_Load();
-        QCOMPARE(form5.rules_text(), expected);
-        QCOMPARE(form5.Label2()->text(), kRulesLines.join(u'\n'));
+        rules_window.load();
+        QCOMPARE(rules_window.rules_text(), expected);
+        QCOMPARE(rules_window.rules_label()->text(), kRulesLines.join(u'\n'));
     }
 
     void credits_have_five_lines()
     {
-        AuthorsWindow form7;
-        form7.Form_Load();
-        const QStringList lines = form7.credits_text().split(QStringLiteral("\r\n"));
+        AuthorsWindow authors_window;
+        authors_window.load();
+        const QStringList lines = authors_window.credits_text().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 5);
         for (const QString& line : lines) {
-            QVERIFY2(!line.trimmed().isEmpty(), qPrintable(form7.credits_text()));
+            QVERIFY2(!line.trimmed().isEmpty(), qPrintable(authors_window.credits_text()));
             QVERIFY(!line.contains(u'\n') && !line.contains(u'\r'));
         }
-        QCOMPARE(form7.Label1()->text(), lines.join(u'\n'));
-        form7.Form_Load();
-        QCOMPARE(form7.credits_text().split(QStringLiteral("\r\n")), lines);
+        QCOMPARE(authors_window.credits_label()->text(), lines.join(u'\n'));
+        authors_window.load();
+        QCOMPARE(authors_window.credits_text().split(QStringLiteral("\r\n")), lines);
     }
 
     // Measured in the font that stands in for Comic Sans: Comfortaa.
     void texts_fit_their_labels()
     {
         FORTAKLYA_NEEDS("fonts", fortaklya::testing::missing_fonts({QStringLiteral("Comfortaa")}));
-        RulesWindow form5;
-        AuthorsWindow form7;
-        form5.Form_Load();
-        form7.Form_Load();
-        form5.show();
-        form7.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form5));
-        QVERIFY(QTest::qWaitForWindowExposed(&form7));
-        keep_picture(form5, "rules.png");
-        keep_picture(form7, "authors.png");
-        for (QLabel* label : {form5.Label1(), form5.Label2(), form7.Label1()})
+        RulesWindow rules_window;
+        AuthorsWindow authors_window;
+        rules_window.load();
+        authors_window.load();
+        rules_window.show();
+        authors_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rules_window));
+        QVERIFY(QTest::qWaitForWindowExposed(&authors_window));
+        keep_picture(rules_window, "rules.png");
+        keep_picture(authors_window, "authors.png");
+        for (QLabel* label : {rules_window.title_label(), rules_window.rules_label(), authors_window.credits_label()})
             check_fits(label);
-        for (QPushButton* button : {form5.Command1(), form7.Command1()})
+        for (QPushButton* button : {rules_window.close_button(), authors_window.close_button()})
             QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width() - 8);
     }
 
@@ -235,19 +235,19 @@ private slots:
     void tyts_plays_the_button_and_ends_the_window()
     {
         QFETCH(QString, window);
-        RulesWindow form5;
-        AuthorsWindow form7;
+        RulesWindow rules_window;
+        AuthorsWindow authors_window;
         QStringList played;
-        form5.play_sound = [&](const QString& relative) {
+        rules_window.play_sound = [&](const QString& relative) {
             // The sound comes before the window goes.
-            QVERIFY(form5.isVisible());
+            QVERIFY(rules_window.isVisible());
             played << relative;
         };
-        form7.play_sound = [&](const QString& relative) {
-            QVERIFY(form7.isVisible());
+        authors_window.play_sound = [&](const QString& relative) {
+            QVERIFY(authors_window.isVisible());
             played << relative;
         };
-        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(&form5) : &form7;
+        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(&rules_window) : &authors_window;
         auto* button = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
         QVERIFY(button);
         QVERIFY(exec_with(*dialog, [&] { button->click(); }));
@@ -257,28 +257,28 @@ private slots:
 
     void rules_close_box_closes_silently()
     {
-        RulesWindow form5;
+        RulesWindow rules_window;
         QStringList played;
-        form5.play_sound = [&](const QString& relative) { played << relative; };
-        QVERIFY(exec_with(form5, [&] { QVERIFY(form5.close()); }));
-        QVERIFY(!form5.isVisible());
+        rules_window.play_sound = [&](const QString& relative) { played << relative; };
+        QVERIFY(exec_with(rules_window, [&] { QVERIFY(rules_window.close()); }));
+        QVERIFY(!rules_window.isVisible());
         QVERIFY(played.isEmpty());
     }
 
     void only_the_button_puts_the_authors_away()
     {
-        AuthorsWindow form7;
+        AuthorsWindow authors_window;
         QStringList played;
-        form7.play_sound = [&](const QString& relative) { played << relative; };
+        authors_window.play_sound = [&](const QString& relative) { played << relative; };
         bool escape_kept = false;
         bool close_kept = false;
-        QVERIFY(exec_with(form7, [&] {
-            QTest::keyClick(&form7, Qt::Key_Escape);
-            escape_kept = form7.isVisible();
+        QVERIFY(exec_with(authors_window, [&] {
+            QTest::keyClick(&authors_window, Qt::Key_Escape);
+            escape_kept = authors_window.isVisible();
             // What a window manager's close asks for.
-            QVERIFY(!form7.close());
-            close_kept = form7.isVisible();
-            form7.Command1()->click();
+            QVERIFY(!authors_window.close());
+            close_kept = authors_window.isVisible();
+            authors_window.close_button()->click();
         }));
         QVERIFY(escape_kept);
         QVERIFY(close_kept);
@@ -302,16 +302,16 @@ private slots:
         auto program = make_test_program(5);
         program->records().message_box = nullptr;
         program->start();
-        program->Form1()->Command1()->click();
-        QVERIFY(QTest::qWaitForWindowExposed(program->Form2()));
+        program->start_window()->start_button()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(program->table_window()));
 
         QStringList effects;
         connect(&program->sound(), &Sound::requested,
                 [&effects](const QString& path, bool) { effects << path; });
-        auto* item = program->Form2()->findChild<QAction*>(action);
+        auto* item = program->table_window()->findChild<QAction*>(action);
         QVERIFY(item);
-        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(program->Form5())
-                                                           : program->Form7();
+        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(program->rules_window())
+                                                           : program->authors_window();
         auto* label = dialog->findChild<QLabel*>(window == QLatin1String("Form5") ? QStringLiteral("Label2")
                                                                                   : QStringLiteral("Label1"));
         QVERIFY(label);
@@ -322,7 +322,7 @@ private slots:
             QTimer::singleShot(0, dialog, [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(dialog));
                 seen << label->text();
-                const QPoint offset = dialog->frameGeometry().center() - program->Form2()->frameGeometry().center();
+                const QPoint offset = dialog->frameGeometry().center() - program->table_window()->frameGeometry().center();
                 shown_over_table = offset.manhattanLength() <= 4;
                 dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
             });
@@ -356,12 +356,12 @@ private slots:
         program->end_process = [&ended] { ++ended; };
         program->records().message_box = nullptr;
         program->start();
-        QTest::keyClick(program->Form1(), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(program->start_window(), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(ended, 0);
-        program->Form1()->Command1()->click();
-        QVERIFY(QTest::qWaitForWindowExposed(program->Form2()));
+        program->start_window()->start_button()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(program->table_window()));
 
-        QDialog* dialog = action == QLatin1String("Rules") ? static_cast<QDialog*>(program->Form5()) : program->Form7();
+        QDialog* dialog = action == QLatin1String("Rules") ? static_cast<QDialog*>(program->rules_window()) : program->authors_window();
         QTimer::singleShot(0, dialog, [&] {
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
@@ -372,10 +372,10 @@ private slots:
         rescue.setSingleShot(true);
         connect(&rescue, &QTimer::timeout, dialog, [dialog] { dialog->done(QDialog::Rejected); });
         rescue.start(5000);
-        program->Form2()->findChild<QAction*>(action)->trigger();
+        program->table_window()->findChild<QAction*>(action)->trigger();
         QCOMPARE(ended, 1);
         QVERIFY(!dialog->isVisible());
-        QVERIFY(!program->Form2()->isVisible());
+        QVERIFY(!program->table_window()->isVisible());
     }
 };
 

@@ -14,7 +14,7 @@
 #include "records/online_records.h"
 #include "records/record_outbox.h"
 #include "records/top_ten_window.h"
-#include "table/state.h"
+#include "ui/state.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -74,17 +74,17 @@ struct Box {
 
 struct Fixture {
     HttpStub stub;
-    MainGlobals main;
-    InternetTransfer inet;
-    TopTenWindow form3;
-    OnlineRecords records{main, inet, form3, stub.host()};
+    ProgramState main;
+    InternetTransfer transfer;
+    TopTenWindow top_ten_window;
+    OnlineRecords records{main, transfer, top_ten_window, stub.host()};
     QList<Box> boxes;
 
     Fixture()
     {
-        inet.setTimeoutMs(5000);
+        transfer.set_timeout_ms(5000);
         records.message_box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-            boxes << Box{icon, title, text, form3.LblName(0)->text()};
+            boxes << Box{icon, title, text, top_ten_window.name_label(0)->text()};
         };
         stub.serve(kSaveTarget, ok_reply("OK"));
     }
@@ -93,34 +93,34 @@ struct Fixture {
     {
         QStringList out;
         for (int i = 0; i < 10; ++i)
-            out << form3.LblName(i)->text();
+            out << top_ten_window.name_label(i)->text();
         return out;
     }
     QStringList scores() const
     {
         QStringList out;
         for (int i = 0; i < 10; ++i)
-            out << form3.LblScore(i)->text();
+            out << top_ten_window.score_label(i)->text();
         return out;
     }
-    // Runs Records() and waits until its outcome is in the window.
+    // Runs download_top_ten() and waits until its outcome is in the window.
     bool records_and_wait()
     {
         QSignalSpy shown(&records, &OnlineRecords::records_shown);
-        records.Records();
+        records.download_top_ten();
         return shown.wait(10000);
     }
     bool save_and_wait()
     {
         QSignalSpy decided(&records, &OnlineRecords::save_decided);
-        records.Save();
+        records.submit_if_record();
         return decided.wait(10000);
     }
     void mark_rows(const QString& text)
     {
         for (int i = 0; i < 10; ++i) {
-            form3.LblName(i)->setText(text);
-            form3.LblScore(i)->setText(text);
+            top_ten_window.name_label(i)->setText(text);
+            top_ten_window.score_label(i)->setText(text);
         }
     }
 };
@@ -248,22 +248,22 @@ private slots:
 
     void records_with_the_server_down()
     {
-        MainGlobals main;
-        InternetTransfer inet;
-        TopTenWindow form3;
-        OnlineRecords records(main, inet, form3, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
+        ProgramState main;
+        InternetTransfer transfer;
+        TopTenWindow top_ten_window;
+        OnlineRecords records(main, transfer, top_ten_window, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
         int boxes = 0;
         records.message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
         main.record_min = 640;
         QSignalSpy shown(&records, &OnlineRecords::records_shown);
-        records.Records();
+        records.download_top_ten();
         // Nothing is decided inside the call.
         QCOMPARE(boxes, 0);
         QVERIFY(shown.wait(10000));
         QCOMPARE(boxes, 1);
         QCOMPARE(records.records_data, QString());
-        QCOMPARE(form3.LblName(9)->text(), kNoData);
-        QCOMPARE(form3.LblScore(9)->text(), QStringLiteral(" "));
+        QCOMPARE(top_ten_window.name_label(9)->text(), kNoData);
+        QCOMPARE(top_ten_window.score_label(9)->text(), QStringLiteral(" "));
         QCOMPARE(main.record_min, 640.0);
     }
 
@@ -314,7 +314,7 @@ private slots:
         if (downloads > 0)
             QVERIFY(f.save_and_wait());
         else
-            f.records.Save();
+            f.records.submit_if_record();
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
         QTRY_VERIFY(!f.records.outbox().sending());
         QTest::qWait(50);
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(f.records.beats_record, beats);
         QCOMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
         QCOMPARE(f.stub.request_lines.size(), downloads + saves);
-        // Save shows nothing and leaves the window and record_min alone.
+        // submit_if_record shows nothing and leaves the window and record_min alone.
         QVERIFY(f.boxes.isEmpty());
         QCOMPARE(f.main.record_min, record_min);
         QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
@@ -402,7 +402,7 @@ private slots:
         names[0] = name;
         f.stub.serve(kRecordsTarget, ok_reply(records_file(names, kExampleScores).toUtf8()));
         QVERIFY(f.records_and_wait());
-        QLabel* first = f.form3.LblName(0);
+        QLabel* first = f.top_ten_window.name_label(0);
         QCOMPARE(first->text(), QStringLiteral(" 1. ") + name);
         QCOMPARE(first->textFormat(), Qt::PlainText);
         // As rich text the tag would grow the row or draw a picture instead of the name.
@@ -421,27 +421,27 @@ private slots:
         f.stub.serve(kRecordsTarget, slow);
         f.mark_rows(QStringLiteral("old"));
 
-        f.records.ten_Click();
+        f.records.show_top_ten();
         // Open at once, with the rows last known, marked as being refreshed.
-        QVERIFY(f.form3.isVisible());
-        QVERIFY(f.form3.isModal());
+        QVERIFY(f.top_ten_window.isVisible());
+        QVERIFY(f.top_ten_window.isModal());
         QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
         QVERIFY(f.records.refreshing());
-        QVERIFY(!f.form3.LblRefresh()->isHidden());
+        QVERIFY(!f.top_ten_window.refresh_label()->isHidden());
 
         // A second Ctrl+D neither starts nor cancels a download.
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
-        f.records.ten_Click();
-        QVERIFY(f.inet.StillExecuting());
+        f.records.show_top_ten();
+        QVERIFY(f.transfer.busy());
 
         QTRY_COMPARE(f.names(), kExampleNames);
         QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
-        QVERIFY(f.form3.LblRefresh()->isHidden());
+        QVERIFY(f.top_ten_window.refresh_label()->isHidden());
         QCOMPARE(f.main.record_min, 150.0);
         QVERIFY(f.boxes.isEmpty());
-        QCOMPARE(QApplication::focusWidget(), f.form3.Command1());
-        f.form3.Command1()->click();
-        QVERIFY(!f.form3.isVisible());
+        QCOMPARE(QApplication::focusWidget(), f.top_ten_window.close_button());
+        f.top_ten_window.close_button()->click();
+        QVERIFY(!f.top_ten_window.isVisible());
     }
 
     void ten_click_closes_while_the_download_waits()
@@ -450,12 +450,12 @@ private slots:
         StubReply silent;
         silent.answer = false;
         f.stub.serve(kRecordsTarget, silent);
-        f.records.ten_Click();
-        QVERIFY(f.form3.isVisible());
+        f.records.show_top_ten();
+        QVERIFY(f.top_ten_window.isVisible());
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
-        f.form3.Command1()->click();
-        QVERIFY(!f.form3.isVisible());
-        QVERIFY(f.inet.StillExecuting());
+        f.top_ten_window.close_button()->click();
+        QVERIFY(!f.top_ten_window.isVisible());
+        QVERIFY(f.transfer.busy());
     }
 
     // A top ten asked for while the record is on its way waits for it, so it shows it.
@@ -474,7 +474,7 @@ private slots:
         f.stub.serve(kRecordsTarget, ok_reply(QString(kExample).replace(QStringLiteral("Сова>*<5200"),
                                                                        QStringLiteral("Победитель>*<6000"))
                                                   .toUtf8()));
-        f.records.ten_Click();
+        f.records.show_top_ten();
         QTRY_COMPARE(f.names().first(), QStringLiteral(" 1. Победитель"));
         const QList<QByteArray> lines = f.stub.request_lines;
         QCOMPARE(lines.size(), 3);
@@ -482,7 +482,7 @@ private slots:
         QVERIFY(lines[2].contains(kRecordsTarget));
     }
 
-    // Ctrl+D while Save downloads: both end, and the record still goes out.
+    // Ctrl+D while submit_if_record downloads: both end, and the record still goes out.
     void ten_click_during_save_keeps_the_record()
     {
         Fixture f;
@@ -491,15 +491,15 @@ private slots:
         f.stub.serve(kRecordsTarget, slow);
         f.main.player_name = QStringLiteral("Anonymous");
         f.main.bank = 6000;
-        f.records.Save();
+        f.records.submit_if_record();
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
-        f.records.ten_Click();
+        f.records.show_top_ten();
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         QCOMPARE(f.stub.targets_for(kSaveTarget).first(),
                  kSaveTarget + "?Code=" + QByteArray::fromStdString(percent_encode(
                      encode_cp1251(expected_line(QStringLiteral("Anonymous"), 6000).toStdU16String()))));
         QTRY_COMPARE(f.names(), kExampleNames);
-        f.form3.Command1()->click();
+        f.top_ten_window.close_button()->click();
     }
 
     // The bank the bet was won with is the one sent, even when the next bet changed it.
@@ -511,7 +511,7 @@ private slots:
         f.stub.serve(kRecordsTarget, slow);
         f.main.player_name = QStringLiteral("Anonymous");
         f.main.bank = 6000;
-        f.records.Save();
+        f.records.submit_if_record();
         f.main.bank = 10;
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         QVERIFY(f.stub.targets_for(kSaveTarget).first().endsWith("%206000"));

@@ -46,12 +46,12 @@ StubReply status(int code)
 }
 
 struct Run {
-    InternetTransfer inet;
+    InternetTransfer transfer;
     std::unique_ptr<RecordOutbox> outbox;
     Run(const HttpStub& stub, const QString& file)
     {
-        inet.setTimeoutMs(400);
-        outbox = std::make_unique<RecordOutbox>(inet, QStringLiteral("http://") + stub.host()
+        transfer.set_timeout_ms(400);
+        outbox = std::make_unique<RecordOutbox>(transfer, QStringLiteral("http://") + stub.host()
                                                           + QString::fromLatin1(kSaveTarget),
                                                 file);
         outbox->set_retry_delays(100, 400);

@@ -23,8 +23,8 @@
 #include "shell/fonts.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
-#include "table/table_window.h"
 #include "support/test_program.h"
+#include "table/table_window.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -73,7 +73,7 @@ bool open_and_close(QAction* item, Window* window)
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (window->isVisible() && !seen) {
             seen = true;
-            window->Command1()->click();
+            window->close_button()->click();
         }
     });
     closer.start();
@@ -109,16 +109,16 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         program->start();
-        QVERIFY(program->Form1()->isVisible());
+        QVERIFY(program->start_window()->isVisible());
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QTRY_COMPARE(stub.request_lines.size(), 1);
-        QVERIFY(program->Inet1().StillExecuting());
-        QCOMPARE(program->Inet1().timeoutMs(), 60'000);
+        QVERIFY(program->transfer().busy());
+        QCOMPARE(program->transfer().timeout_ms(), 60'000);
 
         // The player starts meanwhile; the game is the player's.
-        program->Form1()->Text1()->setText(QStringLiteral("Вася"));
-        program->Form1()->Command1()->click();
-        QVERIFY(program->Form2()->isVisible());
+        program->start_window()->name_box()->setText(QStringLiteral("Вася"));
+        program->start_window()->start_button()->click();
+        QVERIFY(program->table_window()->isVisible());
         QVERIFY(boxes.texts.isEmpty());
     }
 
@@ -127,22 +127,22 @@ private slots:
         auto program = make_test_program(1, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
         BoxWatcher boxes;
         program->start();
-        QVERIFY(program->Form1()->isVisible());
+        QVERIFY(program->start_window()->isVisible());
         QTRY_COMPARE(boxes.texts.size(), 1);
         QCOMPARE(boxes.texts[0], QStringLiteral("Невозможно загрузить результаты!\n"
                                                 "Проверьте соединение с Интернет или повторите операцию позже..."));
         // Over the start window, the one showing.
         QCOMPARE(boxes.parents[0], QStringLiteral("Form1"));
-        TopTenWindow* form3 = program->Form3();
-        QCOMPARE(form3->windowTitle(), QStringLiteral("Фортакля"));
+        TopTenWindow* top_ten_window = program->top_ten_window();
+        QCOMPARE(top_ten_window->windowTitle(), QStringLiteral("Фортакля"));
         for (int i = 0; i < 10; ++i) {
-            QCOMPARE(form3->LblName(i)->text(), QStringLiteral("Нет данных..."));
-            QCOMPARE(form3->LblScore(i)->text(), QStringLiteral(" "));
+            QCOMPARE(top_ten_window->name_label(i)->text(), QStringLiteral("Нет данных..."));
+            QCOMPARE(top_ten_window->score_label(i)->text(), QStringLiteral(" "));
         }
         QCOMPARE(program->main.record_min, 0.0);
         QTest::qWait(200);
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY(program->Form1()->isVisible());
+        QVERIFY(program->start_window()->isVisible());
     }
 
     void start_with_the_server_up()
@@ -156,7 +156,7 @@ private slots:
         program->records().message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
 
         program->start();
-        QTRY_COMPARE(program->Form3()->LblName(9)->text(), QStringLiteral(" 10. Гусь"));
+        QTRY_COMPARE(program->top_ten_window()->name_label(9)->text(), QStringLiteral(" 10. Гусь"));
         QCOMPARE(boxes, 0);
         QCOMPARE(stub.request_lines,
                  QList<QByteArray>{"GET /games/tesmora/fortaklya/internet/one/records.dat HTTP/1.1"});
@@ -178,22 +178,22 @@ private slots:
         auto program = make_test_program(1, stub.host());
         BoxWatcher boxes;
         program->start();
-        program->Form1()->Text1()->setText(QStringLiteral("Победитель"));
-        program->Form1()->Command1()->click();
-        TableWindow* table = program->Form2();
+        program->start_window()->name_box()->setText(QStringLiteral("Победитель"));
+        program->start_window()->start_button()->click();
+        TableWindow* table = program->table_window();
         QVERIFY(QTest::qWaitForWindowActive(table));
-        QVERIFY(program->Inet1().StillExecuting());
+        QVERIFY(program->transfer().busy());
 
-        QVERIFY2(open_and_close(table->Rules(), program->Form5()), "F1");
-        QVERIFY2(open_and_close(table->Autors(), program->Form7()), "F2");
-        QVERIFY2(open_and_close(table->ten(), program->Form3()), "Ctrl+D");
+        QVERIFY2(open_and_close(table->rules_action(), program->rules_window()), "F1");
+        QVERIFY2(open_and_close(table->authors_action(), program->authors_window()), "F2");
+        QVERIFY2(open_and_close(table->top_ten_action(), program->top_ten_window()), "Ctrl+D");
         // The top ten opened and closed with its rows still being refreshed.
         QVERIFY(program->records().refreshing());
-        QVERIFY(program->Inet1().StillExecuting());
+        QVERIFY(program->transfer().busy());
 
         // A won bet while the downloads wait: its record goes out all the same.
         program->main.bank = 6000;
-        program->records().Save();
+        program->records().submit_if_record();
         QTRY_COMPARE_WITH_TIMEOUT(stub.targets_for(kSaveTarget).size(), 1, 10000);
         QVERIFY(stub.targets_for(kSaveTarget).first().endsWith("%206000"));
         QVERIFY(boxes.texts.isEmpty());
@@ -221,7 +221,7 @@ private slots:
             QCOMPARE(program->records().outbox().file_path(), outbox);
             program->main.player_name = QStringLiteral("Лис");
             program->main.bank = 6000;
-            program->records().Save();
+            program->records().submit_if_record();
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);
             QVERIFY(program->records().outbox().sending());
             QElapsedTimer clock;

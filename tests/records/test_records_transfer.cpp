@@ -30,11 +30,11 @@ QString url_of(const HttpStub& stub, const QByteArray& path = kPath)
 }
 
 // Starts a transfer and waits (in the test, not in the game) for its result.
-std::optional<TransferResult> fetch(InternetTransfer& inet, const QString& url, int wait_ms = 15000)
+std::optional<TransferResult> fetch(InternetTransfer& transfer, const QString& url, int wait_ms = 15000)
 {
     QObject context;
     auto result = std::make_shared<std::optional<TransferResult>>();
-    inet.get(url, &context, [result](const TransferResult& r) { *result = r; });
+    transfer.get(url, &context, [result](const TransferResult& r) { *result = r; });
     // It never answers from inside the call.
     if (result->has_value())
         return TransferResult{true, -1, QStringLiteral("answered inside get()")};
@@ -42,28 +42,28 @@ std::optional<TransferResult> fetch(InternetTransfer& inet, const QString& url, 
     return *result;
 }
 
-QString body_of(InternetTransfer& inet, const QString& url)
+QString body_of(InternetTransfer& transfer, const QString& url)
 {
-    const auto result = fetch(inet, url);
+    const auto result = fetch(transfer, url);
     return result ? result->body : QStringLiteral("<no result>");
 }
 
 // Counts the paints that happen while a transfer is running.
 class PaintProbe : public QWidget {
 public:
-    explicit PaintProbe(const InternetTransfer& inet) : inet_(inet) { resize(40, 40); }
+    explicit PaintProbe(const InternetTransfer& transfer) : transfer_(transfer) { resize(40, 40); }
     int paints_while_busy = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter(this).fillRect(rect(), Qt::white);
-        if (inet_.StillExecuting())
+        if (transfer_.busy())
             ++paints_while_busy;
     }
 
 private:
-    const InternetTransfer& inet_;
+    const InternetTransfer& transfer_;
 };
 
 } // namespace
@@ -103,27 +103,27 @@ private slots:
         QFETCH(QString, expected);
         HttpStub stub;
         stub.serve(kPath, reply);
-        InternetTransfer inet;
-        const auto result = fetch(inet, url_of(stub));
+        InternetTransfer transfer;
+        const auto result = fetch(transfer, url_of(stub));
         QVERIFY(result);
         QCOMPARE(result->status, reply.status);
         QCOMPARE(result->ok, !expected.isEmpty());
         QCOMPARE(result->body.size(), expected.size());
         QCOMPARE(result->body, expected);
         QCOMPARE(stub.request_lines.size(), 1);
-        QVERIFY(!inet.StillExecuting());
+        QVERIFY(!transfer.busy());
     }
 
     void unreachable_server_gives_an_empty_text()
     {
-        InternetTransfer inet;
-        inet.setTimeoutMs(5000);
-        const auto result = fetch(inet, QStringLiteral("http://127.0.0.1:%1/x").arg(closed_port()));
+        InternetTransfer transfer;
+        transfer.set_timeout_ms(5000);
+        const auto result = fetch(transfer, QStringLiteral("http://127.0.0.1:%1/x").arg(closed_port()));
         QVERIFY(result);
         QVERIFY(!result->ok);
         QCOMPARE(result->status, 0);
         QCOMPARE(result->body, QString());
-        QVERIFY(!inet.StillExecuting());
+        QVERIFY(!transfer.busy());
     }
 
     void silent_server_ends_at_the_time_out()
@@ -132,15 +132,15 @@ private slots:
         StubReply silent;
         silent.answer = false;
         stub.serve(kPath, silent);
-        InternetTransfer inet;
-        inet.setTimeoutMs(300);
-        const auto result = fetch(inet, url_of(stub), 5000);
+        InternetTransfer transfer;
+        transfer.set_timeout_ms(300);
+        const auto result = fetch(transfer, url_of(stub), 5000);
         QVERIFY2(result, "the time-out did not end the transfer");
         QVERIFY(!result->ok);
         QCOMPARE(result->status, 0);
         // The request arrived: it was the waiting that ended, not the connection.
         QCOMPARE(stub.request_lines.size(), 1);
-        QVERIFY(!inet.StillExecuting());
+        QVERIFY(!transfer.busy());
     }
 
     void trickling_server_ends_at_the_time_out()
@@ -151,17 +151,17 @@ private slots:
         slow.body = QByteArray(200, 'x');
         slow.trickle_ms = 40;
         stub.serve(kPath, slow);
-        InternetTransfer inet;
-        inet.setTimeoutMs(500);
-        const auto result = fetch(inet, url_of(stub), 5000);
+        InternetTransfer transfer;
+        transfer.set_timeout_ms(500);
+        const auto result = fetch(transfer, url_of(stub), 5000);
         QVERIFY2(result, "the deadline did not end the transfer");
         QVERIFY(!result->ok);
-        QVERIFY(!inet.StillExecuting());
+        QVERIFY(!transfer.busy());
     }
 
     void the_game_waits_a_minute()
     {
-        QCOMPARE(InternetTransfer().timeoutMs(), 60'000);
+        QCOMPARE(InternetTransfer().timeout_ms(), 60'000);
     }
 
     void cancel_ends_the_running_transfer()
@@ -170,17 +170,17 @@ private slots:
         StubReply silent;
         silent.answer = false;
         stub.serve(kPath, silent);
-        InternetTransfer inet;
-        inet.Cancel(); // nothing runs: harmless
-        QVERIFY(!inet.StillExecuting());
+        InternetTransfer transfer;
+        transfer.cancel_all(); // nothing runs: harmless
+        QVERIFY(!transfer.busy());
 
         QObject context;
         int results = 0;
-        inet.get(url_of(stub), &context, [&](const TransferResult&) { ++results; });
-        QVERIFY(inet.StillExecuting());
+        transfer.get(url_of(stub), &context, [&](const TransferResult&) { ++results; });
+        QVERIFY(transfer.busy());
         QTRY_COMPARE(stub.request_lines.size(), 1);
-        inet.Cancel();
-        QVERIFY(!inet.StillExecuting());
+        transfer.cancel_all();
+        QVERIFY(!transfer.busy());
         QTest::qWait(200);
         QCOMPARE(results, 0);
     }
@@ -192,13 +192,13 @@ private slots:
         late.body = "late";
         late.delay_ms = 200;
         stub.serve(kPath, late);
-        InternetTransfer inet;
+        InternetTransfer transfer;
         int results = 0;
         {
             QObject context;
-            inet.get(url_of(stub), &context, [&](const TransferResult&) { ++results; });
+            transfer.get(url_of(stub), &context, [&](const TransferResult&) { ++results; });
         }
-        QTRY_VERIFY(!inet.StillExecuting());
+        QTRY_VERIFY(!transfer.busy());
         QCOMPARE(results, 0);
     }
 
@@ -213,20 +213,20 @@ private slots:
         quick.body = "quick";
         stub.serve("/slow", slow);
         stub.serve("/quick", quick);
-        InternetTransfer inet;
+        InternetTransfer transfer;
         QObject context;
         QStringList order;
-        inet.get(url_of(stub, "/slow"), &context, [&](const TransferResult& r) { order << r.body; });
-        inet.get(url_of(stub, "/quick"), &context, [&](const TransferResult& r) { order << r.body; });
-        QCOMPARE(inet.running(), 2);
+        transfer.get(url_of(stub, "/slow"), &context, [&](const TransferResult& r) { order << r.body; });
+        transfer.get(url_of(stub, "/quick"), &context, [&](const TransferResult& r) { order << r.body; });
+        QCOMPARE(transfer.running(), 2);
         QTRY_COMPARE(order, (QStringList{"quick", "slow"}));
-        QVERIFY(!inet.StillExecuting());
+        QVERIFY(!transfer.busy());
     }
 
     void only_http_addresses_are_fetched()
     {
-        InternetTransfer inet;
-        const auto result = fetch(inet, QStringLiteral("file:///etc/passwd"));
+        InternetTransfer transfer;
+        const auto result = fetch(transfer, QStringLiteral("file:///etc/passwd"));
         QVERIFY(result);
         QVERIFY(!result->ok);
         QCOMPARE(result->body, QString());
@@ -256,9 +256,9 @@ private slots:
         redirect.extra_headers = "Location: " + url_of(same_host ? stub : elsewhere, target).toLatin1() + "\r\n";
         stub.serve(kPath, redirect);
 
-        InternetTransfer inet;
-        inet.setTimeoutMs(5000);
-        QCOMPARE(body_of(inet, url_of(stub)), expected);
+        InternetTransfer transfer;
+        transfer.set_timeout_ms(5000);
+        QCOMPARE(body_of(transfer, url_of(stub)), expected);
         QCOMPARE(elsewhere.request_lines.size(), 0);
     }
 
@@ -269,12 +269,12 @@ private slots:
         late.body = "late";
         late.delay_ms = 400;
         stub.serve(kPath, late);
-        InternetTransfer inet;
-        PaintProbe probe(inet);
+        InternetTransfer transfer;
+        PaintProbe probe(transfer);
         probe.show();
         QVERIFY(QTest::qWaitForWindowExposed(&probe));
         QTimer::singleShot(100, &probe, [&] { probe.update(); });
-        QCOMPARE(body_of(inet, url_of(stub)), QStringLiteral("late"));
+        QCOMPARE(body_of(transfer, url_of(stub)), QStringLiteral("late"));
         QVERIFY(probe.paints_while_busy > 0);
     }
 
@@ -307,8 +307,8 @@ private slots:
         if (!content_type.isEmpty())
             reply.extra_headers = "Content-Type: " + content_type + "\r\n";
         stub.serve(kPath, reply);
-        InternetTransfer inet;
-        QCOMPARE(body_of(inet, url_of(stub)), expected);
+        InternetTransfer transfer;
+        QCOMPARE(body_of(transfer, url_of(stub)), expected);
     }
 
     // The environment's proxy carries requests to other hosts, never to this machine.
@@ -339,9 +339,9 @@ private slots:
             qputenv("no_proxy", no_proxy.toLatin1());
         const QString url = loopback ? url_of(direct) : QStringLiteral("http://records.invalid") + QString::fromLatin1(kPath);
 
-        InternetTransfer inet;
-        inet.setTimeoutMs(5000);
-        const auto result = fetch(inet, url);
+        InternetTransfer transfer;
+        transfer.set_timeout_ms(5000);
+        const auto result = fetch(transfer, url);
         qunsetenv("http_proxy");
         qunsetenv("no_proxy");
         QVERIFY(result);

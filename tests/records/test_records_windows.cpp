@@ -61,8 +61,8 @@ private slots:
         QFETCH(bool, bold);
         QFETCH(int, alignment);
         QFETCH(QString, text);
-        TopTenWindow form3;
-        auto* widget = form3.findChild<QWidget*>(name);
+        TopTenWindow top_ten_window;
+        auto* widget = top_ten_window.findChild<QWidget*>(name);
         QVERIFY2(widget, qPrintable(name));
         QCOMPARE(widget->geometry(), geometry);
         QCOMPARE(widget->font().family(), QStringLiteral("Comic Sans MS"));
@@ -82,40 +82,40 @@ private slots:
 
     void top_ten_window()
     {
-        TopTenWindow form3;
-        QCOMPARE(form3.objectName(), QStringLiteral("Form3"));
-        QCOMPARE(form3.minimumSize(), QSize(384, 312));
-        QCOMPARE(form3.maximumSize(), QSize(384, 312));
-        const Qt::WindowFlags flags = form3.windowFlags();
+        TopTenWindow top_ten_window;
+        QCOMPARE(top_ten_window.objectName(), QStringLiteral("Form3"));
+        QCOMPARE(top_ten_window.minimumSize(), QSize(384, 312));
+        QCOMPARE(top_ten_window.maximumSize(), QSize(384, 312));
+        const Qt::WindowFlags flags = top_ten_window.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QList<QWidget*> focusable;
-        for (QWidget* child : form3.findChildren<QWidget*>())
+        for (QWidget* child : top_ten_window.findChildren<QWidget*>())
             if (child->focusPolicy() != Qt::NoFocus)
                 focusable << child;
-        QCOMPARE(focusable, QList<QWidget*>{form3.Command1()});
+        QCOMPARE(focusable, QList<QWidget*>{top_ten_window.close_button()});
 
-        form3.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form3));
-        form3.Command1()->click();
-        QVERIFY(!form3.isVisible());
+        top_ten_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top_ten_window));
+        top_ten_window.close_button()->click();
+        QVERIFY(!top_ten_window.isVisible());
     }
 
     void top_ten_rows_are_readable()
     {
-        TopTenWindow form3;
+        TopTenWindow top_ten_window;
         for (int i = 0; i < 10; ++i) {
-            form3.LblName(i)->setText(kNames[i]);
-            form3.LblScore(i)->setText(kScores[i]);
+            top_ten_window.name_label(i)->setText(kNames[i]);
+            top_ten_window.score_label(i)->setText(kScores[i]);
         }
-        const QImage image = form3.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage image = top_ten_window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString dir = qEnvironmentVariable("FORTAKLYA_GRAB_DIR");
         if (!dir.isEmpty())
             image.save(QDir(dir).filePath(QStringLiteral("top_ten.png")));
 
         const qreal ratio = image.devicePixelRatio();
         for (int i = 0; i < 10; ++i) {
-            for (QLabel* label : {form3.LblName(i), form3.LblScore(i)}) {
+            for (QLabel* label : {top_ten_window.name_label(i), top_ten_window.score_label(i)}) {
                 const QRect area(label->geometry().topLeft() * ratio, label->geometry().size() * ratio);
                 std::vector<int> levels;
                 for (int y = area.top(); y <= area.bottom(); ++y)
@@ -127,21 +127,21 @@ private slots:
                 QVERIFY2(levels[levels.size() / 2] > 170, qPrintable(label->objectName()));
             }
             // The score's digits end at the right edge, clear of the name.
-            QVERIFY(form3.LblName(i)->geometry().right() < form3.LblScore(i)->geometry().right());
+            QVERIFY(top_ten_window.name_label(i)->geometry().right() < top_ten_window.score_label(i)->geometry().right());
         }
     }
 
     void records_text_window()
     {
-        RecordsTextWindow form6;
-        QCOMPARE(form6.objectName(), QStringLiteral("Form6"));
-        QCOMPARE(form6.minimumSize(), QSize(286, 335));
-        QCOMPARE(form6.maximumSize(), QSize(286, 335));
-        const Qt::WindowFlags flags = form6.windowFlags();
+        RecordsTextWindow records_text_window;
+        QCOMPARE(records_text_window.objectName(), QStringLiteral("Form6"));
+        QCOMPARE(records_text_window.minimumSize(), QSize(286, 335));
+        QCOMPARE(records_text_window.maximumSize(), QSize(286, 335));
+        const Qt::WindowFlags flags = records_text_window.windowFlags();
         QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                            | Qt::WindowMaximizeButtonHint)));
 
-        QPlainTextEdit* text = form6.txt_records();
+        QPlainTextEdit* text = records_text_window.records_box();
         QCOMPARE(text->objectName(), QStringLiteral("txt_records"));
         QCOMPARE(text->geometry(), QRect(16, 24, 249, 297));
         QVERIFY(text->toPlainText().isEmpty());
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QVERIFY(!text->accessibleName().isEmpty());
 
-        QPushButton* button = form6.Command1();
+        QPushButton* button = records_text_window.close_button();
         QCOMPARE(button->objectName(), QStringLiteral("Command1"));
         QCOMPARE(button->text(), QStringLiteral("X"));
         QCOMPARE(button->geometry(), QRect(232, 0, 49, 21));
@@ -157,25 +157,25 @@ private slots:
         QCOMPARE(button->font().pointSizeF(), 12.0);
         QVERIFY(button->font().bold());
 
-        form6.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form6));
+        records_text_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&records_text_window));
         text->setPlainText(QStringLiteral("1. Сова 5200"));
         button->click();
-        QVERIFY(!form6.isVisible());
+        QVERIFY(!records_text_window.isVisible());
         QVERIFY(text->toPlainText().isEmpty());
     }
 
     void closing_the_records_text_window_ends_the_program()
     {
-        RecordsTextWindow form6;
+        RecordsTextWindow records_text_window;
         int closes = 0;
-        form6.on_close = [&] { ++closes; };
-        form6.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form6));
-        QTest::keyClick(&form6, Qt::Key_Escape); // no way out but the button
-        QVERIFY(form6.isVisible());
+        records_text_window.on_close = [&] { ++closes; };
+        records_text_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&records_text_window));
+        QTest::keyClick(&records_text_window, Qt::Key_Escape); // no way out but the button
+        QVERIFY(records_text_window.isVisible());
         QCOMPARE(closes, 0);
-        form6.close();
+        records_text_window.close();
         QCOMPARE(closes, 1);
     }
 };

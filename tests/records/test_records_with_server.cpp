@@ -10,7 +10,7 @@
 #include "records/online_records.h"
 #include "records/record_outbox.h"
 #include "records/top_ten_window.h"
-#include "table/state.h"
+#include "ui/state.h"
 
 using namespace fortaklya;
 
@@ -42,38 +42,38 @@ private slots:
 
     void a_won_bank_enters_the_top_ten()
     {
-        MainGlobals main;
-        InternetTransfer inet;
-        inet.setTimeoutMs(10'000);
-        TopTenWindow form3;
-        OnlineRecords records(main, inet, form3, host_);
+        ProgramState main;
+        InternetTransfer transfer;
+        transfer.set_timeout_ms(10'000);
+        TopTenWindow top_ten_window;
+        OnlineRecords records(main, transfer, top_ten_window, host_);
         int boxes = 0;
         records.message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
 
         QSignalSpy shown(&records, &OnlineRecords::records_shown);
-        records.Records();
+        records.download_top_ten();
         QVERIFY(shown.wait(10'000));
         QCOMPARE(boxes, 0);
-        QCOMPARE(form3.LblName(0)->text(), QStringLiteral(" 1. "));
-        QCOMPARE(form3.LblScore(0)->text(), QStringLiteral("0"));
+        QCOMPARE(top_ten_window.name_label(0)->text(), QStringLiteral(" 1. "));
+        QCOMPARE(top_ten_window.score_label(0)->text(), QStringLiteral("0"));
         QCOMPARE(main.record_min, 0.0);
 
         main.player_name = QStringLiteral("Ёжик & Ґ #1 + 50%?");
         main.bank = 5200;
         QSignalSpy decided(&records, &OnlineRecords::save_decided);
-        records.Save();
+        records.submit_if_record();
         QVERIFY(decided.wait(10'000));
         QCOMPARE(records.beats_record, 1);
 
         // Asked for at once, the top ten waits for the record and shows it.
-        records.Records();
+        records.download_top_ten();
         QVERIFY(shown.wait(10'000));
         QCOMPARE(records.outbox().pending(), QStringList());
         QCOMPARE(boxes, 0);
         // Ґ is no letter of windows-1251's Russian run but it is in the code page.
-        QCOMPARE(form3.LblName(0)->text(), QStringLiteral(" 1. Ёжик & Ґ #1 + 50%?"));
-        QCOMPARE(form3.LblScore(0)->text(), QStringLiteral("5200"));
-        QCOMPARE(form3.LblName(1)->text(), QStringLiteral(" 2. "));
+        QCOMPARE(top_ten_window.name_label(0)->text(), QStringLiteral(" 1. Ёжик & Ґ #1 + 50%?"));
+        QCOMPARE(top_ten_window.score_label(0)->text(), QStringLiteral("5200"));
+        QCOMPARE(top_ten_window.name_label(1)->text(), QStringLiteral(" 2. "));
     }
 
 private:

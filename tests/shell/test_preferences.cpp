@@ -58,8 +58,8 @@ std::unique_ptr<Program> start_program()
 
 void enter_name(Program& program, const QString& name)
 {
-    program.Form1()->Text1()->setText(name);
-    program.Form1()->Command1()->click();
+    program.start_window()->name_box()->setText(name);
+    program.start_window()->start_button()->click();
 }
 
 } // namespace
@@ -96,30 +96,30 @@ private slots:
             auto first = start_program();
             QVERIFY(first);
             // Nothing kept yet: both switches on and the hint in the name box.
-            QVERIFY(first->Form2()->sounds()->isChecked());
-            QVERIFY(first->Form2()->music()->isChecked());
-            QCOMPARE(first->Form1()->Text1()->text(), QStringLiteral("Введите имя"));
+            QVERIFY(first->table_window()->sounds_action()->isChecked());
+            QVERIFY(first->table_window()->music_action()->isChecked());
+            QCOMPARE(first->start_window()->name_box()->text(), QStringLiteral("Введите имя"));
             enter_name(*first, name);
-            first->Form2()->sounds()->trigger();
-            first->Form2()->music()->trigger();
-            QVERIFY(!first->Form2()->sounds()->isChecked());
-            QVERIFY(!first->Form2()->music()->isChecked());
+            first->table_window()->sounds_action()->trigger();
+            first->table_window()->music_action()->trigger();
+            QVERIFY(!first->table_window()->sounds_action()->isChecked());
+            QVERIFY(!first->table_window()->music_action()->isChecked());
         }
         QVERIFY(QFile::exists(file));
         {
             auto second = start_program();
-            QVERIFY(!second->Form2()->sounds()->isChecked());
-            QVERIFY(!second->Form2()->music()->isChecked());
-            QCOMPARE(second->Form1()->Text1()->text(), name);
+            QVERIFY(!second->table_window()->sounds_action()->isChecked());
+            QVERIFY(!second->table_window()->music_action()->isChecked());
+            QCOMPARE(second->start_window()->name_box()->text(), name);
             // Offered, and taken as typed when the player just goes on.
-            second->Form1()->Command1()->click();
+            second->start_window()->start_button()->click();
             QCOMPARE(second->main.player_name, name);
-            QCOMPARE(second->Form2()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
-            second->Form2()->music()->trigger();
+            QCOMPARE(second->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
+            second->table_window()->music_action()->trigger();
         }
         auto third = start_program();
-        QVERIFY(!third->Form2()->sounds()->isChecked());
-        QVERIFY(third->Form2()->music()->isChecked());
+        QVERIFY(!third->table_window()->sounds_action()->isChecked());
+        QVERIFY(third->table_window()->music_action()->isChecked());
     }
 
     // A zoom the player chose opens the next game; back at the fitted size, nothing is kept.
@@ -139,7 +139,7 @@ private slots:
         {
             auto first = start_program();
             fitted = first->scale().factor();
-            fitted_width = first->Form2()->width();
+            fitted_width = first->table_window()->width();
             first->scale().zoom_in();
             zoomed = first->scale().factor();
             QVERIFY2(zoomed > fitted, "the test screen leaves no room to zoom in");
@@ -147,7 +147,7 @@ private slots:
         {
             auto second = start_program();
             QCOMPARE(second->scale().factor(), zoomed);
-            QVERIFY(second->Form2()->width() > fitted_width);
+            QVERIFY(second->table_window()->width() > fitted_width);
             second->scale().zoom_reset();
         }
         auto third = start_program();
@@ -168,7 +168,7 @@ private slots:
             QCOMPARE(second->main.player_name, QStringLiteral("Anonymous"));
         }
         auto third = start_program();
-        QCOMPARE(third->Form1()->Text1()->text(), QStringLiteral("Петя"));
+        QCOMPARE(third->start_window()->name_box()->text(), QStringLiteral("Петя"));
     }
 
     // A damaged file: the program starts with the defaults and, where the file can be
@@ -218,21 +218,21 @@ private slots:
         {
             auto first = start_program();
             QVERIFY(first);
-            QVERIFY(first->Form1()->isVisible());
-            QVERIFY(first->Form2()->sounds()->isChecked());
-            QVERIFY(first->Form2()->music()->isChecked());
-            QCOMPARE(first->Form1()->Text1()->text(), QStringLiteral("Введите имя"));
+            QVERIFY(first->start_window()->isVisible());
+            QVERIFY(first->table_window()->sounds_action()->isChecked());
+            QVERIFY(first->table_window()->music_action()->isChecked());
+            QCOMPARE(first->start_window()->name_box()->text(), QStringLiteral("Введите имя"));
             QCOMPARE(first->preferences().scale(), std::nullopt);
-            first->Form2()->sounds()->trigger();
+            first->table_window()->sounds_action()->trigger();
             enter_name(*first, QStringLiteral("Маша"));
-            QVERIFY(first->Form2()->isVisible());
-            QVERIFY(!first->Form2()->sounds()->isChecked());
+            QVERIFY(first->table_window()->isVisible());
+            QVERIFY(!first->table_window()->sounds_action()->isChecked());
         }
         auto second = start_program();
         QVERIFY(second);
-        QCOMPARE(second->Form2()->sounds()->isChecked(), !writable);
-        QVERIFY(second->Form2()->music()->isChecked());
-        QCOMPARE(second->Form1()->Text1()->text(), writable ? QStringLiteral("Маша") : QStringLiteral("Введите имя"));
+        QCOMPARE(second->table_window()->sounds_action()->isChecked(), !writable);
+        QVERIFY(second->table_window()->music_action()->isChecked());
+        QCOMPARE(second->start_window()->name_box()->text(), writable ? QStringLiteral("Маша") : QStringLiteral("Введите имя"));
         if (writable)
             QVERIFY(QFileInfo(file).size() < 4096);
     }

@@ -11,11 +11,11 @@
 #include "help/rules_window.h"
 #include "records/records_text_window.h"
 #include "records/top_ten_window.h"
-#include "table/message_window.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
-#include "table/table_window.h"
 #include "support/test_program.h"
+#include "table/message_window.h"
+#include "table/table_window.h"
 
 using namespace fortaklya;
 using fortaklya::testing::make_test_program;
@@ -74,21 +74,21 @@ private slots:
                 [&effects](const QString& path, bool played) { effects.push_back({path, played}); });
         program->start();
 
-        const QList<QWidget*> windows{program->Form1(), program->Form2(), program->Form3(),
-                                      program->Form4(), program->Form5(),
-                                      program->Form6(), program->Form7()};
+        const QList<QWidget*> windows{program->start_window(), program->table_window(), program->top_ten_window(),
+                                      program->message_window(), program->rules_window(),
+                                      program->records_text_window(), program->authors_window()};
         for (QWidget* window : windows)
             QCOMPARE(window->windowTitle(), QStringLiteral("Фортакля"));
-        QVERIFY(program->Form1()->isVisible());
+        QVERIFY(program->start_window()->isVisible());
         for (QWidget* window : windows.mid(1))
             QVERIFY(!window->isVisible());
-        QVERIFY(program->Form2()->sounds()->isChecked());
-        QVERIFY(program->Form2()->music()->isChecked());
+        QVERIFY(program->table_window()->sounds_action()->isChecked());
+        QVERIFY(program->table_window()->music_action()->isChecked());
         QCOMPARE(program->main.bank, 100);
         QCOMPARE(program->table.deck_pos, 1);
         QCOMPARE(program->main.record_min, 0.0);
         QCOMPARE(program->main.track_prev, program->main.track_cur);
-        QVERIFY(program->Form1()->start_picture() == 0 || program->Form1()->start_picture() == 1);
+        QVERIFY(program->start_window()->start_picture() == 0 || program->start_window()->start_picture() == 1);
         // The ring and the shuffle were asked for before the effects were switched on.
         QVERIFY(!effects.empty());
         for (const auto& [path, played] : effects)
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(boxes.window_visible_during_box);
         QTest::qWait(100);
         QCOMPARE(boxes.titles.size(), 1);
-        QCOMPARE(program->Form1()->Text1()->text(), QStringLiteral("Введите имя"));
+        QCOMPARE(program->start_window()->name_box()->text(), QStringLiteral("Введите имя"));
     }
 
     // Nothing but the start window exists until it has been painted; then the rest of the
@@ -109,23 +109,23 @@ private slots:
         BoxAnswerer boxes;
         auto program = make_program_as_played(3);
         bool others_made_at_paint = true;
-        connect(program->Form1(), &StartWindow::first_painted,
-                [&] { others_made_at_paint = program->Form2() != nullptr; });
+        connect(program->start_window(), &StartWindow::first_painted,
+                [&] { others_made_at_paint = program->table_window() != nullptr; });
         program->start();
-        QVERIFY(program->Form1()->isVisible());
-        QCOMPARE(program->Form1()->windowTitle(), QStringLiteral("Фортакля"));
-        QVERIFY(program->Form1()->start_picture() == 0 || program->Form1()->start_picture() == 1);
-        QVERIFY(program->Form2() == nullptr);
+        QVERIFY(program->start_window()->isVisible());
+        QCOMPARE(program->start_window()->windowTitle(), QStringLiteral("Фортакля"));
+        QVERIFY(program->start_window()->start_picture() == 0 || program->start_window()->start_picture() == 1);
+        QVERIFY(program->table_window() == nullptr);
 
-        QTRY_VERIFY(program->Form2() != nullptr);
+        QTRY_VERIFY(program->table_window() != nullptr);
         QVERIFY(!others_made_at_paint);
-        for (QWidget* window : QList<QWidget*>{program->Form2(), program->Form3(), program->Form4(),
-                                               program->Form5(), program->Form6(), program->Form7()}) {
+        for (QWidget* window : QList<QWidget*>{program->table_window(), program->top_ten_window(), program->message_window(),
+                                               program->rules_window(), program->records_text_window(), program->authors_window()}) {
             QCOMPARE(window->windowTitle(), QStringLiteral("Фортакля"));
             QVERIFY(!window->isVisible());
         }
-        QVERIFY(program->Form2()->sounds()->isChecked());
-        QVERIFY(program->Form2()->music()->isChecked());
+        QVERIFY(program->table_window()->sounds_action()->isChecked());
+        QVERIFY(program->table_window()->music_action()->isChecked());
         QCOMPARE(program->main.bank, 100);
         QCOMPARE(program->table.deck_pos, 1);
         QCOMPARE(program->main.track_prev, program->main.track_cur);
@@ -139,13 +139,13 @@ private slots:
         BoxAnswerer boxes;
         auto program = make_program_as_played(4);
         program->start();
-        program->Form1()->Command1()->click();
-        QVERIFY(program->Form2() != nullptr);
-        QVERIFY(program->Form2()->isVisible());
-        QCOMPARE(program->Form2()->windowTitle(), QStringLiteral("Фортакля (Anonymous)"));
+        program->start_window()->start_button()->click();
+        QVERIFY(program->table_window() != nullptr);
+        QVERIFY(program->table_window()->isVisible());
+        QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (Anonymous)"));
         QCOMPARE(program->main.bank, 100);
         QCOMPARE(program->table.deck_pos, 1);
-        QVERIFY(program->Form2()->sounds()->isChecked());
+        QVERIFY(program->table_window()->sounds_action()->isChecked());
         const Deck dealt = program->table.deck;
         const auto track = program->main.track_cur;
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
@@ -164,11 +164,11 @@ private slots:
         int ended = 0;
         program->end_process = [&ended] { ++ended; };
         program->start();
-        program->Form1()->close();
+        program->start_window()->close();
         QTest::qWait(100);
         program->finish_start();
         QCOMPARE(ended, 1);
-        QVERIFY(program->Form2() == nullptr);
+        QVERIFY(program->table_window() == nullptr);
     }
 
     void name_rules_data()
@@ -201,13 +201,13 @@ private slots:
                     if (path.endsWith(QLatin1String("/button.wav")))
                         played.push_back(was_played);
                 });
-        program->Form1()->Text1()->setText(typed);
-        program->Form1()->Command1()->click();
+        program->start_window()->name_box()->setText(typed);
+        program->start_window()->start_button()->click();
         QCOMPARE(program->main.player_name, name);
-        QCOMPARE(program->Form1()->Text1()->text(), name);
-        QCOMPARE(program->Form2()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
-        QVERIFY(!program->Form1()->isVisible());
-        QVERIFY(program->Form2()->isVisible());
+        QCOMPARE(program->start_window()->name_box()->text(), name);
+        QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
+        QVERIFY(!program->start_window()->isVisible());
+        QVERIFY(program->table_window()->isVisible());
         QCOMPARE(played, std::vector<bool>{true});
         // The server takes the line this name makes.
         const auto line = record_line(1, name.toStdU16String(), 500);
@@ -220,9 +220,9 @@ private slots:
         BoxAnswerer boxes;
         auto program = make_test_program(5);
         program->start();
-        program->Form1()->Text1()->setText(QStringLiteral("Петя"));
-        QTest::mouseClick(program->Form1()->Text1(), Qt::LeftButton);
-        QCOMPARE(program->Form1()->Text1()->text(), QString());
+        program->start_window()->name_box()->setText(QStringLiteral("Петя"));
+        QTest::mouseClick(program->start_window()->name_box(), Qt::LeftButton);
+        QCOMPARE(program->start_window()->name_box()->text(), QString());
     }
 
     void enter_starts_the_game()
@@ -230,8 +230,8 @@ private slots:
         BoxAnswerer boxes;
         auto program = make_test_program(5);
         program->start();
-        QTest::keyClick(program->Form1()->Command1(), Qt::Key_Return);
-        QVERIFY(program->Form2()->isVisible());
+        QTest::keyClick(program->start_window()->start_button(), Qt::Key_Return);
+        QVERIFY(program->table_window()->isVisible());
         QCOMPARE(program->main.player_name, QStringLiteral("Anonymous"));
     }
 
@@ -245,9 +245,9 @@ private slots:
             if (path.endsWith(QLatin1String("/button.wav")))
                 ++button_sounds;
         });
-        program->Form1()->Text1()->setText(QStringLiteral("Петя"));
-        QTest::keyClick(program->Form1()->Text1(), Qt::Key_Return);
-        QVERIFY(program->Form2()->isVisible());
+        program->start_window()->name_box()->setText(QStringLiteral("Петя"));
+        QTest::keyClick(program->start_window()->name_box(), Qt::Key_Return);
+        QVERIFY(program->table_window()->isVisible());
         QCOMPARE(program->main.player_name, QStringLiteral("Петя"));
         // One press, one start: one click sound.
         QCOMPARE(button_sounds, 1);
@@ -261,7 +261,7 @@ private slots:
             BoxAnswerer boxes;
             auto program = make_test_program(seed);
             program->start();
-            second += program->Form1()->start_picture();
+            second += program->start_window()->start_picture();
         }
         QVERIFY2(second > kRuns / 4 && second < 3 * kRuns / 4, qPrintable(QString::number(second)));
     }
@@ -273,12 +273,12 @@ private slots:
         int ended = 0;
         program->end_process = [&ended] { ++ended; };
         program->start();
-        program->Form1()->Command1()->click();
-        program->Form2()->close();
-        program->Form2()->Exit()->trigger();
-        program->Form1()->close();
+        program->start_window()->start_button()->click();
+        program->table_window()->close();
+        program->table_window()->quit_action()->trigger();
+        program->start_window()->close();
         QCOMPARE(ended, 1);
-        QVERIFY(!program->Form2()->isVisible());
+        QVERIFY(!program->table_window()->isVisible());
     }
 };
 

@@ -14,9 +14,9 @@
 #include "core/deck.h"
 #include "core/random.h"
 #include "table/message_window.h"
-#include "table/picture_box.h"
-#include "table/state.h"
 #include "table/table_window.h"
+#include "ui/picture_box.h"
+#include "ui/state.h"
 
 namespace fortaklya::testing {
 
@@ -31,10 +31,10 @@ public:
             if (!window_->isVisible() || busy_)
                 return;
             busy_ = true;
-            texts.push_back(window_->lbl_error()->text());
+            texts.push_back(window_->text_label()->text());
             if (while_open)
                 while_open();
-            window_->cmd_ok()->click();
+            window_->ok_button()->click();
             busy_ = false;
         });
         timer_.start();
@@ -53,18 +53,18 @@ struct TableFixture {
     {
         main.program_folder = QStringLiteral(FORTAKLYA_TEST_GAME_DIR);
         window = std::make_unique<TableWindow>(main, state, rng, 0.0);
-        form4 = new MessageWindow(window.get());
-        window->setMessageWindow(form4);
+        message_window = new MessageWindow(window.get());
+        window->set_message_window(message_window);
         TableWindow::Hooks hooks;
         hooks.play_sound = [this](const QString& path) {
             sounds.push_back(path.section(u'/', -1).section(u'.', 0, 0));
         };
-        hooks.Save = [this] { saves.push_back(main.bank); };
-        window->setHooks(hooks);
-        window->sounds()->setChecked(true);
-        window->music()->setChecked(true);
-        answerer = std::make_unique<MessageAnswerer>(form4);
-        window->Form_Load();
+        hooks.submit_if_record = [this] { saves.push_back(main.bank); };
+        window->set_hooks(hooks);
+        window->sounds_action()->setChecked(true);
+        window->music_action()->setChecked(true);
+        answerer = std::make_unique<MessageAnswerer>(message_window);
+        window->load();
         window->show();
     }
 
@@ -140,28 +140,28 @@ struct TableFixture {
     // Thirteen guesses of the bot, no two in a row the same, no king.
     static std::vector<int> thirteen_guesses() { return {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 3}; }
 
-    void stake(const QString& text) { window->txt_rate()->setText(text); }
-    void okay() { window->cmd_rate_accept()->click(); }
-    void value_button(int value) { window->Command2(value - 2)->click(); }
+    void stake(const QString& text) { window->stake_box()->setText(text); }
+    void okay() { window->stake_button()->click(); }
+    void value_button(int value) { window->value_button(value - 2)->click(); }
 
     bool values_shown() const
     {
         for (int i = 0; i < 12; ++i)
-            if (window->Command2(i)->isHidden())
+            if (window->value_button(i)->isHidden())
                 return false;
         return true;
     }
     bool values_hidden() const
     {
         for (int i = 0; i < 12; ++i)
-            if (!window->Command2(i)->isHidden())
+            if (!window->value_button(i)->isHidden())
                 return false;
         return true;
     }
     bool values_enabled() const
     {
         for (int i = 0; i < 12; ++i)
-            if (!window->Command2(i)->isEnabled())
+            if (!window->value_button(i)->isEnabled())
                 return false;
         return true;
     }
@@ -173,14 +173,14 @@ struct TableFixture {
         lay_out(state.deck_pos + 1, cards_for(thirteen_guesses(), 0));
         stake(stake_text);
         okay();
-        return state.player_turn && values_shown() && window->cmd_rate_accept()->isHidden();
+        return state.player_turn && values_shown() && window->stake_button()->isHidden();
     }
 
-    MainGlobals main;
+    ProgramState main;
     TableState state;
     Rng rng;
     std::unique_ptr<TableWindow> window;
-    MessageWindow* form4 = nullptr;
+    MessageWindow* message_window = nullptr;
     std::unique_ptr<MessageAnswerer> answerer;
     std::vector<QString> sounds;
     std::vector<std::int64_t> saves;

@@ -81,7 +81,7 @@ private slots:
         QVERIFY(f.state.player_turn);
         QVERIFY(make_active(f));
         // The focus on a value button, as after Tab or a click; the key reaches the table.
-        f.window->Command2(0)->setFocus();
+        f.window->value_button(0)->setFocus();
         const int position = f.state.deck_pos;
         const std::int64_t bank = f.main.bank;
         if (value)
@@ -113,7 +113,7 @@ private slots:
     {
         TableFixture f;
         QVERIFY(make_active(f));
-        f.window->cmd_rate_accept()->setFocus();
+        f.window->stake_button()->setFocus();
         f.sounds.clear();
         press(keyboard_target(f), Qt::Key_5, QStringLiteral("5"));
         press(keyboard_target(f), Qt::Key_K, QStringLiteral("k"));
@@ -144,9 +144,9 @@ private slots:
         bool enabled_when_pressed = true;
         connect(f.window.get(), &TableWindow::announced, f.window.get(), [&f, &pressed, &enabled_when_pressed] {
             if (pressed++ == 0) {
-                enabled_when_pressed = f.window->Command2(5)->isEnabled();
+                enabled_when_pressed = f.window->value_button(5)->isEnabled();
                 // Force the worst case: the button enabled, as a message's okay leaves it.
-                f.window->Command2(5)->setEnabled(true);
+                f.window->value_button(5)->setEnabled(true);
                 press(f.window.get(), Qt::Key_7, QStringLiteral("7"));
             }
         });
@@ -177,27 +177,27 @@ private slots:
         QVERIFY(make_active(f));
         f.bot_will_guess(TableFixture::thirteen_guesses());
         f.lay_out(2, {TableFixture::hit(TableFixture::thirteen_guesses()[0])});
-        f.window->txt_rate()->setFocus();
-        f.window->txt_rate()->clear();
-        QTest::keyClicks(f.window->txt_rate(), QStringLiteral("25"));
-        QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("25")); // typed, no value pressed
+        f.window->stake_box()->setFocus();
+        f.window->stake_box()->clear();
+        QTest::keyClicks(f.window->stake_box(), QStringLiteral("25"));
+        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("25")); // typed, no value pressed
         QCOMPARE(f.state.deck_pos, 1);
         f.sounds.clear();
-        press(f.window->txt_rate(), Qt::Key_Return, QStringLiteral("\r"));
+        press(f.window->stake_box(), Qt::Key_Return, QStringLiteral("\r"));
         QCOMPARE(f.sounds.front(), QStringLiteral("button"));
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 75"));
 
         TableFixture g;
         g.hand_turn_to_player();
         QVERIFY(make_active(g));
-        g.window->txt_rate()->setFocus();
-        g.window->txt_rate()->clear();
+        g.window->stake_box()->setFocus();
+        g.window->stake_box()->clear();
         const int position = g.state.deck_pos;
-        QTest::keyClicks(g.window->txt_rate(), QStringLiteral("5"));
-        QCOMPARE(g.window->txt_rate()->text(), QStringLiteral("5"));
+        QTest::keyClicks(g.window->stake_box(), QStringLiteral("5"));
+        QCOMPARE(g.window->stake_box()->text(), QStringLiteral("5"));
         QCOMPARE(g.state.deck_pos, position);
-        press(g.window->txt_rate(), Qt::Key_Return, QStringLiteral("\r"));
-        QCOMPARE(QApplication::focusWidget(), g.window->Command2(0));
+        press(g.window->stake_box(), Qt::Key_Return, QStringLiteral("\r"));
+        QCOMPARE(QApplication::focusWidget(), g.window->value_button(0));
         const std::int64_t bank = g.main.bank;
         g.lay_out(g.state.deck_pos + 1, {TableFixture::hit(9)});
         press(keyboard_target(g), Qt::Key_9, QStringLiteral("9"));
@@ -211,24 +211,24 @@ private slots:
     {
         TableFixture f;
         QVERIFY(make_active(f));
-        f.window->txt_rate()->setFocus(Qt::ActiveWindowFocusReason);
+        f.window->stake_box()->setFocus(Qt::ActiveWindowFocusReason);
         QCoreApplication::processEvents();
-        QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("ставка"));
+        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("ставка"));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
-        QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("10"));
+        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("10"));
 
         // The bot misses thirteen times: the turn and the keyboard go to the value buttons.
         f.bot_will_guess(TableFixture::thirteen_guesses());
         f.lay_out(2, TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
         QVERIFY(f.state.player_turn);
-        QCOMPARE(f.window->focusWidget(), f.window->Command2(0));
+        QCOMPARE(f.window->focusWidget(), f.window->value_button(0));
 
         // A hit with Д: the queen's button keeps the keyboard for the next bet.
         f.lay_out(f.state.deck_pos + 1, {TableFixture::hit(12)});
         press(keyboard_target(f), 0x0414, QStringLiteral("д"));
         QCOMPARE(f.main.bank, 120);
-        QCOMPARE(f.window->focusWidget(), f.window->Command2(10));
+        QCOMPARE(f.window->focusWidget(), f.window->value_button(10));
 
         // Thirteen misses with 5, one key each: the turn goes back and so does the keyboard.
         std::vector<TableFixture::Want> misses(13, TableFixture::miss(5));
@@ -238,8 +238,8 @@ private slots:
         QVERIFY(!f.state.player_turn);
         QCOMPARE(f.main.bank, 110);
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 110"));
-        QCOMPARE(f.window->focusWidget(), f.window->txt_rate());
-        QCOMPARE(f.window->txt_rate()->selectedText(), f.window->txt_rate()->text());
+        QCOMPARE(f.window->focusWidget(), f.window->stake_box());
+        QCOMPARE(f.window->stake_box()->selectedText(), f.window->stake_box()->text());
     }
 
     // Tab goes through the controls in the order they are laid out, in either turn.
@@ -247,11 +247,11 @@ private slots:
     {
         auto tab_round = [](TableFixture& f) {
             QStringList names;
-            f.window->txt_rate()->setFocus();
+            f.window->stake_box()->setFocus();
             for (int i = 0; i < 16; ++i) {
                 names << QApplication::focusWidget()->objectName();
                 press(QApplication::focusWidget(), Qt::Key_Tab, QString());
-                if (QApplication::focusWidget() == f.window->txt_rate())
+                if (QApplication::focusWidget() == f.window->stake_box())
                     break;
             }
             return names;
@@ -274,7 +274,7 @@ private slots:
     {
         TableFixture f;
         for (int i = 0; i < 12; ++i) {
-            QPushButton* button = f.window->Command2(i);
+            QPushButton* button = f.window->value_button(i);
             const QString hint = button->toolTip();
             QCOMPARE(button->accessibleDescription(), hint);
             QVERIFY2(hint.startsWith(QStringLiteral("Клавиш")), qPrintable(hint));
@@ -290,7 +290,7 @@ private slots:
             QCOMPARE(keys, i >= 9 ? 2 : 1);
             QVERIFY(button->accessibleName().isEmpty() || button->accessibleName() == button->text());
         }
-        QVERIFY(f.window->cmd_rate_accept()->toolTip().contains(QLatin1String("Enter")));
+        QVERIFY(f.window->stake_button()->toolTip().contains(QLatin1String("Enter")));
     }
 };
 

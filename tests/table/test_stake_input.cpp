@@ -72,7 +72,7 @@ private slots:
         f.lay_out(deck_pos + 1, {TableFixture::hit(player ? 7 : 5)});
         std::vector<QString> bank_announced;
         QObject::connect(f.window.get(), &TableWindow::announced,
-                         [&f, &bank_announced] { bank_announced.push_back(f.window->txt_bank()->text()); });
+                         [&f, &bank_announced] { bank_announced.push_back(f.window->bank_box()->text()); });
         auto place = [&f, player] {
             if (player)
                 f.value_button(7);
@@ -96,16 +96,16 @@ private slots:
         QVERIFY(bank_announced.empty());
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "alarm", "button"}));
         QCOMPARE(f.main.bank, 100);
-        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  100"));
+        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  100"));
         QCOMPARE(f.state.deck_pos, deck_pos);
         QCOMPARE(f.state.player_turn, player);
         QVERIFY(f.saves.empty());
         // Closing the message gives the inputs back: the same bet, corrected, goes through.
-        QVERIFY(f.window->txt_rate()->isEnabled());
+        QVERIFY(f.window->stake_box()->isEnabled());
         if (player)
             QVERIFY(f.values_enabled());
         else
-            QVERIFY(f.window->cmd_rate_accept()->isEnabled());
+            QVERIFY(f.window->stake_button()->isEnabled());
         f.answerer->texts.clear();
         f.stake(QStringLiteral("10"));
         place();
@@ -117,22 +117,22 @@ private slots:
     {
         TableFixture f;
         f.stake("75");
-        QTest::mouseClick(f.window->txt_rate(), Qt::LeftButton);
-        QCOMPARE(f.window->txt_rate()->text(), QString());
+        QTest::mouseClick(f.window->stake_box(), Qt::LeftButton);
+        QCOMPARE(f.window->stake_box()->text(), QString());
     }
 
     void my_switch_names_values()
     {
         TableFixture f;
-        f.window->my_switch(11);
-        QCOMPARE(f.window->lbl_num()->text(), QStringLiteral("Валет"));
-        f.window->my_switch(2);
-        QCOMPARE(f.window->lbl_num()->text(), QStringLiteral("Двойка"));
-        f.window->my_switch(13);
-        QCOMPARE(f.window->lbl_num()->text(), QStringLiteral("Король"));
-        f.window->my_switch(14);
-        QCOMPARE(f.window->lbl_num()->text(), QStringLiteral("Король"));
-        QCOMPARE(f.window->lbl_num()->palette().color(QPalette::WindowText), QColor(25, 25, 25));
+        f.window->show_named_value(11);
+        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Валет"));
+        f.window->show_named_value(2);
+        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Двойка"));
+        f.window->show_named_value(13);
+        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Король"));
+        f.window->show_named_value(14);
+        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Король"));
+        QCOMPARE(f.window->announcement_label()->palette().color(QPalette::WindowText), QColor(25, 25, 25));
     }
 
     void message_window_ignores_escape_and_close()
@@ -143,14 +143,14 @@ private slots:
             if (tried)
                 return;
             tried = true;
-            QTest::keyClick(f.form4, Qt::Key_Escape);
-            f.form4->close();
-            QVERIFY(f.form4->isVisible());
+            QTest::keyClick(f.message_window, Qt::Key_Escape);
+            f.message_window->close();
+            QVERIFY(f.message_window->isVisible());
         };
         f.stake("");
         f.okay();
         QVERIFY(tried);
-        QVERIFY(f.window->txt_rate()->isEnabled());
+        QVERIFY(f.window->stake_box()->isEnabled());
     }
 };
 

@@ -26,15 +26,15 @@ private slots:
         QCOMPARE(f.state.deck[0], std::string());
         QVERIFY(f.state.deck != built);
         QVERIFY(std::is_permutation(f.state.deck.begin() + 1, f.state.deck.end(), built.begin() + 1));
-        QVERIFY(!f.window->New_Game()->isEnabled());
+        QVERIFY(!f.window->new_game_action()->isEnabled());
         QVERIFY(f.values_hidden());
         for (int i = 0; i < 6; ++i)
-            QVERIFY(f.window->Line1(i)->isHidden());
-        QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("ставка"));
-        QCOMPARE(f.window->lbl_num()->text(), QStringLiteral("Let's Play"));
-        QCOMPARE(f.window->img_card()->pictureName(), QStringLiteral("back"));
-        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  100"));
-        QCOMPARE(f.window->Label2()->text(), QStringLiteral("Карта № 1"));
+            QVERIFY(f.window->cross_line(i)->isHidden());
+        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("ставка"));
+        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Let's Play"));
+        QCOMPARE(f.window->card_picture()->picture_name(), QStringLiteral("back"));
+        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  100"));
+        QCOMPARE(f.window->attempt_label()->text(), QStringLiteral("Карта № 1"));
         QCOMPARE(f.window->windowTitle(), QStringLiteral("Фортакля ()"));
         // The load asks for the ring and then the shuffle.
         QCOMPARE(f.sounds, (std::vector<QString>{"ring", "shuffle"}));
@@ -55,10 +55,10 @@ private slots:
         QCOMPARE(f.window->objectName(), QStringLiteral("Form2"));
         QCOMPARE(f.window->findChild<QAction*>("Exit")->shortcut(), QKeySequence("Ctrl+X"));
         QCOMPARE(f.window->findChild<QAction*>("Rules")->shortcut(), QKeySequence("F1"));
-        QVERIFY(f.window->sounds()->isCheckable() && f.window->music()->isCheckable());
+        QVERIFY(f.window->sounds_action()->isCheckable() && f.window->music_action()->isCheckable());
         QCOMPARE(f.window->centralWidget()->size(), QSize(350, 405));
-        QCOMPARE(f.window->img_card()->geometry(), QRect(104, 56, 153, 201));
-        QCOMPARE(f.window->Command2(11)->geometry(), QRect(240, 336, 73, 25));
+        QCOMPARE(f.window->card_picture()->geometry(), QRect(104, 56, 153, 201));
+        QCOMPARE(f.window->value_button(11)->geometry(), QRect(240, 336, 73, 25));
     }
 
     // Screen readers read buttons and menu items by their captions, text boxes by their
@@ -70,16 +70,16 @@ private slots:
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);
             return a ? a->text(QAccessible::Name) : QString();
         };
-        QCOMPARE(name(f.window->cmd_rate_accept()), QStringLiteral("okay"));
-        QCOMPARE(name(f.window->Command2(9)), QStringLiteral("Валет"));
-        QVERIFY(!name(f.window->txt_rate()).isEmpty());
-        QVERIFY(!name(f.window->txt_bank()).isEmpty());
+        QCOMPARE(name(f.window->stake_button()), QStringLiteral("okay"));
+        QCOMPARE(name(f.window->value_button(9)), QStringLiteral("Валет"));
+        QVERIFY(!name(f.window->stake_box()).isEmpty());
+        QVERIFY(!name(f.window->bank_box()).isEmpty());
         for (QLabel* label : f.window->findChildren<QLabel*>()) {
             QVERIFY2(label->accessibleName().isEmpty(), qPrintable(label->objectName()));
             QCOMPARE(name(label), label->text());
         }
-        QCOMPARE(name(f.window->Label2()), QStringLiteral("Карта № 1"));
-        QCOMPARE(name(f.form4->cmd_ok()), QStringLiteral("okay"));
+        QCOMPARE(name(f.window->attempt_label()), QStringLiteral("Карта № 1"));
+        QCOMPARE(name(f.message_window->ok_button()), QStringLiteral("okay"));
     }
 
     void redraw_data()
@@ -108,9 +108,9 @@ private slots:
         f.main.player_name = QStringLiteral("  ");
         f.sounds.clear();
         f.window->redraw();
-        QCOMPARE(f.window->Label1()->text(), label1);
-        QCOMPARE(f.window->Label2()->text(), label2);
-        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  0"));
+        QCOMPARE(f.window->turn_label()->text(), label1);
+        QCOMPARE(f.window->attempt_label()->text(), label2);
+        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  0"));
         QCOMPARE(f.window->windowTitle(), QStringLiteral("Фортакля (  )"));
         QCOMPARE(f.sounds == std::vector<QString>{"ring"}, ring);
         QCOMPARE(f.sounds.empty(), !ring);
@@ -121,7 +121,7 @@ private slots:
         TableFixture f;
         f.main.bank = -5;
         f.window->redraw();
-        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank: -5"));
+        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank: -5"));
     }
 
     void new_game_resets_the_table()
@@ -133,23 +133,23 @@ private slots:
         f.stake("100");
         f.okay();
         QCOMPARE(f.main.bank, 0);
-        QVERIFY(f.window->New_Game()->isEnabled());
-        f.window->txt_rate()->setText("55");
+        QVERIFY(f.window->new_game_action()->isEnabled());
+        f.window->stake_box()->setText("55");
         const Deck before = f.state.deck;
         f.sounds.clear();
 
-        f.window->New_Game()->trigger();
-        QVERIFY(!f.window->New_Game()->isEnabled());
+        f.window->new_game_action()->trigger();
+        QVERIFY(!f.window->new_game_action()->isEnabled());
         QCOMPARE(f.main.bank, 100);
         QCOMPARE(f.state.deck_pos, 1);
         QCOMPARE(f.state.tries, 0);
         QVERIFY(!f.state.player_turn);
-        QCOMPARE(f.window->txt_rate()->text(), QStringLiteral("ставка"));
-        QCOMPARE(f.window->txt_bank()->text(), QStringLiteral("Bank:  100"));
-        QCOMPARE(f.window->Label1()->text(), QStringLiteral("Угадывает бот"));
+        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("ставка"));
+        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  100"));
+        QCOMPARE(f.window->turn_label()->text(), QStringLiteral("Угадывает бот"));
         QVERIFY(f.values_hidden());
         for (int i = 0; i < 6; ++i)
-            QVERIFY(f.window->Line1(i)->isHidden());
+            QVERIFY(f.window->cross_line(i)->isHidden());
         QVERIFY(f.state.deck != before);
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "shuffle", "ring"}));
         // The first card after a new game comes from position 2.
@@ -184,13 +184,13 @@ private slots:
 
     void missing_pictures_leave_a_playable_table()
     {
-        MainGlobals main;
+        ProgramState main;
         main.program_folder = QDir::tempPath() + "/fortaklya-no-such-folder";
         TableState state;
         Rng rng(3);
         TableWindow window(main, state, rng, 0.0);
-        window.Form_Load();
-        QVERIFY(!window.img_card()->picture().isNull());
+        window.load();
+        QVERIFY(!window.card_picture()->picture().isNull());
         QCOMPARE(main.bank, 100);
     }
 };

@@ -145,36 +145,36 @@ private slots:
         QFETCH(double, factor);
         TableFixture f;
         apply_scale(f.window.get(), factor);
-        QCOMPARE(scale_of(f.window->txt_rate()), factor);
+        QCOMPARE(scale_of(f.window->stake_box()), factor);
         QCOMPARE(f.window->centralWidget()->size(), scaled_size(QSize(350, 405), factor));
-        QCOMPARE(f.window->img_card()->geometry(), scaled_rect(QRect(104, 56, 153, 201), factor));
-        QCOMPARE(f.window->Command2(11)->geometry(), scaled_rect(QRect(240, 336, 73, 25), factor));
-        QCOMPARE(f.window->lbl_num()->font().pointSizeF(), 20.25 * factor);
-        QCOMPARE(f.window->txt_rate()->font().pointSizeF(), 12 * factor);
-        QVERIFY(f.window->txt_rate()->font().bold());
-        QVERIFY2(f.window->cmd_rate_accept()->styleSheet().contains(
+        QCOMPARE(f.window->card_picture()->geometry(), scaled_rect(QRect(104, 56, 153, 201), factor));
+        QCOMPARE(f.window->value_button(11)->geometry(), scaled_rect(QRect(240, 336, 73, 25), factor));
+        QCOMPARE(f.window->announcement_label()->font().pointSizeF(), 20.25 * factor);
+        QCOMPARE(f.window->stake_box()->font().pointSizeF(), 12 * factor);
+        QVERIFY(f.window->stake_box()->font().bold());
+        QVERIFY2(f.window->stake_button()->styleSheet().contains(
                      QStringLiteral("border-radius: %1px").arg(qRound(4 * factor))),
-                 qPrintable(f.window->cmd_rate_accept()->styleSheet()));
+                 qPrintable(f.window->stake_button()->styleSheet()));
         // The whole window: the table under a menu bar whose font grew alike.
         QCOMPARE(f.window->menuBar()->font().pointSizeF(), QApplication::font().pointSizeF() * factor);
         QCOMPARE(f.window->sizeHint().width(), f.window->centralWidget()->width());
         // A dialog of the table grows with it.
-        QCOMPARE(f.form4->size(), scaled_size(QSize(295, 95), factor));
-        QCOMPARE(f.form4->lbl_error()->font().pointSizeF(), 9.75 * factor);
+        QCOMPARE(f.message_window->size(), scaled_size(QSize(295, 95), factor));
+        QCOMPARE(f.message_window->text_label()->font().pointSizeF(), 9.75 * factor);
 
         // The card is decoded at the pixels it is shown at: sharp, and nothing larger.
-        const QPixmap card = f.window->img_card()->picture();
-        QCOMPARE(card.size(), f.window->img_card()->size() * f.window->img_card()->devicePixelRatioF());
-        QVERIFY(!f.window->img_card()->picture().isNull());
+        const QPixmap card = f.window->card_picture()->picture();
+        QCOMPARE(card.size(), f.window->card_picture()->size() * f.window->card_picture()->devicePixelRatioF());
+        QVERIFY(!f.window->card_picture()->picture().isNull());
         // The cross over a missed card scales with its card.
-        QCOMPARE(f.window->Line1(0)->geometry(), scaled_rect(QRect(99, 59, 59, 75), factor));
+        QCOMPARE(f.window->cross_line(0)->geometry(), scaled_rect(QRect(99, 59, 59, 75), factor));
 
         apply_scale(f.window.get(), 1);
         QCOMPARE(f.window->centralWidget()->size(), QSize(350, 405));
-        QCOMPARE(f.window->img_card()->geometry(), QRect(104, 56, 153, 201));
-        QCOMPARE(f.window->lbl_num()->font().pointSizeF(), 20.25);
-        QCOMPARE(f.form4->size(), QSize(295, 95));
-        QVERIFY(f.window->cmd_rate_accept()->styleSheet().contains(QLatin1String("border-radius: 4px")));
+        QCOMPARE(f.window->card_picture()->geometry(), QRect(104, 56, 153, 201));
+        QCOMPARE(f.window->announcement_label()->font().pointSizeF(), 20.25);
+        QCOMPARE(f.message_window->size(), QSize(295, 95));
+        QVERIFY(f.window->stake_button()->styleSheet().contains(QLatin1String("border-radius: 4px")));
     }
 
     void picture_variants_data()
@@ -253,11 +253,11 @@ private slots:
         Scale& scale = program->scale();
         QCOMPARE(scale.factor(), 1.0);
         QSignalSpy changed(&scale, &Scale::changed);
-        StartWindow* start = program->Form1();
+        StartWindow* start = program->start_window();
         QCOMPARE(start->size(), QSize(496, 368));
-        QCOMPARE(start->Image1()->pixmap().size(), QSize(400, 400) * start->devicePixelRatioF());
+        QCOMPARE(start->logo()->pixmap().size(), QSize(400, 400) * start->devicePixelRatioF());
 
-        QLineEdit* name = start->Text1();
+        QLineEdit* name = start->name_box();
         name->setText(QStringLiteral("Вася"));
         QTest::keyClick(name, Qt::Key_Equal, Qt::ControlModifier);
         QCOMPARE(scale.factor(), 1.25);
@@ -269,9 +269,9 @@ private slots:
         // Message boxes, made when needed, take the factor from the application.
         QCOMPARE(QApplication::font("QMessageBox").pointSizeF(), QApplication::font().pointSizeF() * 1.25);
         // The title logo is read again for the new size.
-        QCOMPARE(start->Image1()->pixmap().size(), QSize(500, 500) * start->devicePixelRatioF());
+        QCOMPARE(start->logo()->pixmap().size(), QSize(500, 500) * start->devicePixelRatioF());
         // Windows not shown yet follow as well.
-        QCOMPARE(program->Form2()->centralWidget()->size(), QSize(438, 506));
+        QCOMPARE(program->table_window()->centralWidget()->size(), QSize(438, 506));
 
         QTest::keyClick(name, Qt::Key_Minus, Qt::ControlModifier);
         QCOMPARE(scale.factor(), 1.0);
@@ -281,14 +281,14 @@ private slots:
         QCOMPARE(changed.count(), 2);
 
         // On the table, with the stake box focused.
-        start->Command1()->click();
-        QVERIFY(QTest::qWaitForWindowExposed(program->Form2()));
-        QLineEdit* stake = program->Form2()->txt_rate();
+        start->start_button()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(program->table_window()));
+        QLineEdit* stake = program->table_window()->stake_box();
         stake->setText(QStringLiteral("15"));
         QTest::keyClick(stake, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(scale.factor(), 1.25);
         QCOMPARE(stake->text(), QStringLiteral("15"));
-        QCOMPARE(program->Form2()->centralWidget()->size(), QSize(438, 506));
+        QCOMPARE(program->table_window()->centralWidget()->size(), QSize(438, 506));
         QTest::keyClick(stake, Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(scale.factor(), scale.initial());
         QCOMPARE(stake->text(), QStringLiteral("15"));
@@ -305,16 +305,16 @@ private slots:
         BoxAnswerer boxes;
         const auto program = make_test_program(5);
         program->start();
-        program->Form1()->Command1()->click();
-        TableWindow* table = program->Form2();
+        program->start_window()->start_button()->click();
+        TableWindow* table = program->table_window();
         QVERIFY(QTest::qWaitForWindowExposed(table));
         const QRect screen = table->screen()->availableGeometry();
         QCOMPARE(screen.size(), QSize(1024, 640));
-        TopTenWindow* top_ten = program->Form3();
+        TopTenWindow* top_ten = program->top_ten_window();
         top_ten->show();
         QVERIFY(QTest::qWaitForWindowExposed(top_ten));
         for (int i = 0; i < 12; ++i)
-            QTest::keyClick(table->txt_rate(), Qt::Key_Equal, Qt::ControlModifier);
+            QTest::keyClick(table->stake_box(), Qt::Key_Equal, Qt::ControlModifier);
         const double reached = program->scale().factor();
         QVERIFY(reached > 1);
         QCOMPARE(reached, largest_scale(QSize(350, 425), screen.size()));

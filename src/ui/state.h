@@ -9,7 +9,7 @@
 namespace fortaklya {
 
 // Program-wide values. Money is kept in exact whole numbers.
-struct MainGlobals {
+struct ProgramState {
     std::int16_t track_prev = 0;   // music track opened last
     std::int16_t track_cur = 0;    // music track being chosen and played
     std::int16_t record_mark = 0;  // the record line's first field, always 1 once set

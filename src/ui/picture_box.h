@@ -12,13 +12,13 @@ class PictureBox : public QWidget {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr);
-    void setPicture(const QPixmap& picture);
-    void setPicture(const QPixmap& picture, const QString& name);
-    void setPicture(const FittedPicture& picture, const QString& name);
+    void set_picture(const QPixmap& picture);
+    void set_picture(const QPixmap& picture, const QString& name);
+    void set_picture(const FittedPicture& picture, const QString& name);
     // The picture as it is painted now (decoded at the control's size when it is a file).
     QPixmap picture();
     // Which picture is shown, for the turns and the tests ("back", "12_3", ...).
-    QString pictureName() const { return name_; }
+    QString picture_name() const { return name_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

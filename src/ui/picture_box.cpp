@@ -1,4 +1,4 @@
-#include "table/picture_box.h"
+#include "ui/picture_box.h"
 
 #include <QPainter>
 
@@ -9,12 +9,12 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void PictureBox::setPicture(const QPixmap& picture)
+void PictureBox::set_picture(const QPixmap& picture)
 {
-    setPicture(picture, QString());
+    set_picture(picture, QString());
 }
 
-void PictureBox::setPicture(const QPixmap& picture, const QString& name)
+void PictureBox::set_picture(const QPixmap& picture, const QString& name)
 {
     picture_ = picture;
     file_ = FittedPicture();
@@ -22,7 +22,7 @@ void PictureBox::setPicture(const QPixmap& picture, const QString& name)
     update();
 }
 
-void PictureBox::setPicture(const FittedPicture& picture, const QString& name)
+void PictureBox::set_picture(const FittedPicture& picture, const QString& name)
 {
     // The picture shown before is let go: only the one in sight stays decoded.
     picture_ = QPixmap();

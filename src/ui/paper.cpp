@@ -1,4 +1,4 @@
-#include "table/paper.h"
+#include "ui/paper.h"
 
 #include <QPainter>
 #include <QtMath>
