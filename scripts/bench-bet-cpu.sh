@@ -5,7 +5,7 @@
 # one core for the game.
 #
 # By default the game plays into a private PulseAudio with a null sink, as on a real
-# desktop; BENCH_SOUND=0 runs it with no sound server at all. SEED picks the deal.
+# desktop; BENCH_SOUND=0 runs it with no sound server at all. SEED picks the deal; the default one has the bot miss all thirteen, the longest bet.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${FORTAKLYA_BUILD_DIR:-$root/build}"
@@ -50,7 +50,7 @@ host=$(sed -n 's/^listening on //p' "$work/server.out")
 export DISPLAY=$display DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 sleep 0.5
 
-"$game" --records-host "$host" --seed "${SEED:-11}" --pause-scale 1 >/dev/null 2>"$work/game.err" &
+"$game" --records-host "$host" --seed "${SEED:-3}" --pause-scale 1 >/dev/null 2>"$work/game.err" &
 game_pid=$!
 
 window() { # the visible game window of this size: id x y
