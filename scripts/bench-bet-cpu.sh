@@ -50,7 +50,9 @@ host=$(sed -n 's/^listening on //p' "$work/server.out")
 export DISPLAY=$display DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 sleep 0.5
 
-"$game" --records-host "$host" --seed "${SEED:-3}" --pause-scale 1 >/dev/null 2>"$work/game.err" &
+# The layout's own size, and none of the player's preferences or unsent records.
+FORTAKLYA_SCALE=1 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+  "$game" --records-host "$host" --seed "${SEED:-3}" --pause-scale 1 >/dev/null 2>"$work/game.err" &
 game_pid=$!
 
 window() { # the visible game window of this size: id x y
@@ -89,6 +91,7 @@ xdotool mousemove --sync $((X + 180)) $((Y + menu + 336)) click 1
 wait_window 295 95 120 >/dev/null || { echo "no result message" >&2; exit 1; }
 end_ns=$(date +%s%N)
 game_end=$(ticks "$game_pid")
+rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$game_pid/status")
 pulse_end=0
 [ -n "$pulse_pid" ] && pulse_end=$(ticks "$pulse_pid")
 
@@ -108,6 +111,7 @@ awk -v g=$((game_end - game_start)) -v p=$((pulse_end - pulse_start)) -v hz="$hz
   else
     print "sound daemon: none (BENCH_SOUND=0)"
 }'
+awk -v kb="$rss_kb" 'BEGIN { printf "game memory after the bet: %.1f MB resident (goal: at most 45 MB)\n", kb / 1024 }'
 if [ -s "$work/game.err" ]; then
   echo "game's warnings:"
   sort "$work/game.err" | uniq -c | sort -rn | head -n 10
