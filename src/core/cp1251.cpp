@@ -50,16 +50,8 @@ std::string encode_cp1251(std::u16string_view text, char replacement)
 
 std::u16string to_cp1251_repertoire(std::u16string_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF)
-            ++i;
-        out.push_back(to_byte(c) ? c : u'?');
-    }
-    return out;
+    // Every character windows-1251 holds comes back as it was; the rest became "?".
+    return decode_cp1251(encode_cp1251(text, '?'));
 }
 
 std::u16string decode_cp1251(std::string_view bytes)
