@@ -13,29 +13,14 @@
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/start_window.h"
+#include "support/box_answerer.h"
 #include "table/table_window.h"
 #include "ui/scale.h"
 
 using namespace fortaklya;
+using fortaklya::testing::BoxAnswerer;
 
 namespace {
-
-// The failed records download is reported in a box; it is answered at once.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer()
-    {
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                box->accept();
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-};
 
 // The program as main() makes it, from a parsed command line, so the preferences file
 // is the desktop's usual one (under the test's XDG_CONFIG_HOME).

@@ -13,6 +13,7 @@
 
 #include "records/top_ten_window.h"
 #include "shell/start_window.h"
+#include "support/box_answerer.h"
 #include "support/table_fixture.h"
 #include "support/test_program.h"
 #include "ui/pictures.h"
@@ -36,23 +37,6 @@ QSize scaled_size(QSize s, double f)
 }
 
 const QString kGame = QStringLiteral(FORTAKLYA_TEST_GAME_DIR);
-
-// Answers the box that reports the records server (nobody listens there) as it opens.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer()
-    {
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                box->accept();
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-};
 
 } // namespace
 
