@@ -81,7 +81,7 @@ void Program::make_windows()
     if (table_window_)
         return;
     auto play = [this](const QString& path) { play_sound(path); };
-    table_window_ = std::make_unique<TableWindow>(main, table, rng, settings_.pause_scale);
+    table_window_ = std::make_unique<TableWindow>(main, rng, settings_.pause_scale);
     top_ten_window_ = new TopTenWindow(table_window_.get());
     message_window_ = new MessageWindow(table_window_.get());
     rules_window_ = new RulesWindow(table_window_.get());

@@ -50,7 +50,6 @@ public:
     std::function<void()> end_process;
 
     ProgramState main;
-    TableState table;
     Rng rng;
 
     // The sound and music switches and the last name are kept here as they change.

@@ -67,7 +67,7 @@ private slots:
         program->table_window()->stake_button()->click();
         // The bet was taken and ran to its message.
         QTRY_VERIFY_WITH_TIMEOUT(messages >= 1, 10000);
-        QCOMPARE(program->table.stake, 10);
+        QCOMPARE(program->table_window()->rules().stake(), 10);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
 
         // Music switched off and on again with no device: still no box.

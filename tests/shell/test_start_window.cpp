@@ -84,8 +84,8 @@ private slots:
             QVERIFY(!window->isVisible());
         QVERIFY(program->table_window()->sounds_action()->isChecked());
         QVERIFY(program->table_window()->music_action()->isChecked());
-        QCOMPARE(program->main.bank, 100);
-        QCOMPARE(program->table.deck_pos, 1);
+        QCOMPARE(program->table_window()->rules().bank(), 100);
+        QCOMPARE(program->table_window()->rules().dealer().position(), 1);
         QCOMPARE(program->main.record_min, 0.0);
         QCOMPARE(program->main.track_prev, program->main.track_cur);
         QVERIFY(program->start_window()->start_picture() == 0 || program->start_window()->start_picture() == 1);
@@ -126,8 +126,8 @@ private slots:
         }
         QVERIFY(program->table_window()->sounds_action()->isChecked());
         QVERIFY(program->table_window()->music_action()->isChecked());
-        QCOMPARE(program->main.bank, 100);
-        QCOMPARE(program->table.deck_pos, 1);
+        QCOMPARE(program->table_window()->rules().bank(), 100);
+        QCOMPARE(program->table_window()->rules().dealer().position(), 1);
         QCOMPARE(program->main.track_prev, program->main.track_cur);
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
     }
@@ -143,16 +143,16 @@ private slots:
         QVERIFY(program->table_window() != nullptr);
         QVERIFY(program->table_window()->isVisible());
         QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (Anonymous)"));
-        QCOMPARE(program->main.bank, 100);
-        QCOMPARE(program->table.deck_pos, 1);
+        QCOMPARE(program->table_window()->rules().bank(), 100);
+        QCOMPARE(program->table_window()->rules().dealer().position(), 1);
         QVERIFY(program->table_window()->sounds_action()->isChecked());
-        const Deck dealt = program->table.deck;
+        const Deck dealt = program->table_window()->rules().dealer().cards();
         const auto track = program->main.track_cur;
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
         // As the first paint's call would, arriving late.
         program->finish_start();
         QTest::qWait(50);
-        QVERIFY(program->table.deck == dealt);
+        QVERIFY(program->table_window()->rules().dealer().cards() == dealt);
         QCOMPARE(program->main.track_cur, track);
         QCOMPARE(boxes.titles.size(), 1);
     }
