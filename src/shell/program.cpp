@@ -107,6 +107,7 @@ void Program::make_windows()
     TableWindow::Hooks table_hooks;
     table_hooks.play_sound = play;
     table_hooks.submit_if_record = [this] { records_->submit_if_record(); };
+    records_->bank = [this] { return table_window_->rules().bank(); };
     table_hooks.show_top_ten = [this] { records_->show_top_ten(); };
     table_hooks.show_rules = [this, play] {
         play(main.resource(QStringLiteral("sounds/button.wav")));

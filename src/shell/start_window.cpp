@@ -98,11 +98,8 @@ void StartWindow::load_the_rest()
 
     if (hooks_.switch_sound_and_music_on)
         hooks_.switch_sound_and_music_on();
-    main_.track_prev = 1;
-    main_.track_cur = 1;
     if (hooks_.play_next_track)
         hooks_.play_next_track();
-    main_.record_min = 0;
     if (hooks_.download_top_ten)
         hooks_.download_top_ten();
 }

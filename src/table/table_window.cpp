@@ -286,7 +286,6 @@ void TableWindow::choose_background()
 
 void TableWindow::redraw()
 {
-    main_.bank = game_.bank();
     if (game_.attempts_counted() == 0)
         play("sounds/ring.wav");
     turn_label_->setText(game_.side() == Side::player ? texts::kPlayerGuesses : texts::kBotGuesses);

@@ -61,7 +61,6 @@ struct MusicRig {
     explicit MusicRig(std::uint64_t seed) : rng(seed)
     {
         main.program_folder = QStringLiteral("/game");
-        main.track_prev = main.track_cur = 1; // as the start window leaves them
         for (QAction* a : {&sounds, &music}) {
             a->setCheckable(true);
             a->setChecked(true);
@@ -189,7 +188,7 @@ private slots:
                 rig.finish_track();
                 QCOMPARE(rig.log, QStringList({"Stop", "Close", "Open", "Play"}));
                 QVERIFY2(rig.track() != before, qPrintable(before));
-                QCOMPARE(rig.main.track_prev, rig.main.track_cur);
+                QCOMPARE(rig.m.previous_track(), rig.m.current_track());
                 seen.insert(rig.track());
             }
             QCOMPARE(seen, (std::set<QString>{"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3", "06.mp3",
@@ -217,7 +216,7 @@ private slots:
         MusicRig rig(4);
         rig.m.play_next_track();
         const QString track = rig.track();
-        const auto cur = rig.main.track_cur;
+        const auto cur = rig.m.current_track();
         rig.log.clear();
 
         rig.m.switch_music();
@@ -227,13 +226,13 @@ private slots:
         rig.log.clear();
         rig.m.play_next_track(); // what the end of a track would ask for: nothing while off
         QVERIFY(rig.log.isEmpty());
-        QCOMPARE(rig.main.track_cur, cur);
+        QCOMPARE(rig.m.current_track(), cur);
 
         rig.m.switch_music();
         QVERIFY(rig.music.isChecked());
         QCOMPARE(rig.log, QStringList({"sound button.wav", "play"}));
         QCOMPARE(rig.track(), track);
-        QCOMPARE(rig.main.track_cur, cur);
+        QCOMPARE(rig.m.current_track(), cur);
     }
 
     // A track that ends while music is off closes and opens nothing new.
@@ -285,7 +284,7 @@ private slots:
                 QCOMPARE(rig.log.last(), QStringLiteral("Play"));
                 QCOMPARE(rig.log.count(QStringLiteral("Play")), 1);
                 QVERIFY2(!unplayable.contains(rig.track()), qPrintable(rig.track()));
-                QCOMPARE(rig.main.track_prev, rig.main.track_cur);
+                QCOMPARE(rig.m.previous_track(), rig.m.current_track());
             }
             for (qsizetype i = 1; i < rig.player.opened.size(); ++i)
                 QVERIFY2(rig.player.opened[i] != rig.player.opened[i - 1], qPrintable(rig.player.opened.join(' ')));
@@ -304,7 +303,7 @@ private slots:
         rig.m.play_next_track();
         QVERIFY(rig.log.isEmpty());
         QVERIFY(rig.player.file_name().isEmpty());
-        QCOMPARE(rig.main.track_cur, 1);
+        QCOMPARE(rig.m.current_track(), 1);
     }
 };
 

@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "audio/music.h"
 #include "audio/sound.h"
 #include "core/record_line.h"
 #include "help/authors_window.h"
 #include "help/rules_window.h"
+#include "records/online_records.h"
 #include "records/records_text_window.h"
 #include "records/top_ten_window.h"
 #include "shell/program.h"
@@ -86,8 +88,8 @@ private slots:
         QVERIFY(program->table_window()->music_action()->isChecked());
         QCOMPARE(program->table_window()->rules().bank(), 100);
         QCOMPARE(program->table_window()->rules().dealer().position(), 1);
-        QCOMPARE(program->main.record_min, 0.0);
-        QCOMPARE(program->main.track_prev, program->main.track_cur);
+        QCOMPARE(program->records().record_min, 0.0);
+        QCOMPARE(program->music().previous_track(), program->music().current_track());
         QVERIFY(program->start_window()->start_picture() == 0 || program->start_window()->start_picture() == 1);
         // The ring and the shuffle were asked for before the effects were switched on.
         QVERIFY(!effects.empty());
@@ -128,7 +130,7 @@ private slots:
         QVERIFY(program->table_window()->music_action()->isChecked());
         QCOMPARE(program->table_window()->rules().bank(), 100);
         QCOMPARE(program->table_window()->rules().dealer().position(), 1);
-        QCOMPARE(program->main.track_prev, program->main.track_cur);
+        QCOMPARE(program->music().previous_track(), program->music().current_track());
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
     }
 
@@ -147,13 +149,13 @@ private slots:
         QCOMPARE(program->table_window()->rules().dealer().position(), 1);
         QVERIFY(program->table_window()->sounds_action()->isChecked());
         const Deck dealt = program->table_window()->rules().dealer().cards();
-        const auto track = program->main.track_cur;
+        const auto track = program->music().current_track();
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
         // As the first paint's call would, arriving late.
         program->finish_start();
         QTest::qWait(50);
         QVERIFY(program->table_window()->rules().dealer().cards() == dealt);
-        QCOMPARE(program->main.track_cur, track);
+        QCOMPARE(program->music().current_track(), track);
         QCOMPARE(boxes.titles.size(), 1);
     }
 
