@@ -57,7 +57,7 @@ void Music::track_status_changed()
 
 void Music::switch_music()
 {
-    sound_.play_sound(main_.resource(QStringLiteral("sounds/button.wav")));
+    sound_.play(Effect::button);
     if (!switch_)
         return;
     switch_->setChecked(!switch_->isChecked());

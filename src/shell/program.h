@@ -77,7 +77,6 @@ protected:
 private:
     void make_windows();
     StartWindow::Hooks start_hooks();
-    void play_sound(const QString& path);
     // Where records that could not be sent wait for the next start.
     static QString outbox_file();
     void make_scale(const Settings& settings);

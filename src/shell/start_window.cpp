@@ -111,8 +111,8 @@ void StartWindow::name_box_clicked()
 
 void StartWindow::start_clicked()
 {
-    if (hooks_.play_sound)
-        hooks_.play_sound(main_.resource(QStringLiteral("sounds/button.wav")));
+    if (hooks_.play)
+        hooks_.play(Effect::button);
     main_.player_name = clean_player_name(name_box_->text());
     if (main_.player_name != name_box_->text())
         name_box_->setText(main_.player_name);

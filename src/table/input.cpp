@@ -108,7 +108,7 @@ void TableWindow::stake_accepted()
     // A click that arrives while a bet runs never starts a second one inside it.
     if (bet_running_)
         return;
-    play("sounds/button.wav");
+    play(Effect::button);
     // The stake is fixed when the bet starts; later clicks of the same bet do not read it.
     if (!game_.bet_open())
         typed_stake_ = read_stake();
@@ -121,7 +121,7 @@ void TableWindow::value_button_clicked(int index)
 {
     if (bet_running_ || index < 0 || index > 11)
         return;
-    play("sounds/button.wav");
+    play(Effect::button);
     if (!game_.bet_open())
         typed_stake_ = read_stake();
     set_value_buttons_enabled(false);
@@ -149,7 +149,7 @@ void TableWindow::run_bet(int index)
     if (!game_.bet_open()) {
         const StakeVerdict verdict = game_.take_stake(typed_stake_);
         if (verdict == StakeVerdict::not_positive || verdict == StakeVerdict::over_bank) {
-            play("sounds/alarm.wav");
+            play(Effect::alarm);
             show_message(verdict == StakeVerdict::not_positive ? texts::kStakeNotPositive
                                                                : texts::kStakeOverBank);
             return;

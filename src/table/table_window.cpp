@@ -249,14 +249,14 @@ void TableWindow::build_menus()
 void TableWindow::set_message_window(MessageWindow* message_window)
 {
     message_window_ = message_window;
-    message_window_->play_button = [this] { play("sounds/button.wav"); };
+    message_window_->play = [this](Effect effect) { play(effect); };
     message_window_->enable_table_inputs = [this] { enable_inputs_after_message(); };
 }
 
-void TableWindow::play(const char* sound)
+void TableWindow::play(Effect effect)
 {
-    if (hooks_.play_sound)
-        hooks_.play_sound(main_.resource(QString::fromLatin1(sound)));
+    if (hooks_.play)
+        hooks_.play(effect);
 }
 
 void TableWindow::load()
@@ -273,7 +273,7 @@ void TableWindow::load()
 
 void TableWindow::shuffle()
 {
-    play("sounds/shuffle.wav");
+    play(Effect::shuffle);
     game_.new_deck();
 }
 
@@ -287,7 +287,7 @@ void TableWindow::choose_background()
 void TableWindow::redraw()
 {
     if (game_.attempts_counted() == 0)
-        play("sounds/ring.wav");
+        play(Effect::ring);
     turn_label_->setText(game_.side() == Side::player ? texts::kPlayerGuesses : texts::kBotGuesses);
     attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(game_.card_number())));
     bank_box_->setText(texts::kBank + QString::fromStdString(number_text(game_.bank())));
@@ -301,7 +301,7 @@ void TableWindow::sleep(double seconds)
 
 void TableWindow::start_new_game()
 {
-    play("sounds/button.wav");
+    play(Effect::button);
     new_game_action_->setEnabled(false);
     game_.new_game();
     stake_box_->setText(texts::kStakeHint);
@@ -314,13 +314,13 @@ void TableWindow::start_new_game()
 
 void TableWindow::switch_sounds()
 {
-    play("sounds/button.wav");
+    play(Effect::button);
     sounds_action_->setChecked(!sounds_action_->isChecked());
 }
 
 void TableWindow::leave_game()
 {
-    play("sounds/button.wav");
+    play(Effect::button);
     if (hooks_.quit_game)
         hooks_.quit_game();
 }

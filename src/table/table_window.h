@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "audio/effects.h"
 #include "core/game.h"
 #include "table/card_pictures.h"
 
@@ -38,7 +39,7 @@ public:
     static constexpr QSize kLayoutSize{350, 425};
     // What the table asks of the rest of the program; each may be left empty.
     struct Hooks {
-        std::function<void(const QString& path)> play_sound;
+        std::function<void(Effect effect)> play;
         std::function<void()> submit_if_record;
         std::function<void()> show_top_ten;
         std::function<void()> show_rules;
@@ -117,7 +118,7 @@ private:
 
     void build_controls();
     void build_menus();
-    void play(const char* sound);
+    void play(Effect effect);
     void show_message(const QString& text);
     void enable_inputs_after_message();
     void set_value_buttons_enabled(bool enabled);

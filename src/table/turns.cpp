@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/numtext.h"
+#include "table/speeds.h"
 #include "table/table_window.h"
 #include "table/texts.h"
 #include "ui/picture_box.h"
@@ -20,7 +21,7 @@ void TableWindow::present_draw(const Dealer::Card& card)
     if (card.reshuffled) {
         // The rules have rebuilt and shuffled the deck already; the table shows it.
         show_back();
-        play("sounds/shuffle.wav");
+        play(Effect::shuffle);
         // Closing the notice re-enables the inputs; the bet under way keeps them as
         // they were, so its stake cannot change and no second attempt can start.
         const bool stake_box = stake_box_->isEnabled();
@@ -46,17 +47,17 @@ void TableWindow::announce(int value, double seconds)
 
 void TableWindow::reveal()
 {
-    play("sounds/card.wav");
+    play(Effect::card);
     card_picture_->set_picture(cards_.face(drawn_), drawn_);
-    sleep(0.4);
+    sleep(speeds::kCardShown);
 }
 
 void TableWindow::cross_out()
 {
-    play("sounds/pencil.wav");
+    play(Effect::pencil);
     for (CrossLine* line : cross_lines_) {
         line->show();
-        sleep(0.1);
+        sleep(speeds::kCrossStroke);
     }
 }
 
@@ -68,7 +69,7 @@ void TableWindow::result_message(const QString& headline)
 
 void TableWindow::lose_the_bet()
 {
-    play("sounds/beep.wav");
+    play(Effect::beep);
     if (game_.bank() == 0)
         new_game_action_->setEnabled(true);
     result_message(texts::kLost);
@@ -86,11 +87,11 @@ void TableWindow::run_player_attempt(int value)
     present_draw(*card);
     show_back();
     announcement_label_->show();
-    announce(value, 1.0);
+    announce(value, speeds::kPlayerAnnouncement);
     reveal();
     if (!game_.judge(value).hit) {
         cross_out();
-        sleep(0.2);
+        sleep(speeds::kAfterPlayerMiss);
         show_back();
         set_cross_visible(false);
         set_value_buttons_enabled(true);
@@ -109,7 +110,7 @@ void TableWindow::run_player_attempt(int value)
     game_.pay_out();
     redraw();
     set_value_buttons_enabled(true);
-    play("sounds/win.wav");
+    play(Effect::win);
     if (hooks_.submit_if_record)
         hooks_.submit_if_record();
     result_message(texts::kPlayerHit);
@@ -130,7 +131,7 @@ void TableWindow::run_bot_bet()
         const int guess = game_.bot_guess();
         stake_button_->setEnabled(false);
         show_back();
-        announce(guess, 1.1);
+        announce(guess, speeds::kBotAnnouncement);
         reveal();
         if (game_.judge(guess).hit) {
             redraw();
@@ -143,14 +144,14 @@ void TableWindow::run_bot_bet()
         }
         cross_out();
         redraw();
-        sleep(1.0);
+        sleep(speeds::kAfterBotMiss);
     }
     // Thirteen misses: the bet is won, and the turn passes to the player.
     if (game_.result() != BetResult::won)
         return;
     game_.pay_out();
     redraw();
-    play("sounds/win.wav");
+    play(Effect::win);
     if (hooks_.submit_if_record)
         hooks_.submit_if_record();
     result_message(texts::kBotMissedAll);

@@ -1,12 +1,14 @@
 // Which effect requests reach the player, and how the music control is driven:
 // the order of commands, which track comes next, what the "Музон" switch does.
 #include <QAction>
+#include <QFile>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <set>
 
+#include "audio/effects.h"
 #include "audio/music.h"
 #include "audio/music_player.h"
 #include "audio/sound.h"
@@ -66,6 +68,7 @@ struct MusicRig {
             a->setChecked(true);
         }
         sound.set_switch(&sounds);
+        sound.set_folder(main.program_folder);
         m.set_switch(&music);
         QObject::connect(&sound, &Sound::requested, &sound,
                          [this](const QString& path, bool) { log << QStringLiteral("sound ") + QFileInfo(path).fileName(); });
@@ -87,6 +90,26 @@ class AudioRequests : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every effect names its own file, which the build made as 16-bit PCM: an effect
+    // whose file went missing would only ever be silent.
+    void every_effect_has_its_file()
+    {
+        std::set<QString> files;
+        for (Effect effect : {Effect::button, Effect::shuffle, Effect::ring, Effect::card, Effect::pencil,
+                              Effect::win, Effect::beep, Effect::alarm}) {
+            files.insert(effect_file(effect));
+            QFile file(QStringLiteral(FORTAKLYA_TEST_GAME_DIR) + u'/' + effect_file(effect));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            const QByteArray head = file.read(36);
+            QVERIFY2(head.size() == 36 && head.startsWith("RIFF") && head.mid(8, 8) == "WAVEfmt ",
+                     qPrintable(file.fileName()));
+            auto word = [&head](int at) { return quint8(head[at]) | quint8(head[at + 1]) << 8; };
+            QCOMPARE(word(20), 1);  // PCM
+            QCOMPARE(word(34), 16); // bits per sample
+        }
+        QCOMPARE(files.size(), std::size_t{8});
+    }
+
     void effect_conditions_data()
     {
         QTest::addColumn<bool>("has_switch");

@@ -57,8 +57,8 @@ struct TableFixture {
         message_window = new MessageWindow(window.get());
         window->set_message_window(message_window);
         TableWindow::Hooks hooks;
-        hooks.play_sound = [this](const QString& path) {
-            sounds.push_back(path.section(u'/', -1).section(u'.', 0, 0));
+        hooks.play = [this](Effect effect) {
+            sounds.push_back(effect_file(effect).section(u'/', -1).section(u'.', 0, 0));
         };
         hooks.submit_if_record = [this] { saves.push_back(rules().bank()); };
         window->set_hooks(hooks);
