@@ -29,14 +29,14 @@ void Music::play_next_track()
     // yet; the one just heard never comes again at once. Once every other track has
     // failed, the music rests.
     std::bitset<kTracks + 1> tried;
-    tried.set(static_cast<std::size_t>(std::clamp<int>(main_.track_prev, 0, kTracks)));
+    tried.set(static_cast<std::size_t>(std::clamp<int>(previous_track_, 0, kTracks)));
     while (tried.count() - tried.test(0) < static_cast<std::size_t>(kTracks)) {
         // Both numbers start at 1, so the first track is never 01; no track follows itself.
-        while (main_.track_cur == main_.track_prev || tried.test(static_cast<std::size_t>(main_.track_cur)))
-            main_.track_cur = static_cast<std::int16_t>(rng_.next() * kTracks + 1);
-        tried.set(static_cast<std::size_t>(main_.track_cur));
-        player_.set_file_name(main_.resource(QStringLiteral("music/%1.mp3").arg(main_.track_cur, 2, 10, QLatin1Char('0'))));
-        main_.track_prev = main_.track_cur;
+        while (current_track_ == previous_track_ || tried.test(static_cast<std::size_t>(current_track_)))
+            current_track_ = static_cast<int>(rng_.next() * kTracks + 1);
+        tried.set(static_cast<std::size_t>(current_track_));
+        player_.set_file_name(main_.resource(QStringLiteral("music/%1.mp3").arg(current_track_, 2, 10, QLatin1Char('0'))));
+        previous_track_ = current_track_;
         player_.command(QStringLiteral("Open"));
         if (player_.is_open()) {
             player_.command(QStringLiteral("Play"));
@@ -57,7 +57,7 @@ void Music::track_status_changed()
 
 void Music::switch_music()
 {
-    sound_.play_sound(main_.resource(QStringLiteral("sounds/button.wav")));
+    sound_.play(Effect::button);
     if (!switch_)
         return;
     switch_->setChecked(!switch_->isChecked());

@@ -23,6 +23,10 @@ public:
     void play_next_track();
     // The menu item "Музон".
     void switch_music();
+    // The track opened last, and the one being chosen and played (01 to 08); both 1
+    // until the first track, so the first is never 01.
+    int previous_track() const { return previous_track_; }
+    int current_track() const { return current_track_; }
 
 private:
     // The music control's status handler: at the end of a track, on to the next one.
@@ -33,6 +37,8 @@ private:
     MusicPlayer& player_;
     Sound& sound_;
     QPointer<QAction> switch_;
+    int previous_track_ = 1;
+    int current_track_ = 1;
 };
 
 } // namespace fortaklya

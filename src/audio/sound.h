@@ -3,20 +3,26 @@
 #include <QPointer>
 #include <QString>
 
+#include "audio/effects.h"
+
 class QAction;
 
 namespace fortaklya {
 
 class EffectPlayer;
 
-// play_sound: the one way effects are played. It reads the effects switch (the
-// check mark of the table's "Шорохи") afresh at every call.
+// play: the one way the game plays its effects, through play_sound, which reads the
+// effects switch (the check mark of the table's "Шорохи") afresh at every call.
 class Sound : public QObject {
     Q_OBJECT
 public:
     explicit Sound(EffectPlayer* player, QObject* parent = nullptr);
 
     void set_switch(QAction* sounds) { switch_ = sounds; }
+    // Where the effects' files are: the program folder.
+    void set_folder(const QString& program_folder) { folder_ = program_folder; }
+    // Plays `effect`'s file from the program folder, as play_sound does.
+    void play(Effect effect) { play_sound(folder_ + u'/' + effect_file(effect)); }
     // Plays the WAV file at `path` when effects are on and the file exists.
     void play_sound(const QString& path);
 
@@ -27,6 +33,7 @@ signals:
 private:
     EffectPlayer* player_;
     QPointer<QAction> switch_;
+    QString folder_;
 };
 
 } // namespace fortaklya

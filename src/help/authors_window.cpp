@@ -58,8 +58,8 @@ void AuthorsWindow::load()
 
 void AuthorsWindow::close_clicked()
 {
-    if (play_sound)
-        play_sound(QStringLiteral("sounds/button.wav"));
+    if (play)
+        play(Effect::button);
     hide();
 }
 

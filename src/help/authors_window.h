@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "audio/effects.h"
+
 class QLabel;
 class QPushButton;
 
@@ -22,8 +24,8 @@ public:
     QLabel* credits_label() const { return credits_label_; }
     QPushButton* close_button() const { return close_button_; }
 
-    // Plays a sound given relative to the program folder ("sounds/button.wav").
-    std::function<void(const QString& relative)> play_sound;
+    // Plays an effect (the button's, as the window goes).
+    std::function<void(Effect effect)> play;
 
 protected:
     void reject() override;

@@ -76,8 +76,8 @@ void RulesWindow::load()
 
 void RulesWindow::close_clicked()
 {
-    if (play_sound)
-        play_sound(QStringLiteral("sounds/button.wav"));
+    if (play)
+        play(Effect::button);
     hide();
 }
 

@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "audio/effects.h"
+
 class QLabel;
 class QPushButton;
 
@@ -23,8 +25,8 @@ public:
     QLabel* rules_label() const { return rules_label_; }
     QPushButton* close_button() const { return close_button_; }
 
-    // Plays a sound given relative to the program folder ("sounds/button.wav").
-    std::function<void(const QString& relative)> play_sound;
+    // Plays an effect (the button's, as the window goes).
+    std::function<void(Effect effect)> play;
 
 private:
     void close_clicked();

@@ -127,18 +127,18 @@ void OnlineRecords::show_records(const QString& body)
                                    + QString::fromStdU16String(table->names[row]));
         top_ten_window_.score_label(i)->setText(QString::fromStdString(score_text(table->scores[row])));
     }
-    main_.record_min = table->scores[kRows - 1];
+    record_min = table->scores[kRows - 1];
     emit records_shown();
 }
 
 void OnlineRecords::submit_if_record()
 {
-    // Only a bank that could enter the last known top ten is worth a download.
-    if (!(main_.bank > 100 && (main_.record_min == 0 || main_.bank >= main_.record_min)))
-        return;
     // The bank and the name as they are now: the next bet may change the bank before
     // the download ends.
-    const auto bank = main_.bank;
+    const std::int64_t bank = current_bank();
+    // Only a bank that could enter the last known top ten is worth a download.
+    if (!(bank > 100 && (record_min == 0 || bank >= record_min)))
+        return;
     const QString name = main_.player_name;
     ++saves_deciding_;
     transfer_.get(records_address(), this, [this, bank, name](const TransferResult& result) {
@@ -167,19 +167,23 @@ void OnlineRecords::submit_if_record()
 
 void OnlineRecords::send_record()
 {
-    submit(main_.player_name, main_.bank);
+    submit(main_.player_name, current_bank());
 }
 
 void OnlineRecords::submit(const QString& name, std::int64_t bank)
 {
-    main_.record_mark = 1;
-    const std::optional<std::u16string> line =
-        fortaklya::record_line(main_.record_mark, name.toStdU16String(), bank);
+    // Every line the game sends starts with 1.
+    const std::optional<std::u16string> line = fortaklya::record_line(1, name.toStdU16String(), bank);
     // A bank too wide for its columns would break the line; it is not submitted.
     if (!line)
         return;
     record_line = QString::fromStdU16String(*line);
     outbox_->add(record_line);
+}
+
+std::int64_t OnlineRecords::current_bank() const
+{
+    return bank ? bank() : 0;
 }
 
 void OnlineRecords::show_top_ten()

@@ -51,6 +51,11 @@ public:
     // without waiting for it, over whichever window is active.
     std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> message_box;
 
+    // The bank a record would submit: the game's. Empty reads 0, which is never a record.
+    std::function<std::int64_t()> bank;
+    // The lowest score of the last downloaded top ten; 0 while none has arrived.
+    double record_min = 0;
+
     // The working storage of the records, kept between calls.
     QString records_data;                    // the records file as last downloaded
     std::array<QString, kRows> top_names;    // Save's parse, best first (entry 10 at [9])
@@ -69,6 +74,7 @@ private:
     void show_records(const QString& body);
     void set_refreshing(bool on);
     void submit(const QString& name, std::int64_t bank);
+    std::int64_t current_bank() const;
     void show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text);
 
     ProgramState& main_;

@@ -65,6 +65,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
 
     effects_ = std::make_unique<EffectPlayer>();
     sound_ = std::make_unique<Sound>(effects_.get());
+    sound_->set_folder(main.program_folder);
     start_window_ = std::make_unique<StartWindow>(main, rng);
     music_ = std::make_unique<Music>(main, rng, *start_window_->music_player(), *sound_);
     start_window_->set_hooks(start_hooks());
@@ -80,8 +81,8 @@ void Program::make_windows()
 {
     if (table_window_)
         return;
-    auto play = [this](const QString& path) { play_sound(path); };
-    table_window_ = std::make_unique<TableWindow>(main, table, rng, settings_.pause_scale);
+    auto play = [this](Effect effect) { sound_->play(effect); };
+    table_window_ = std::make_unique<TableWindow>(main, rng, settings_.pause_scale);
     top_ten_window_ = new TopTenWindow(table_window_.get());
     message_window_ = new MessageWindow(table_window_.get());
     rules_window_ = new RulesWindow(table_window_.get());
@@ -89,8 +90,8 @@ void Program::make_windows()
     authors_window_ = new AuthorsWindow(table_window_.get());
     table_window_->set_message_window(message_window_);
     // The help windows name their sounds relative to the program folder.
-    rules_window_->play_sound = [this](const QString& relative) { play_sound(main.resource(relative)); };
-    authors_window_->play_sound = [this](const QString& relative) { play_sound(main.resource(relative)); };
+    rules_window_->play = play;
+    authors_window_->play = play;
 
     transfer_ = new InternetTransfer(table_window_.get());
     transfer_->setObjectName(QStringLiteral("Inet1"));
@@ -105,15 +106,16 @@ void Program::make_windows()
     connect(table_window_->music_action(), &QAction::toggled, this, [this](bool on) { preferences_.set_music(on); });
 
     TableWindow::Hooks table_hooks;
-    table_hooks.play_sound = play;
+    table_hooks.play = play;
     table_hooks.submit_if_record = [this] { records_->submit_if_record(); };
+    records_->bank = [this] { return table_window_->rules().bank(); };
     table_hooks.show_top_ten = [this] { records_->show_top_ten(); };
     table_hooks.show_rules = [this, play] {
-        play(main.resource(QStringLiteral("sounds/button.wav")));
+        play(Effect::button);
         rules_window_->exec();
     };
     table_hooks.show_authors = [this, play] {
-        play(main.resource(QStringLiteral("sounds/button.wav")));
+        play(Effect::button);
         authors_window_->exec();
     };
     table_hooks.switch_music = [this] { music_->switch_music(); };
@@ -155,7 +157,7 @@ StartWindow::Hooks Program::start_hooks()
         else
             records_->download_top_ten();
     };
-    hooks.play_sound = [this](const QString& path) { play_sound(path); };
+    hooks.play = [this](Effect effect) { sound_->play(effect); };
     hooks.show_table = [this] {
         // A player quicker than the first paint still finds the table ready.
         finish_start();
@@ -211,11 +213,6 @@ void Program::make_scale(const Settings& settings)
             preferences_.set_scale(factor == scale_->initial() ? std::nullopt : std::optional(factor));
         });
     }
-}
-
-void Program::play_sound(const QString& path)
-{
-    sound_->play_sound(path);
 }
 
 bool Program::eventFilter(QObject* watched, QEvent* event)

@@ -50,7 +50,6 @@ public:
     std::function<void()> end_process;
 
     ProgramState main;
-    TableState table;
     Rng rng;
 
     // The sound and music switches and the last name are kept here as they change.
@@ -78,7 +77,6 @@ protected:
 private:
     void make_windows();
     StartWindow::Hooks start_hooks();
-    void play_sound(const QString& path);
     // Where records that could not be sent wait for the next start.
     static QString outbox_file();
     void make_scale(const Settings& settings);

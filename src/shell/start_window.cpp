@@ -98,11 +98,8 @@ void StartWindow::load_the_rest()
 
     if (hooks_.switch_sound_and_music_on)
         hooks_.switch_sound_and_music_on();
-    main_.track_prev = 1;
-    main_.track_cur = 1;
     if (hooks_.play_next_track)
         hooks_.play_next_track();
-    main_.record_min = 0;
     if (hooks_.download_top_ten)
         hooks_.download_top_ten();
 }
@@ -114,8 +111,8 @@ void StartWindow::name_box_clicked()
 
 void StartWindow::start_clicked()
 {
-    if (hooks_.play_sound)
-        hooks_.play_sound(main_.resource(QStringLiteral("sounds/button.wav")));
+    if (hooks_.play)
+        hooks_.play(Effect::button);
     main_.player_name = clean_player_name(name_box_->text());
     if (main_.player_name != name_box_->text())
         name_box_->setText(main_.player_name);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPixmap>
+#include "audio/effects.h"
 #include "ui/pictures.h"
 #include <QWidget>
 #include <functional>
@@ -30,7 +31,7 @@ public:
         std::function<void()> switch_sound_and_music_on;
         std::function<void()> play_next_track;
         std::function<void()> download_top_ten;
-        std::function<void(const QString& path)> play_sound;
+        std::function<void(Effect effect)> play;
         std::function<void()> show_table;
         std::function<void()> quit_game;
     };

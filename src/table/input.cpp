@@ -4,9 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
 
-#include "core/numtext.h"
 #include "table/message_window.h"
 #include "table/table_window.h"
 #include "table/texts.h"
@@ -102,7 +100,7 @@ void TableWindow::clear_stake_box()
 
 double TableWindow::read_stake() const
 {
-    return std::floor(leading_number(stake_box_->text().toStdString()));
+    return fortaklya::read_stake(stake_box_->text().toStdString());
 }
 
 void TableWindow::stake_accepted()
@@ -110,9 +108,9 @@ void TableWindow::stake_accepted()
     // A click that arrives while a bet runs never starts a second one inside it.
     if (bet_running_)
         return;
-    play("sounds/button.wav");
+    play(Effect::button);
     // The stake is fixed when the bet starts; later clicks of the same bet do not read it.
-    if (state_.tries == 0)
+    if (!game_.bet_open())
         typed_stake_ = read_stake();
     stake_box_->setEnabled(false);
     run_bet(-1);
@@ -123,8 +121,8 @@ void TableWindow::value_button_clicked(int index)
 {
     if (bet_running_ || index < 0 || index > 11)
         return;
-    play("sounds/button.wav");
-    if (state_.tries == 0)
+    play(Effect::button);
+    if (!game_.bet_open())
         typed_stake_ = read_stake();
     set_value_buttons_enabled(false);
     stake_box_->setEnabled(false);
@@ -147,29 +145,22 @@ void TableWindow::focus_next_input(int index)
 
 void TableWindow::run_bet(int index)
 {
-    if (state_.tries == 0) {
-        // Compared as read, before any conversion: 1e30 is refused, nothing overflows.
-        if (!(typed_stake_ > 0)) {
-            play("sounds/alarm.wav");
-            show_message(texts::kStakeNotPositive);
+    // A bet's first click takes its stake; the later clicks of the same bet go on with it.
+    if (!game_.bet_open()) {
+        const StakeVerdict verdict = game_.take_stake(typed_stake_);
+        if (verdict == StakeVerdict::not_positive || verdict == StakeVerdict::over_bank) {
+            play(Effect::alarm);
+            show_message(verdict == StakeVerdict::not_positive ? texts::kStakeNotPositive
+                                                               : texts::kStakeOverBank);
             return;
         }
-        // 2^63 and above cannot be a bank; below it the conversion is exact, and so is the
-        // comparison (the bank as a double would round up near the top of its range).
-        if (typed_stake_ >= 0x1p63 || static_cast<std::int64_t>(typed_stake_) > main_.bank) {
-            play("sounds/alarm.wav");
-            show_message(texts::kStakeOverBank);
-            return;
-        }
-        state_.stake = static_cast<std::int64_t>(typed_stake_);
-        main_.bank -= state_.stake;
     }
     Running running(bet_running_);
-    if (!state_.player_turn) {
+    if (game_.side() == Side::bot) {
         redraw();
         run_bot_bet();
     }
-    if (index >= 0 && state_.player_turn) {
+    if (index >= 0 && game_.side() == Side::player) {
         redraw();
         run_player_attempt(index + 2);
     }

@@ -46,8 +46,8 @@ void MessageWindow::show_message(const QString& text)
 
 void MessageWindow::ok_clicked()
 {
-    if (play_button)
-        play_button();
+    if (play)
+        play(Effect::button);
     if (enable_table_inputs)
         enable_table_inputs();
     accept();

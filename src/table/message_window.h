@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "audio/effects.h"
+
 class QLabel;
 class QPushButton;
 
@@ -21,7 +23,7 @@ public:
     QPushButton* ok_button() const { return ok_button_; }
 
     // ok_button's own steps around hiding the window: the button sound, then the table's inputs.
-    std::function<void()> play_button;
+    std::function<void(Effect effect)> play;
     std::function<void()> enable_table_inputs;
 
 protected:

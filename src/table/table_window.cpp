@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "core/deck.h"
 #include "core/numtext.h"
 #include "table/message_window.h"
 #include "table/pause.h"
@@ -76,12 +75,12 @@ private:
     TableWindow* owner_;
 };
 
-TableWindow::TableWindow(ProgramState& main, TableState& state, Rng& rng, double pause_scale,
+TableWindow::TableWindow(ProgramState& main, Rng& rng, double pause_scale,
                          QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint),
-      main_(main), state_(state), rng_(rng), pause_scale_(pause_scale),
+      main_(main), rng_(rng), game_(rng), pause_scale_(pause_scale),
       cards_(main.resource(QStringLiteral("Textures/cards")), kCard)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -250,61 +249,48 @@ void TableWindow::build_menus()
 void TableWindow::set_message_window(MessageWindow* message_window)
 {
     message_window_ = message_window;
-    message_window_->play_button = [this] { play("sounds/button.wav"); };
+    message_window_->play = [this](Effect effect) { play(effect); };
     message_window_->enable_table_inputs = [this] { enable_inputs_after_message(); };
 }
 
-void TableWindow::play(const char* sound)
+void TableWindow::play(Effect effect)
 {
-    if (hooks_.play_sound)
-        hooks_.play_sound(main_.resource(QString::fromLatin1(sound)));
+    if (hooks_.play)
+        hooks_.play(effect);
 }
 
 void TableWindow::load()
 {
-    state_.player_turn = false;
-    main_.bank = 100;
-    state_.deck_pos = 1;
+    game_.new_game();
     redraw();
     set_cross_visible(false);
     set_value_buttons_visible(false);
-    state_.tries = 0;
     show_back();
     choose_background();
-    cards_construct();
     shuffle();
     new_game_action_->setEnabled(false);
 }
 
-void TableWindow::cards_construct()
-{
-    state_.deck_fill = fortaklya::cards_construct(state_.deck);
-}
-
 void TableWindow::shuffle()
 {
-    play("sounds/shuffle.wav");
-    if (deck_shuffler_)
-        deck_shuffler_(state_.deck);
-    else
-        state_.rnd_index = shuffle_deck(state_.deck, rng_);
+    play(Effect::shuffle);
+    game_.new_deck();
 }
 
 void TableWindow::choose_background()
 {
-    state_.rnd_index = static_cast<int>(rng_.next() * 3);
-    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/back_%1.jpg").arg(state_.rnd_index)));
+    const int background = static_cast<int>(rng_.next() * 3);
+    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/back_%1.jpg").arg(background)));
     table_->update();
 }
 
 void TableWindow::redraw()
 {
-    if (state_.tries == 0)
-        play("sounds/ring.wav");
-    turn_label_->setText(state_.player_turn ? texts::kPlayerGuesses : texts::kBotGuesses);
-    const int attempt = state_.tries == 0 ? 1 : (state_.player_turn ? state_.tries + 1 : state_.tries);
-    attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(attempt)));
-    bank_box_->setText(texts::kBank + QString::fromStdString(number_text(main_.bank)));
+    if (game_.attempts_counted() == 0)
+        play(Effect::ring);
+    turn_label_->setText(game_.side() == Side::player ? texts::kPlayerGuesses : texts::kBotGuesses);
+    attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(game_.card_number())));
+    bank_box_->setText(texts::kBank + QString::fromStdString(number_text(game_.bank())));
     setWindowTitle(texts::kGameName + QStringLiteral(" (") + main_.player_name + u')');
 }
 
@@ -315,30 +301,26 @@ void TableWindow::sleep(double seconds)
 
 void TableWindow::start_new_game()
 {
-    play("sounds/button.wav");
+    play(Effect::button);
     new_game_action_->setEnabled(false);
-    state_.player_turn = false;
-    main_.bank = 100;
+    game_.new_game();
     stake_box_->setText(texts::kStakeHint);
-    state_.deck_pos = 1;
     set_cross_visible(false);
     set_value_buttons_visible(false);
-    state_.tries = 0;
     choose_background();
-    cards_construct();
     shuffle();
     redraw();
 }
 
 void TableWindow::switch_sounds()
 {
-    play("sounds/button.wav");
+    play(Effect::button);
     sounds_action_->setChecked(!sounds_action_->isChecked());
 }
 
 void TableWindow::leave_game()
 {
-    play("sounds/button.wav");
+    play(Effect::button);
     if (hooks_.quit_game)
         hooks_.quit_game();
 }

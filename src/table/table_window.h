@@ -5,7 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/deck.h"
+#include "audio/effects.h"
+#include "core/game.h"
 #include "table/card_pictures.h"
 
 class QAction;
@@ -29,7 +30,6 @@ class MessageWindow;
 class PictureBox;
 class Rng;
 struct ProgramState;
-struct TableState;
 
 // The table window: the game is played here.
 class TableWindow : public QMainWindow {
@@ -39,7 +39,7 @@ public:
     static constexpr QSize kLayoutSize{350, 425};
     // What the table asks of the rest of the program; each may be left empty.
     struct Hooks {
-        std::function<void(const QString& path)> play_sound;
+        std::function<void(Effect effect)> play;
         std::function<void()> submit_if_record;
         std::function<void()> show_top_ten;
         std::function<void()> show_rules;
@@ -48,16 +48,15 @@ public:
         std::function<void()> quit_game;
     };
 
-    TableWindow(ProgramState& main, TableState& state, Rng& rng, double pause_scale,
+    TableWindow(ProgramState& main, Rng& rng, double pause_scale,
                 QWidget* parent = nullptr);
     ~TableWindow() override;
 
     void set_hooks(Hooks hooks) { hooks_ = std::move(hooks); }
-    // Where the table's chance comes from, for tests that choose the cards and the guesses.
-    // The bot's guess after `previous` (1 at a bet's first attempt); empty: the bot's own rule.
-    void set_bot_guesser(std::function<int(int previous)> guesser) { bot_guesser_ = std::move(guesser); }
-    // Mixes a rebuilt deck; empty: shuffle_deck with the program's generator.
-    void set_deck_shuffler(std::function<void(Deck&)> shuffler) { deck_shuffler_ = std::move(shuffler); }
+    // The rules the table presents: the bank, the turn, the bet and the deck. Tests choose
+    // the cards and the bot's guesses through its dealer and guesser.
+    Game& rules() { return game_; }
+    const Game& rules() const { return game_; }
     // The message window the table reports through; it re-enables the table's inputs.
     void set_message_window(MessageWindow* message_window);
     MessageWindow* message_window() const { return message_window_; }
@@ -103,7 +102,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void cards_construct();
     void shuffle();
     void choose_background();
     // Pauses a turn; the window keeps handling events meanwhile.
@@ -120,7 +118,7 @@ private:
 
     void build_controls();
     void build_menus();
-    void play(const char* sound);
+    void play(Effect effect);
     void show_message(const QString& text);
     void enable_inputs_after_message();
     void set_value_buttons_enabled(bool enabled);
@@ -131,23 +129,18 @@ private:
     void focus_next_input(int index);
 
     // Steps shared by both turns.
-    void draw();
+    void present_draw(const Dealer::Card& card);
     void announce(int value, double seconds);
     void reveal();
-    bool judge(int guess) const;
-    int next_bot_guess(int previous);
     void cross_out();
-    void credit();
     void result_message(const QString& headline);
     void lose_the_bet();
 
     ProgramState& main_;
-    TableState& state_;
     Rng& rng_;
+    Game game_;
     double pause_scale_;
     Hooks hooks_;
-    std::function<int(int)> bot_guesser_;
-    std::function<void(Deck&)> deck_shuffler_;
     MessageWindow* message_window_ = nullptr;
     CardPictures cards_;
     FittedPicture background_;

@@ -3,11 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <limits>
+#include <optional>
 
-#include "core/deck.h"
 #include "core/numtext.h"
-#include "core/random.h"
+#include "table/speeds.h"
 #include "table/table_window.h"
 #include "table/texts.h"
 #include "ui/picture_box.h"
@@ -17,14 +16,12 @@ namespace fortaklya {
 
 // --- Shared steps ---
 
-void TableWindow::draw()
+void TableWindow::present_draw(const Dealer::Card& card)
 {
-    state_.deck_pos += 1;
-    if (state_.deck_pos > kDeckSize) {
+    if (card.reshuffled) {
+        // The rules have rebuilt and shuffled the deck already; the table shows it.
         show_back();
-        cards_construct();
-        shuffle();
-        state_.deck_pos = 1;
+        play(Effect::shuffle);
         // Closing the notice re-enables the inputs; the bet under way keeps them as
         // they were, so its stake cannot change and no second attempt can start.
         const bool stake_box = stake_box_->isEnabled();
@@ -36,8 +33,8 @@ void TableWindow::draw()
         for (int i = 0; i < 12; ++i)
             value_buttons_[i]->setEnabled(values[i]);
     }
-    drawn_ = QString::fromStdString(state_.deck[state_.deck_pos]);
-    emit drawn(state_.deck_pos, drawn_);
+    drawn_ = QString::fromStdString(card.code);
+    emit drawn(card.position, drawn_);
 }
 
 void TableWindow::announce(int value, double seconds)
@@ -50,43 +47,30 @@ void TableWindow::announce(int value, double seconds)
 
 void TableWindow::reveal()
 {
-    play("sounds/card.wav");
+    play(Effect::card);
     card_picture_->set_picture(cards_.face(drawn_), drawn_);
-    sleep(0.4);
-}
-
-bool TableWindow::judge(int guess) const
-{
-    return card_value(drawn_.toStdString()) == guess;
+    sleep(speeds::kCardShown);
 }
 
 void TableWindow::cross_out()
 {
-    play("sounds/pencil.wav");
+    play(Effect::pencil);
     for (CrossLine* line : cross_lines_) {
         line->show();
-        sleep(0.1);
+        sleep(speeds::kCrossStroke);
     }
-}
-
-void TableWindow::credit()
-{
-    // Twice the stake comes back; a bank this large stops growing instead of wrapping.
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    const std::int64_t won = state_.stake > (kMax - main_.bank) / 2 ? kMax : main_.bank + 2 * state_.stake;
-    main_.bank = won;
 }
 
 void TableWindow::result_message(const QString& headline)
 {
     show_message(headline + QStringLiteral("\r\n") + texts::kYourBank
-                 + QString::fromStdString(plain_number_text(main_.bank)));
+                 + QString::fromStdString(plain_number_text(game_.bank())));
 }
 
 void TableWindow::lose_the_bet()
 {
-    play("sounds/beep.wav");
-    if (main_.bank == 0)
+    play(Effect::beep);
+    if (game_.bank() == 0)
         new_game_action_->setEnabled(true);
     result_message(texts::kLost);
 }
@@ -96,97 +80,82 @@ void TableWindow::lose_the_bet()
 void TableWindow::run_player_attempt(int value)
 {
     show_back();
-    if (state_.tries >= 13)
+    const std::optional<Dealer::Card> card = game_.begin_attempt();
+    if (!card)
         return;
     set_cross_visible(false);
-    draw();
+    present_draw(*card);
     show_back();
     announcement_label_->show();
-    announce(value, 1.0);
+    announce(value, speeds::kPlayerAnnouncement);
     reveal();
-    if (!judge(value)) {
+    if (!game_.judge(value).hit) {
         cross_out();
-        sleep(0.2);
+        sleep(speeds::kAfterPlayerMiss);
         show_back();
         set_cross_visible(false);
         set_value_buttons_enabled(true);
-        state_.tries += 1;
         redraw();
-        if (state_.tries > 12) {
+        if (game_.result() == BetResult::lost) {
             set_value_buttons_visible(false);
             stake_button_->show();
             stake_button_->setEnabled(true);
             stake_box_->setEnabled(true);
-            state_.player_turn = false;
-            state_.tries = 0;
+            game_.finish_bet();
             redraw();
             lose_the_bet();
         }
         return;
     }
-    credit();
+    game_.pay_out();
     redraw();
     set_value_buttons_enabled(true);
-    play("sounds/win.wav");
+    play(Effect::win);
     if (hooks_.submit_if_record)
         hooks_.submit_if_record();
     result_message(texts::kPlayerHit);
     stake_box_->setEnabled(true);
-    state_.tries = 0;
+    game_.finish_bet();
     redraw();
 }
 
 // --- The bot's bet ---
 
-int TableWindow::next_bot_guess(int previous)
-{
-    if (bot_guesser_)
-        return bot_guesser_(previous);
-    // 2 to 12, never a king, never the previous guess again; as 1 is no value, the
-    // first guess of a bet is free.
-    int guess = previous;
-    while (guess == previous)
-        guess = static_cast<int>(rng_.next() * 11) + 2;
-    return guess;
-}
-
 void TableWindow::run_bot_bet()
 {
-    state_.tries = 0;
-    int previous = 1;
-    for (int attempt = 1; attempt <= 13; ++attempt) {
-        state_.tries = attempt;
+    while (const std::optional<Dealer::Card> card = game_.begin_attempt()) {
         redraw();
-        draw();
+        present_draw(*card);
         announcement_label_->show();
         set_cross_visible(false);
-        const int guess = next_bot_guess(previous);
-        previous = guess;
+        const int guess = game_.bot_guess();
         stake_button_->setEnabled(false);
         show_back();
-        announce(guess, 1.1);
+        announce(guess, speeds::kBotAnnouncement);
         reveal();
-        if (judge(guess)) {
+        if (game_.judge(guess).hit) {
             redraw();
             lose_the_bet();
             stake_box_->setEnabled(true);
             stake_button_->setEnabled(true);
-            state_.tries = 0;
+            game_.finish_bet();
             redraw();
             return;
         }
         cross_out();
         redraw();
-        sleep(1.0);
+        sleep(speeds::kAfterBotMiss);
     }
-    credit();
+    // Thirteen misses: the bet is won, and the turn passes to the player.
+    if (game_.result() != BetResult::won)
+        return;
+    game_.pay_out();
     redraw();
-    play("sounds/win.wav");
+    play(Effect::win);
     if (hooks_.submit_if_record)
         hooks_.submit_if_record();
     result_message(texts::kBotMissedAll);
-    state_.tries = 0;
-    state_.player_turn = true;
+    game_.finish_bet();
     stake_box_->setEnabled(true);
     stake_button_->hide();
     show_back();

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "audio/music.h"
 #include "audio/music_player.h"
 #include "records/online_records.h"
 #include "shell/program.h"
@@ -67,7 +68,7 @@ private slots:
         program->table_window()->stake_button()->click();
         // The bet was taken and ran to its message.
         QTRY_VERIFY_WITH_TIMEOUT(messages >= 1, 10000);
-        QCOMPARE(program->table.stake, 10);
+        QCOMPARE(program->table_window()->rules().stake(), 10);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
 
         // Music switched off and on again with no device: still no box.
@@ -75,8 +76,8 @@ private slots:
         program->table_window()->music_action()->trigger();
         QTest::qWait(1200);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
-        QCOMPARE(program->main.track_prev, program->main.track_cur);
-        QVERIFY(program->main.track_cur >= 2 && program->main.track_cur <= 8);
+        QCOMPARE(program->music().previous_track(), program->music().current_track());
+        QVERIFY(program->music().current_track() >= 2 && program->music().current_track() <= 8);
     }
 };
 

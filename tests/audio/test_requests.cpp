@@ -1,12 +1,14 @@
 // Which effect requests reach the player, and how the music control is driven:
 // the order of commands, which track comes next, what the "Музон" switch does.
 #include <QAction>
+#include <QFile>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <set>
 
+#include "audio/effects.h"
 #include "audio/music.h"
 #include "audio/music_player.h"
 #include "audio/sound.h"
@@ -61,12 +63,12 @@ struct MusicRig {
     explicit MusicRig(std::uint64_t seed) : rng(seed)
     {
         main.program_folder = QStringLiteral("/game");
-        main.track_prev = main.track_cur = 1; // as the start window leaves them
         for (QAction* a : {&sounds, &music}) {
             a->setCheckable(true);
             a->setChecked(true);
         }
         sound.set_switch(&sounds);
+        sound.set_folder(main.program_folder);
         m.set_switch(&music);
         QObject::connect(&sound, &Sound::requested, &sound,
                          [this](const QString& path, bool) { log << QStringLiteral("sound ") + QFileInfo(path).fileName(); });
@@ -88,6 +90,26 @@ class AudioRequests : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every effect names its own file, which the build made as 16-bit PCM: an effect
+    // whose file went missing would only ever be silent.
+    void every_effect_has_its_file()
+    {
+        std::set<QString> files;
+        for (Effect effect : {Effect::button, Effect::shuffle, Effect::ring, Effect::card, Effect::pencil,
+                              Effect::win, Effect::beep, Effect::alarm}) {
+            files.insert(effect_file(effect));
+            QFile file(QStringLiteral(FORTAKLYA_TEST_GAME_DIR) + u'/' + effect_file(effect));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            const QByteArray head = file.read(36);
+            QVERIFY2(head.size() == 36 && head.startsWith("RIFF") && head.mid(8, 8) == "WAVEfmt ",
+                     qPrintable(file.fileName()));
+            auto word = [&head](int at) { return quint8(head[at]) | quint8(head[at + 1]) << 8; };
+            QCOMPARE(word(20), 1);  // PCM
+            QCOMPARE(word(34), 16); // bits per sample
+        }
+        QCOMPARE(files.size(), std::size_t{8});
+    }
+
     void effect_conditions_data()
     {
         QTest::addColumn<bool>("has_switch");
@@ -189,7 +211,7 @@ private slots:
                 rig.finish_track();
                 QCOMPARE(rig.log, QStringList({"Stop", "Close", "Open", "Play"}));
                 QVERIFY2(rig.track() != before, qPrintable(before));
-                QCOMPARE(rig.main.track_prev, rig.main.track_cur);
+                QCOMPARE(rig.m.previous_track(), rig.m.current_track());
                 seen.insert(rig.track());
             }
             QCOMPARE(seen, (std::set<QString>{"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3", "06.mp3",
@@ -217,7 +239,7 @@ private slots:
         MusicRig rig(4);
         rig.m.play_next_track();
         const QString track = rig.track();
-        const auto cur = rig.main.track_cur;
+        const auto cur = rig.m.current_track();
         rig.log.clear();
 
         rig.m.switch_music();
@@ -227,13 +249,13 @@ private slots:
         rig.log.clear();
         rig.m.play_next_track(); // what the end of a track would ask for: nothing while off
         QVERIFY(rig.log.isEmpty());
-        QCOMPARE(rig.main.track_cur, cur);
+        QCOMPARE(rig.m.current_track(), cur);
 
         rig.m.switch_music();
         QVERIFY(rig.music.isChecked());
         QCOMPARE(rig.log, QStringList({"sound button.wav", "play"}));
         QCOMPARE(rig.track(), track);
-        QCOMPARE(rig.main.track_cur, cur);
+        QCOMPARE(rig.m.current_track(), cur);
     }
 
     // A track that ends while music is off closes and opens nothing new.
@@ -285,7 +307,7 @@ private slots:
                 QCOMPARE(rig.log.last(), QStringLiteral("Play"));
                 QCOMPARE(rig.log.count(QStringLiteral("Play")), 1);
                 QVERIFY2(!unplayable.contains(rig.track()), qPrintable(rig.track()));
-                QCOMPARE(rig.main.track_prev, rig.main.track_cur);
+                QCOMPARE(rig.m.previous_track(), rig.m.current_track());
             }
             for (qsizetype i = 1; i < rig.player.opened.size(); ++i)
                 QVERIFY2(rig.player.opened[i] != rig.player.opened[i - 1], qPrintable(rig.player.opened.join(' ')));
@@ -304,7 +326,7 @@ private slots:
         rig.m.play_next_track();
         QVERIFY(rig.log.isEmpty());
         QVERIFY(rig.player.file_name().isEmpty());
-        QCOMPARE(rig.main.track_cur, 1);
+        QCOMPARE(rig.m.current_track(), 1);
     }
 };
 

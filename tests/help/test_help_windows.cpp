@@ -238,14 +238,14 @@ private slots:
         RulesWindow rules_window;
         AuthorsWindow authors_window;
         QStringList played;
-        rules_window.play_sound = [&](const QString& relative) {
+        rules_window.play = [&](Effect effect) {
             // The sound comes before the window goes.
             QVERIFY(rules_window.isVisible());
-            played << relative;
+            played << effect_file(effect);
         };
-        authors_window.play_sound = [&](const QString& relative) {
+        authors_window.play = [&](Effect effect) {
             QVERIFY(authors_window.isVisible());
-            played << relative;
+            played << effect_file(effect);
         };
         QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(&rules_window) : &authors_window;
         auto* button = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
@@ -259,7 +259,7 @@ private slots:
     {
         RulesWindow rules_window;
         QStringList played;
-        rules_window.play_sound = [&](const QString& relative) { played << relative; };
+        rules_window.play = [&](Effect effect) { played << effect_file(effect); };
         QVERIFY(exec_with(rules_window, [&] { QVERIFY(rules_window.close()); }));
         QVERIFY(!rules_window.isVisible());
         QVERIFY(played.isEmpty());
@@ -269,7 +269,7 @@ private slots:
     {
         AuthorsWindow authors_window;
         QStringList played;
-        authors_window.play_sound = [&](const QString& relative) { played << relative; };
+        authors_window.play = [&](Effect effect) { played << effect_file(effect); };
         bool escape_kept = false;
         bool close_kept = false;
         QVERIFY(exec_with(authors_window, [&] {

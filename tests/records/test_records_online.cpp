@@ -78,11 +78,13 @@ struct Fixture {
     InternetTransfer transfer;
     TopTenWindow top_ten_window;
     OnlineRecords records{main, transfer, top_ten_window, stub.host()};
+    std::int64_t bank = 0; // the game's bank, as the records read it
     QList<Box> boxes;
 
     Fixture()
     {
         transfer.set_timeout_ms(5000);
+        records.bank = [this] { return bank; };
         records.message_box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
             boxes << Box{icon, title, text, top_ten_window.name_label(0)->text()};
         };
@@ -226,14 +228,14 @@ private slots:
         QFETCH(double, record_min);
         Fixture f;
         f.stub.serve(kRecordsTarget, ok_reply(body, status));
-        f.main.record_min = 777;
+        f.records.record_min = 777;
         f.mark_rows(QStringLiteral("old"));
 
         QVERIFY(f.records_and_wait());
 
         QCOMPARE(f.names(), names);
         QCOMPARE(f.scores(), scores);
-        QCOMPARE(f.main.record_min, record_min);
+        QCOMPARE(f.records.record_min, record_min);
         QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         const bool failed = names.first() == kNoData;
         QCOMPARE(f.boxes.size(), failed ? 1 : 0);
@@ -254,7 +256,7 @@ private slots:
         OnlineRecords records(main, transfer, top_ten_window, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
         int boxes = 0;
         records.message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
-        main.record_min = 640;
+        records.record_min = 640;
         QSignalSpy shown(&records, &OnlineRecords::records_shown);
         records.download_top_ten();
         // Nothing is decided inside the call.
@@ -264,7 +266,7 @@ private slots:
         QCOMPARE(records.records_data, QString());
         QCOMPARE(top_ten_window.name_label(9)->text(), kNoData);
         QCOMPARE(top_ten_window.score_label(9)->text(), QStringLiteral(" "));
-        QCOMPARE(main.record_min, 640.0);
+        QCOMPARE(records.record_min, 640.0);
     }
 
     void save_submits_a_beaten_score_data()
@@ -305,8 +307,8 @@ private slots:
         QFETCH(int, saves);
         Fixture f;
         f.stub.serve(kRecordsTarget, reply);
-        f.main.bank = bank;
-        f.main.record_min = record_min;
+        f.bank = bank;
+        f.records.record_min = record_min;
         f.main.player_name = QStringLiteral("Anonymous");
         f.mark_rows(QStringLiteral("old"));
         f.records.beats_record = -1;
@@ -325,7 +327,7 @@ private slots:
         QCOMPARE(f.stub.request_lines.size(), downloads + saves);
         // submit_if_record shows nothing and leaves the window and record_min alone.
         QVERIFY(f.boxes.isEmpty());
-        QCOMPARE(f.main.record_min, record_min);
+        QCOMPARE(f.records.record_min, record_min);
         QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
         if (beats >= 0) {
             QCOMPARE(f.records.top_names[0], reply.body.startsWith(">*<a") ? QStringLiteral("a") : QStringLiteral("Сова"));
@@ -365,11 +367,10 @@ private slots:
         QFETCH(QString, wire_name);
         Fixture f;
         f.main.player_name = name;
-        f.main.bank = bank;
+        f.bank = bank;
 
         f.records.send_record();
 
-        QCOMPARE(f.main.record_mark, 1);
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         const QList<QByteArray> targets = f.stub.targets_for(kSaveTarget);
         const QByteArray prefix = kSaveTarget + "?Code=";
@@ -437,7 +438,7 @@ private slots:
         QTRY_COMPARE(f.names(), kExampleNames);
         QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         QVERIFY(f.top_ten_window.refresh_label()->isHidden());
-        QCOMPARE(f.main.record_min, 150.0);
+        QCOMPARE(f.records.record_min, 150.0);
         QVERIFY(f.boxes.isEmpty());
         QCOMPARE(QApplication::focusWidget(), f.top_ten_window.close_button());
         f.top_ten_window.close_button()->click();
@@ -467,7 +468,7 @@ private slots:
         f.stub.serve(kSaveTarget, slow_save);
         f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
         f.main.player_name = QStringLiteral("Победитель");
-        f.main.bank = 6000;
+        f.bank = 6000;
         QVERIFY(f.save_and_wait());
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         // The server now lists the record.
@@ -490,7 +491,7 @@ private slots:
         slow.delay_ms = 500;
         f.stub.serve(kRecordsTarget, slow);
         f.main.player_name = QStringLiteral("Anonymous");
-        f.main.bank = 6000;
+        f.bank = 6000;
         f.records.submit_if_record();
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         f.records.show_top_ten();
@@ -510,9 +511,9 @@ private slots:
         slow.delay_ms = 300;
         f.stub.serve(kRecordsTarget, slow);
         f.main.player_name = QStringLiteral("Anonymous");
-        f.main.bank = 6000;
+        f.bank = 6000;
         f.records.submit_if_record();
-        f.main.bank = 10;
+        f.bank = 10;
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         QVERIFY(f.stub.targets_for(kSaveTarget).first().endsWith("%206000"));
     }

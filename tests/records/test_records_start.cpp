@@ -139,7 +139,7 @@ private slots:
             QCOMPARE(top_ten_window->name_label(i)->text(), QStringLiteral("Нет данных..."));
             QCOMPARE(top_ten_window->score_label(i)->text(), QStringLiteral(" "));
         }
-        QCOMPARE(program->main.record_min, 0.0);
+        QCOMPARE(program->records().record_min, 0.0);
         QTest::qWait(200);
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY(program->start_window()->isVisible());
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(boxes, 0);
         QCOMPARE(stub.request_lines,
                  QList<QByteArray>{"GET /games/tesmora/fortaklya/internet/one/records.dat HTTP/1.1"});
-        QCOMPARE(program->main.record_min, 150.0);
+        QCOMPARE(program->records().record_min, 150.0);
     }
 
     // A server that answers after two seconds: F1, F2 and Ctrl+D each open their window,
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(program->transfer().busy());
 
         // A won bet while the downloads wait: its record goes out all the same.
-        program->main.bank = 6000;
+        program->table_window()->rules().new_game(6000);
         program->records().submit_if_record();
         QTRY_COMPARE_WITH_TIMEOUT(stub.targets_for(kSaveTarget).size(), 1, 10000);
         QVERIFY(stub.targets_for(kSaveTarget).first().endsWith("%206000"));
@@ -217,10 +217,10 @@ private slots:
             auto program = make_test_program(1, silent_saves.host());
             BoxWatcher boxes;
             program->start();
-            QTRY_COMPARE(program->main.record_min, 150.0);
+            QTRY_COMPARE(program->records().record_min, 150.0);
             QCOMPARE(program->records().outbox().file_path(), outbox);
             program->main.player_name = QStringLiteral("Лис");
-            program->main.bank = 6000;
+            program->table_window()->rules().new_game(6000);
             program->records().submit_if_record();
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);
             QVERIFY(program->records().outbox().sending());

@@ -56,10 +56,10 @@ private slots:
         QCOMPARE(boxes, 0);
         QCOMPARE(top_ten_window.name_label(0)->text(), QStringLiteral(" 1. "));
         QCOMPARE(top_ten_window.score_label(0)->text(), QStringLiteral("0"));
-        QCOMPARE(main.record_min, 0.0);
+        QCOMPARE(records.record_min, 0.0);
 
         main.player_name = QStringLiteral("Ёжик & Ґ #1 + 50%?");
-        main.bank = 5200;
+        records.bank = [] { return std::int64_t{5200}; };
         QSignalSpy decided(&records, &OnlineRecords::save_decided);
         records.submit_if_record();
         QVERIFY(decided.wait(10'000));

@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "audio/music.h"
 #include "audio/sound.h"
 #include "core/record_line.h"
 #include "help/authors_window.h"
 #include "help/rules_window.h"
+#include "records/online_records.h"
 #include "records/records_text_window.h"
 #include "records/top_ten_window.h"
 #include "shell/program.h"
@@ -84,10 +86,10 @@ private slots:
             QVERIFY(!window->isVisible());
         QVERIFY(program->table_window()->sounds_action()->isChecked());
         QVERIFY(program->table_window()->music_action()->isChecked());
-        QCOMPARE(program->main.bank, 100);
-        QCOMPARE(program->table.deck_pos, 1);
-        QCOMPARE(program->main.record_min, 0.0);
-        QCOMPARE(program->main.track_prev, program->main.track_cur);
+        QCOMPARE(program->table_window()->rules().bank(), 100);
+        QCOMPARE(program->table_window()->rules().dealer().position(), 1);
+        QCOMPARE(program->records().record_min, 0.0);
+        QCOMPARE(program->music().previous_track(), program->music().current_track());
         QVERIFY(program->start_window()->start_picture() == 0 || program->start_window()->start_picture() == 1);
         // The ring and the shuffle were asked for before the effects were switched on.
         QVERIFY(!effects.empty());
@@ -126,9 +128,9 @@ private slots:
         }
         QVERIFY(program->table_window()->sounds_action()->isChecked());
         QVERIFY(program->table_window()->music_action()->isChecked());
-        QCOMPARE(program->main.bank, 100);
-        QCOMPARE(program->table.deck_pos, 1);
-        QCOMPARE(program->main.track_prev, program->main.track_cur);
+        QCOMPARE(program->table_window()->rules().bank(), 100);
+        QCOMPARE(program->table_window()->rules().dealer().position(), 1);
+        QCOMPARE(program->music().previous_track(), program->music().current_track());
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
     }
 
@@ -143,17 +145,17 @@ private slots:
         QVERIFY(program->table_window() != nullptr);
         QVERIFY(program->table_window()->isVisible());
         QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (Anonymous)"));
-        QCOMPARE(program->main.bank, 100);
-        QCOMPARE(program->table.deck_pos, 1);
+        QCOMPARE(program->table_window()->rules().bank(), 100);
+        QCOMPARE(program->table_window()->rules().dealer().position(), 1);
         QVERIFY(program->table_window()->sounds_action()->isChecked());
-        const Deck dealt = program->table.deck;
-        const auto track = program->main.track_cur;
+        const Deck dealt = program->table_window()->rules().dealer().cards();
+        const auto track = program->music().current_track();
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
         // As the first paint's call would, arriving late.
         program->finish_start();
         QTest::qWait(50);
-        QVERIFY(program->table.deck == dealt);
-        QCOMPARE(program->main.track_cur, track);
+        QVERIFY(program->table_window()->rules().dealer().cards() == dealt);
+        QCOMPARE(program->music().current_track(), track);
         QCOMPARE(boxes.titles.size(), 1);
     }
 

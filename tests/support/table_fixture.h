@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/deck.h"
+#include "core/game.h"
 #include "core/random.h"
 #include "table/message_window.h"
 #include "table/table_window.h"
@@ -52,14 +53,14 @@ struct TableFixture {
     explicit TableFixture(std::uint64_t seed = 7) : rng(seed)
     {
         main.program_folder = QStringLiteral(FORTAKLYA_TEST_GAME_DIR);
-        window = std::make_unique<TableWindow>(main, state, rng, 0.0);
+        window = std::make_unique<TableWindow>(main, rng, 0.0);
         message_window = new MessageWindow(window.get());
         window->set_message_window(message_window);
         TableWindow::Hooks hooks;
-        hooks.play_sound = [this](const QString& path) {
-            sounds.push_back(path.section(u'/', -1).section(u'.', 0, 0));
+        hooks.play = [this](Effect effect) {
+            sounds.push_back(effect_file(effect).section(u'/', -1).section(u'.', 0, 0));
         };
-        hooks.submit_if_record = [this] { saves.push_back(main.bank); };
+        hooks.submit_if_record = [this] { saves.push_back(rules().bank()); };
         window->set_hooks(hooks);
         window->sounds_action()->setChecked(true);
         window->music_action()->setChecked(true);
@@ -105,13 +106,29 @@ struct TableFixture {
         return deck;
     }
 
-    // Lays the deck in play out so that the cards from `first` on are as wanted.
-    void lay_out(int first, const std::vector<Want>& wants) { state.deck = laid_out(first, wants); }
+    // Lays the next cards out as wanted; `first` is the position after the deck's
+    // resting place, where the next card will come from.
+    void lay_out(int first, const std::vector<Want>& wants)
+    {
+        if (first != next_position())
+            qFatal("lay_out: the next card comes from %d, not %d", next_position(), first);
+        const Deck wanted = laid_out(first, wants);
+        std::vector<std::string> codes(wanted.begin() + first, wanted.begin() + first + int(wants.size()));
+        if (!rules().dealer().stack_next(codes))
+            qFatal("lay_out: the cards do not fit after position %d", first);
+    }
 
     // The next time the deck runs out, the rebuilt deck starts with these cards.
     void after_reshuffle(const std::vector<Want>& wants)
     {
-        window->set_deck_shuffler([wants](Deck& deck) { deck = laid_out(1, wants); });
+        rules().dealer().set_shuffler([wants](Deck& deck) { deck = laid_out(1, wants); });
+    }
+
+    // Rests the deck at `position`, so the next card comes from the one after it.
+    void move_to(int position)
+    {
+        if (!rules().dealer().move_to(position))
+            qFatal("move_to: no position %d", position);
     }
 
     // From now on the bot guesses these values, in turn; `asked_after` records the
@@ -120,7 +137,7 @@ struct TableFixture {
     {
         bot_script = guesses;
         asked_after.clear();
-        window->set_bot_guesser([this](int previous) {
+        rules().set_guesser([this](int previous) {
             asked_after.push_back(previous);
             // Past the script the bot names no card at all, and misses.
             const std::size_t i = asked_after.size() - 1;
@@ -170,14 +187,33 @@ struct TableFixture {
     [[nodiscard]] bool hand_turn_to_player(const QString& stake_text = QStringLiteral("10"))
     {
         bot_will_guess(thirteen_guesses());
-        lay_out(state.deck_pos + 1, cards_for(thirteen_guesses(), 0));
+        lay_out(next_position(), cards_for(thirteen_guesses(), 0));
         stake(stake_text);
         okay();
-        return state.player_turn && values_shown() && window->stake_button()->isHidden();
+        return rules().side() == Side::player && values_shown() && window->stake_button()->isHidden();
     }
 
+    // A table between bets in the chosen turn, with `bank` in the bank; false if not.
+    // The player's turn is reached as in play, through a bot's bet of 13 misses on 10.
+    [[nodiscard]] bool between_bets_with_bank(std::int64_t bank, bool player)
+    {
+        if (!player) {
+            rules().new_game(bank);
+            window->redraw();
+            return rules().bank() == bank;
+        }
+        rules().new_game(bank - 10);
+        return hand_turn_to_player("10") && rules().bank() == bank;
+    }
+
+    Game& rules() const { return window->rules(); }
+    // Where the next card comes from, before any reshuffle.
+    int next_position() const { return rules().dealer().position() + 1; }
+    // Where the last card drawn lay.
+    int position() const { return rules().dealer().position(); }
+    const Deck& deck() const { return rules().dealer().cards(); }
+
     ProgramState main;
-    TableState state;
     Rng rng;
     std::unique_ptr<TableWindow> window;
     MessageWindow* message_window = nullptr;

@@ -77,13 +77,12 @@ private slots:
         QFETCH(bool, repeat);
         QFETCH(int, value);
         TableFixture f;
-        f.hand_turn_to_player();
-        QVERIFY(f.state.player_turn);
+        QVERIFY(f.hand_turn_to_player());
         QVERIFY(make_active(f));
         // The focus on a value button, as after Tab or a click; the key reaches the table.
         f.window->value_button(0)->setFocus();
-        const int position = f.state.deck_pos;
-        const std::int64_t bank = f.main.bank;
+        const int position = f.position();
+        const std::int64_t bank = f.rules().bank();
         if (value)
             f.lay_out(position + 1, {TableFixture::hit(value)});
         QSignalSpy announced(f.window.get(), &TableWindow::announced);
@@ -95,7 +94,7 @@ private slots:
         if (value == 0) {
             QCOMPARE(announced.count(), 0);
             QVERIFY(f.sounds.empty());
-            QCOMPARE(f.state.deck_pos, position);
+            QCOMPARE(f.position(), position);
             return;
         }
         // The same road as a click: the button sound, the stake taken, one attempt with
@@ -103,8 +102,8 @@ private slots:
         QCOMPARE(announced.count(), 1);
         QCOMPARE(announced.front().front().toInt(), value);
         QCOMPARE(f.sounds.front(), QStringLiteral("button"));
-        QCOMPARE(f.state.deck_pos, position + 1);
-        QCOMPARE(f.main.bank, bank + 10);
+        QCOMPARE(f.position(), position + 1);
+        QCOMPARE(f.rules().bank(), bank + 10);
         QCOMPARE(f.answerer->texts.front(), QStringLiteral("Поздравляем, Вы угадали карту!\n Ваш банк: %1").arg(bank + 10));
     }
 
@@ -118,8 +117,8 @@ private slots:
         press(keyboard_target(f), Qt::Key_5, QStringLiteral("5"));
         press(keyboard_target(f), Qt::Key_K, QStringLiteral("k"));
         QVERIFY(f.sounds.empty());
-        QCOMPARE(f.state.deck_pos, 1);
-        QCOMPARE(f.main.bank, 100);
+        QCOMPARE(f.position(), 1);
+        QCOMPARE(f.rules().bank(), 100);
     }
 
     // A key while an attempt runs is ignored as a click is: one attempt, one sound,
@@ -134,12 +133,12 @@ private slots:
     {
         QFETCH(bool, reshuffle);
         TableFixture f;
-        f.hand_turn_to_player();
+        QVERIFY(f.hand_turn_to_player());
         QVERIFY(make_active(f));
         if (reshuffle)
-            f.state.deck_pos = kDeckSize;
-        const int position = f.state.deck_pos;
-        const std::int64_t bank = f.main.bank;
+            f.move_to(kDeckSize);
+        const int position = f.position();
+        const std::int64_t bank = f.rules().bank();
         int pressed = 0;
         bool enabled_when_pressed = true;
         connect(f.window.get(), &TableWindow::announced, f.window.get(), [&f, &pressed, &enabled_when_pressed] {
@@ -157,12 +156,12 @@ private slots:
 
         QCOMPARE(pressed, 1);
         QVERIFY2(!enabled_when_pressed, "the value buttons were enabled during the attempt");
-        QCOMPARE(f.state.deck_pos, reshuffle ? 1 : position + 1);
+        QCOMPARE(f.position(), reshuffle ? 1 : position + 1);
         // One attempt only: either a miss (tries 1, stake taken) or a hit (tries 0, won).
-        const bool hit = f.state.tries == 0;
-        QCOMPARE(f.main.bank, hit ? bank + 10 : bank - 10);
+        const bool hit = f.rules().attempts_counted() == 0;
+        QCOMPARE(f.rules().bank(), hit ? bank + 10 : bank - 10);
         if (!hit)
-            QCOMPARE(f.state.tries, 1);
+            QCOMPARE(f.rules().attempts_counted(), 1);
         // The key's own press, then the okay of each message: no sound for the ignored key.
         QCOMPARE(std::count(f.sounds.begin(), f.sounds.end(), QStringLiteral("button")),
                  1 + qsizetype(f.answerer->texts.size()));
@@ -181,28 +180,28 @@ private slots:
         f.window->stake_box()->clear();
         QTest::keyClicks(f.window->stake_box(), QStringLiteral("25"));
         QCOMPARE(f.window->stake_box()->text(), QStringLiteral("25")); // typed, no value pressed
-        QCOMPARE(f.state.deck_pos, 1);
+        QCOMPARE(f.position(), 1);
         f.sounds.clear();
         press(f.window->stake_box(), Qt::Key_Return, QStringLiteral("\r"));
         QCOMPARE(f.sounds.front(), QStringLiteral("button"));
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 75"));
 
         TableFixture g;
-        g.hand_turn_to_player();
+        QVERIFY(g.hand_turn_to_player());
         QVERIFY(make_active(g));
         g.window->stake_box()->setFocus();
         g.window->stake_box()->clear();
-        const int position = g.state.deck_pos;
+        const int position = g.position();
         QTest::keyClicks(g.window->stake_box(), QStringLiteral("5"));
         QCOMPARE(g.window->stake_box()->text(), QStringLiteral("5"));
-        QCOMPARE(g.state.deck_pos, position);
+        QCOMPARE(g.position(), position);
         press(g.window->stake_box(), Qt::Key_Return, QStringLiteral("\r"));
         QCOMPARE(QApplication::focusWidget(), g.window->value_button(0));
-        const std::int64_t bank = g.main.bank;
-        g.lay_out(g.state.deck_pos + 1, {TableFixture::hit(9)});
+        const std::int64_t bank = g.rules().bank();
+        g.lay_out(g.next_position(), {TableFixture::hit(9)});
         press(keyboard_target(g), Qt::Key_9, QStringLiteral("9"));
-        QCOMPARE(g.main.bank, bank + 5);
-        QCOMPARE(g.state.deck_pos, position + 1);
+        QCOMPARE(g.rules().bank(), bank + 5);
+        QCOMPARE(g.position(), position + 1);
     }
 
     // A whole game by keys alone: the focus follows the game, from the stake box to the
@@ -221,22 +220,22 @@ private slots:
         f.bot_will_guess(TableFixture::thirteen_guesses());
         f.lay_out(2, TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
-        QVERIFY(f.state.player_turn);
+        QVERIFY(f.rules().side() == Side::player);
         QCOMPARE(f.window->focusWidget(), f.window->value_button(0));
 
         // A hit with Д: the queen's button keeps the keyboard for the next bet.
-        f.lay_out(f.state.deck_pos + 1, {TableFixture::hit(12)});
+        f.lay_out(f.next_position(), {TableFixture::hit(12)});
         press(keyboard_target(f), 0x0414, QStringLiteral("д"));
-        QCOMPARE(f.main.bank, 120);
+        QCOMPARE(f.rules().bank(), 120);
         QCOMPARE(f.window->focusWidget(), f.window->value_button(10));
 
         // Thirteen misses with 5, one key each: the turn goes back and so does the keyboard.
         std::vector<TableFixture::Want> misses(13, TableFixture::miss(5));
-        f.lay_out(f.state.deck_pos + 1, misses);
+        f.lay_out(f.next_position(), misses);
         for (int i = 0; i < 13; ++i)
             press(keyboard_target(f), Qt::Key_5, QStringLiteral("5"));
-        QVERIFY(!f.state.player_turn);
-        QCOMPARE(f.main.bank, 110);
+        QVERIFY(f.rules().side() == Side::bot);
+        QCOMPARE(f.rules().bank(), 110);
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 110"));
         QCOMPARE(f.window->focusWidget(), f.window->stake_box());
         QCOMPARE(f.window->stake_box()->selectedText(), f.window->stake_box()->text());
@@ -261,7 +260,7 @@ private slots:
         QCOMPARE(tab_round(f), (QStringList{"txt_rate", "cmd_rate_accept"}));
 
         TableFixture g;
-        g.hand_turn_to_player();
+        QVERIFY(g.hand_turn_to_player());
         QVERIFY(make_active(g));
         QStringList expected{"txt_rate"};
         for (int i = 0; i < 12; ++i)

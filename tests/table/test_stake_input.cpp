@@ -60,13 +60,10 @@ private slots:
         QFETCH(QString, message);
         QFETCH(qint64, bank_during);
         TableFixture f;
-        if (player)
-            QVERIFY(f.hand_turn_to_player());
-        f.main.bank = 100;
-        f.window->redraw();
+        QVERIFY(f.between_bets_with_bank(100, player));
         f.answerer->texts.clear();
         f.saves.clear();
-        const int deck_pos = f.state.deck_pos;
+        const int deck_pos = f.position();
         // The first card hits: the bot's guess 5 in its turn, the player's 7 in theirs.
         f.bot_will_guess({5});
         f.lay_out(deck_pos + 1, {TableFixture::hit(player ? 7 : 5)});
@@ -88,17 +85,17 @@ private slots:
             QCOMPARE(bank_announced, std::vector<QString>{QStringLiteral("Bank:  %1").arg(bank_during)});
             QCOMPARE(f.answerer->texts, std::vector<QString>{player ? result(texts::kPlayerHit, 100 + stake)
                                                                     : result(texts::kLost, bank_during)});
-            QCOMPARE(f.state.deck_pos, deck_pos + 1);
-            QCOMPARE(f.state.player_turn, player);
+            QCOMPARE(f.position(), deck_pos + 1);
+            QCOMPARE(f.rules().side() == Side::player, player);
             return;
         }
         QCOMPARE(f.answerer->texts, std::vector<QString>{message});
         QVERIFY(bank_announced.empty());
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "alarm", "button"}));
-        QCOMPARE(f.main.bank, 100);
+        QCOMPARE(f.rules().bank(), 100);
         QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  100"));
-        QCOMPARE(f.state.deck_pos, deck_pos);
-        QCOMPARE(f.state.player_turn, player);
+        QCOMPARE(f.position(), deck_pos);
+        QCOMPARE(f.rules().side() == Side::player, player);
         QVERIFY(f.saves.empty());
         // Closing the message gives the inputs back: the same bet, corrected, goes through.
         QVERIFY(f.window->stake_box()->isEnabled());

@@ -16,16 +16,16 @@ private slots:
     void load_prepares_the_table()
     {
         TableFixture f;
-        QCOMPARE(f.main.bank, 100);
-        QCOMPARE(f.state.deck_pos, 1);
-        QCOMPARE(f.state.tries, 0);
-        QVERIFY(!f.state.player_turn);
+        QCOMPARE(f.rules().bank(), 100);
+        QCOMPARE(f.position(), 1);
+        QCOMPARE(f.rules().attempts_counted(), 0);
+        QVERIFY(f.rules().side() == Side::bot);
         // The deck is built and shuffled: every card once, no longer in the built order.
         Deck built;
         cards_construct(built);
-        QCOMPARE(f.state.deck[0], std::string());
-        QVERIFY(f.state.deck != built);
-        QVERIFY(std::is_permutation(f.state.deck.begin() + 1, f.state.deck.end(), built.begin() + 1));
+        QCOMPARE(f.deck()[0], std::string());
+        QVERIFY(f.deck() != built);
+        QVERIFY(std::is_permutation(f.deck().begin() + 1, f.deck().end(), built.begin() + 1));
         QVERIFY(!f.window->new_game_action()->isEnabled());
         QVERIFY(f.values_hidden());
         for (int i = 0; i < 6; ++i)
@@ -84,44 +84,58 @@ private slots:
 
     void redraw_data()
     {
+        // Stakes of the whole bank: the bank shown is 0 while a bet runs.
         QTest::addColumn<bool>("player_turn");
-        QTest::addColumn<int>("tries");
+        QTest::addColumn<int>("stake"); // 0: between bets
+        QTest::addColumn<int>("misses");
         QTest::addColumn<QString>("label1");
         QTest::addColumn<QString>("label2");
+        QTest::addColumn<QString>("bank");
         QTest::addColumn<bool>("ring");
-        QTest::newRow("bot, between bets") << false << 0 << "Угадывает бот" << "Карта № 1" << true;
-        QTest::newRow("bot, attempt 7") << false << 7 << "Угадывает бот" << "Карта № 7" << false;
-        QTest::newRow("player, between bets") << true << 0 << "Угадывает игрок" << "Карта № 1" << true;
-        QTest::newRow("player, after 4 misses") << true << 4 << "Угадывает игрок" << "Карта № 5" << false;
+        QTest::newRow("bot, between bets") << false << 0 << 0 << "Угадывает бот" << "Карта № 1" << "Bank:  100" << true;
+        QTest::newRow("bot, attempt 7") << false << 100 << 6 << "Угадывает бот" << "Карта № 7" << "Bank:  0" << false;
+        QTest::newRow("player, between bets") << true << 0 << 0 << "Угадывает игрок" << "Карта № 1" << "Bank:  110" << true;
+        QTest::newRow("player, after 4 misses") << true << 110 << 4 << "Угадывает игрок" << "Карта № 5" << "Bank:  0" << false;
     }
     void redraw()
     {
         QFETCH(bool, player_turn);
-        QFETCH(int, tries);
+        QFETCH(int, stake);
+        QFETCH(int, misses);
         QFETCH(QString, label1);
         QFETCH(QString, label2);
+        QFETCH(QString, bank);
         QFETCH(bool, ring);
         TableFixture f;
-        f.state.player_turn = player_turn;
-        f.state.tries = tries;
-        f.main.bank = 0;
+        // The rules are brought to the moment by hand: 1 names no card, so it always misses.
+        Game& game = f.rules();
+        auto miss = [&game](int times) {
+            for (int i = 0; i < times; ++i) {
+                QVERIFY(game.begin_attempt());
+                QCOMPARE(game.judge(1).hit, false);
+            }
+        };
+        if (player_turn) {
+            QCOMPARE(game.take_stake(10), StakeVerdict::taken);
+            miss(13);
+            QVERIFY(game.finish_bet().turn_passed);
+        }
+        if (stake > 0) {
+            QCOMPARE(game.take_stake(stake), StakeVerdict::taken);
+            miss(misses);
+            // The bot's attempt under way is counted once its card is drawn.
+            if (!player_turn)
+                QVERIFY(game.begin_attempt());
+        }
         f.main.player_name = QStringLiteral("  ");
         f.sounds.clear();
         f.window->redraw();
         QCOMPARE(f.window->turn_label()->text(), label1);
         QCOMPARE(f.window->attempt_label()->text(), label2);
-        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  0"));
+        QCOMPARE(f.window->bank_box()->text(), bank);
         QCOMPARE(f.window->windowTitle(), QStringLiteral("Фортакля (  )"));
         QCOMPARE(f.sounds == std::vector<QString>{"ring"}, ring);
         QCOMPARE(f.sounds.empty(), !ring);
-    }
-
-    void redraw_shows_a_negative_bank_with_its_sign()
-    {
-        TableFixture f;
-        f.main.bank = -5;
-        f.window->redraw();
-        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank: -5"));
     }
 
     void new_game_resets_the_table()
@@ -132,32 +146,32 @@ private slots:
         f.lay_out(2, {TableFixture::hit(5)});
         f.stake("100");
         f.okay();
-        QCOMPARE(f.main.bank, 0);
+        QCOMPARE(f.rules().bank(), 0);
         QVERIFY(f.window->new_game_action()->isEnabled());
         f.window->stake_box()->setText("55");
-        const Deck before = f.state.deck;
+        const Deck before = f.deck();
         f.sounds.clear();
 
         f.window->new_game_action()->trigger();
         QVERIFY(!f.window->new_game_action()->isEnabled());
-        QCOMPARE(f.main.bank, 100);
-        QCOMPARE(f.state.deck_pos, 1);
-        QCOMPARE(f.state.tries, 0);
-        QVERIFY(!f.state.player_turn);
+        QCOMPARE(f.rules().bank(), 100);
+        QCOMPARE(f.position(), 1);
+        QCOMPARE(f.rules().attempts_counted(), 0);
+        QVERIFY(f.rules().side() == Side::bot);
         QCOMPARE(f.window->stake_box()->text(), QStringLiteral("ставка"));
         QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  100"));
         QCOMPARE(f.window->turn_label()->text(), QStringLiteral("Угадывает бот"));
         QVERIFY(f.values_hidden());
         for (int i = 0; i < 6; ++i)
             QVERIFY(f.window->cross_line(i)->isHidden());
-        QVERIFY(f.state.deck != before);
+        QVERIFY(f.deck() != before);
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "shuffle", "ring"}));
         // The first card after a new game comes from position 2.
         f.lay_out(2, {TableFixture::hit(9)});
         f.stake("10");
         f.okay();
-        QCOMPARE(f.state.deck_pos, 2);
-        QCOMPARE(f.window->drawn_card(), QString::fromStdString(f.state.deck[2]));
+        QCOMPARE(f.position(), 2);
+        QCOMPARE(f.window->drawn_card(), QString::fromStdString(f.deck()[2]));
     }
 
     void pause_keeps_processing_events()
@@ -186,12 +200,11 @@ private slots:
     {
         ProgramState main;
         main.program_folder = QDir::tempPath() + "/fortaklya-no-such-folder";
-        TableState state;
         Rng rng(3);
-        TableWindow window(main, state, rng, 0.0);
+        TableWindow window(main, rng, 0.0);
         window.load();
         QVERIFY(!window.card_picture()->picture().isNull());
-        QCOMPARE(main.bank, 100);
+        QCOMPARE(window.rules().bank(), 100);
     }
 };
 

@@ -41,10 +41,10 @@ private slots:
         f.okay();
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kLost, 90)});
         QCOMPARE(bank_shown, std::vector<QString>{"Bank:  90"});
-        QCOMPARE(f.main.bank, 90);
-        QCOMPARE(f.state.tries, 0);
-        QVERIFY(!f.state.player_turn);
-        QCOMPARE(f.state.deck_pos, 1 + hit_at);
+        QCOMPARE(f.rules().bank(), 90);
+        QCOMPARE(f.rules().attempts_counted(), 0);
+        QVERIFY(f.rules().side() == Side::bot);
+        QCOMPARE(f.position(), 1 + hit_at);
         QVERIFY(f.window->stake_button()->isEnabled());
         QVERIFY(!f.window->stake_button()->isHidden());
         QVERIFY(f.window->stake_box()->isEnabled());
@@ -72,11 +72,11 @@ private slots:
         f.okay();
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kBotMissedAll, 110)});
         QCOMPARE(labels, std::vector<QString>{"Карта № 13"});
-        QCOMPARE(f.main.bank, 110);
+        QCOMPARE(f.rules().bank(), 110);
         QCOMPARE(f.saves, std::vector<std::int64_t>{110});
-        QVERIFY(f.state.player_turn);
-        QCOMPARE(f.state.tries, 0);
-        QCOMPARE(f.state.deck_pos, 14);
+        QVERIFY(f.rules().side() == Side::player);
+        QCOMPARE(f.rules().attempts_counted(), 0);
+        QCOMPARE(f.position(), 14);
         QVERIFY(f.window->stake_button()->isHidden());
         QVERIFY(f.values_shown());
         QVERIFY(f.values_enabled());
@@ -140,15 +140,15 @@ private slots:
         QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
         f.saves.clear();
-        const int first = f.state.deck_pos + 1;
+        const int first = f.next_position();
         std::vector<W> cards(hit_at - 1, TableFixture::miss(7));
         cards.push_back(TableFixture::hit(7));
         f.lay_out(first, cards);
         f.stake("10");
         for (int attempt = 1; attempt < hit_at; ++attempt) {
             f.value_button(7);
-            QCOMPARE(f.state.tries, attempt);
-            QCOMPARE(f.main.bank, 100);
+            QCOMPARE(f.rules().attempts_counted(), attempt);
+            QCOMPARE(f.rules().bank(), 100);
             QVERIFY(f.values_enabled());
             QVERIFY(!f.window->stake_box()->isEnabled());
             QCOMPARE(f.window->card_picture()->picture_name(), QStringLiteral("back"));
@@ -156,10 +156,10 @@ private slots:
         }
         f.value_button(7);
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kPlayerHit, 120)});
-        QCOMPARE(f.main.bank, 120);
+        QCOMPARE(f.rules().bank(), 120);
         QCOMPARE(f.saves, std::vector<std::int64_t>{120});
-        QVERIFY(f.state.player_turn);
-        QCOMPARE(f.state.tries, 0);
+        QVERIFY(f.rules().side() == Side::player);
+        QCOMPARE(f.rules().attempts_counted(), 0);
         QVERIFY(f.values_enabled());
         QVERIFY(f.window->stake_box()->isEnabled());
         QCOMPARE(f.window->card_picture()->picture_name(), f.window->drawn_card());
@@ -171,16 +171,16 @@ private slots:
         TableFixture f;
         QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
-        f.lay_out(f.state.deck_pos + 1, std::vector<W>(13, TableFixture::miss(5)));
+        f.lay_out(f.next_position(), std::vector<W>(13, TableFixture::miss(5)));
         f.stake("10");
         for (int attempt = 1; attempt <= 12; ++attempt)
             f.value_button(5);
-        QCOMPARE(f.state.tries, 12);
+        QCOMPARE(f.rules().attempts_counted(), 12);
         QVERIFY(f.answerer->texts.empty());
         f.value_button(5);
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kLost, 100)});
-        QVERIFY(!f.state.player_turn);
-        QCOMPARE(f.state.tries, 0);
+        QVERIFY(f.rules().side() == Side::bot);
+        QCOMPARE(f.rules().attempts_counted(), 0);
         QVERIFY(f.values_hidden());
         QVERIFY(!f.window->stake_button()->isHidden());
         QVERIFY(f.window->stake_button()->isEnabled());
@@ -193,11 +193,11 @@ private slots:
         TableFixture f;
         QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
-        f.lay_out(f.state.deck_pos + 1, std::vector<W>(13, TableFixture::miss(9)));
+        f.lay_out(f.next_position(), std::vector<W>(13, TableFixture::miss(9)));
         f.stake("110");
         for (int attempt = 1; attempt <= 13; ++attempt)
             f.value_button(9);
-        QCOMPARE(f.main.bank, 0);
+        QCOMPARE(f.rules().bank(), 0);
         QCOMPARE(f.answerer->texts.back(), result(texts::kLost, 0));
         QVERIFY(f.window->new_game_action()->isEnabled());
         QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  0"));
@@ -205,10 +205,10 @@ private slots:
             f.stake(stake);
             f.okay();
             QVERIFY(f.answerer->texts.back().startsWith(QStringLiteral("Ставка")));
-            QCOMPARE(f.main.bank, 0);
+            QCOMPARE(f.rules().bank(), 0);
         }
         f.window->new_game_action()->trigger();
-        QCOMPARE(f.main.bank, 100);
+        QCOMPARE(f.rules().bank(), 100);
     }
 
     void later_attempts_take_no_money_whatever_the_box_holds()
@@ -216,10 +216,10 @@ private slots:
         TableFixture f;
         QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
-        f.lay_out(f.state.deck_pos + 1, {TableFixture::miss(3), TableFixture::hit(3)});
+        f.lay_out(f.next_position(), {TableFixture::miss(3), TableFixture::hit(3)});
         f.stake("10");
         f.value_button(3);
-        QCOMPARE(f.main.bank, 100);
+        QCOMPARE(f.rules().bank(), 100);
         f.window->stake_box()->setText("100");
         f.value_button(3);
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kPlayerHit, 120)});
@@ -249,13 +249,11 @@ private slots:
         QFETCH(qint64, bank_before);
         QFETCH(qint64, bank_after);
         TableFixture f;
-        if (player)
-            QVERIFY(f.hand_turn_to_player());
+        QVERIFY(f.between_bets_with_bank(bank_before, player));
         f.answerer->texts.clear();
         f.saves.clear();
-        f.main.bank = bank_before;
         f.bot_will_guess(TableFixture::thirteen_guesses());
-        f.lay_out(f.state.deck_pos + 1, player ? std::vector<W>{TableFixture::hit(7)}
+        f.lay_out(f.next_position(), player ? std::vector<W>{TableFixture::hit(7)}
                                                : TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         f.stake("10");
         if (player)
@@ -286,17 +284,16 @@ private slots:
         QFETCH(QString, message);
         QFETCH(qint64, bank_after);
         TableFixture f;
-        QVERIFY(f.hand_turn_to_player());
+        QVERIFY(f.between_bets_with_bank(std::numeric_limits<qint64>::max(), true));
         f.answerer->texts.clear();
-        f.main.bank = std::numeric_limits<qint64>::max();
-        f.lay_out(f.state.deck_pos + 1, {TableFixture::hit(7)});
+        f.lay_out(f.next_position(), {TableFixture::hit(7)});
         std::vector<QString> bank_announced;
         QObject::connect(f.window.get(), &TableWindow::announced,
                          [&f, &bank_announced] { bank_announced.push_back(f.window->bank_box()->text()); });
         f.stake(text);
         f.value_button(7);
         QCOMPARE(f.answerer->texts, std::vector<QString>{message});
-        QCOMPARE(f.main.bank, bank_after);
+        QCOMPARE(f.rules().bank(), bank_after);
         if (message != texts::kStakeOverBank)
             QCOMPARE(bank_announced, std::vector<QString>{QStringLiteral("Bank:  1023")});
     }
@@ -306,7 +303,7 @@ private slots:
     void reshuffle_in_a_bots_bet()
     {
         TableFixture f;
-        f.state.deck_pos = 46;
+        f.move_to(46);
         f.bot_will_guess({4, 6, 8});
         f.lay_out(47, {TableFixture::miss(4), TableFixture::miss(6)});
         f.after_reshuffle({TableFixture::hit(8)});
@@ -326,9 +323,9 @@ private slots:
         QCOMPARE(draws.size(), std::size_t(3));
         QCOMPARE(draws[0].first, 47);
         QCOMPARE(draws[1].first, 48);
-        QCOMPARE(draws[2], std::make_pair(1, QString::fromStdString(f.state.deck[1])));
+        QCOMPARE(draws[2], std::make_pair(1, QString::fromStdString(f.deck()[1])));
         QCOMPARE(card_value(draws[2].second.toStdString()), 8);
-        QCOMPARE(f.main.bank, 90);
+        QCOMPARE(f.rules().bank(), 90);
     }
 
     void reshuffle_in_a_players_bet_keeps_tries_and_stake()
@@ -336,25 +333,25 @@ private slots:
         TableFixture f;
         QVERIFY(f.hand_turn_to_player("10")); // bank 110
         f.answerer->texts.clear();
-        f.state.deck_pos = 47;
+        f.move_to(47);
         f.lay_out(48, {TableFixture::miss(4)});
         f.after_reshuffle({TableFixture::hit(4)});
         f.stake("10");
         f.value_button(4); // position 48, a miss
-        QCOMPARE(f.state.tries, 1);
-        QCOMPARE(f.main.bank, 100);
+        QCOMPARE(f.rules().attempts_counted(), 1);
+        QCOMPARE(f.rules().bank(), 100);
 
         int tries_during_notice = -1;
         f.answerer->while_open = [&] {
             if (tries_during_notice < 0) {
-                tries_during_notice = f.state.tries;
+                tries_during_notice = f.rules().attempts_counted();
                 f.window->stake_box()->setText("100");
             }
         };
         f.value_button(4);
         QCOMPARE(tries_during_notice, 1);
-        QCOMPARE(f.state.deck_pos, 1);
-        QCOMPARE(f.window->drawn_card(), QString::fromStdString(f.state.deck[1]));
+        QCOMPARE(f.position(), 1);
+        QCOMPARE(f.window->drawn_card(), QString::fromStdString(f.deck()[1]));
         QCOMPARE(card_value(f.window->drawn_card().toStdString()), 4);
         // The hit pays twice the stake taken at the bet's start, not the typed 100.
         QCOMPARE(f.answerer->texts, (std::vector<QString>{texts::kReshuffle, result(texts::kPlayerHit, 120)}));
@@ -364,7 +361,7 @@ private slots:
     {
         TableFixture f;
         QVERIFY(f.hand_turn_to_player("10"));
-        f.state.deck_pos = 48;
+        f.move_to(48);
         f.after_reshuffle({TableFixture::miss(2)});
         int card_effects = 0;
         f.answerer->while_open = [&f] {
@@ -379,8 +376,8 @@ private slots:
         for (const QString& s : f.sounds)
             card_effects += s == QLatin1String("card");
         QCOMPARE(card_effects, 1);
-        QCOMPARE(f.state.tries, 1);
-        QCOMPARE(f.state.deck_pos, 1);
+        QCOMPARE(f.rules().attempts_counted(), 1);
+        QCOMPARE(f.position(), 1);
         QVERIFY(!f.window->stake_box()->isEnabled());
         QVERIFY(f.values_enabled());
     }
@@ -398,7 +395,7 @@ private slots:
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "ring", "card", "pencil", "card", "beep", "button", "ring"}));
 
         QVERIFY(f.hand_turn_to_player("10"));
-        f.lay_out(f.state.deck_pos + 1, {TableFixture::miss(8), TableFixture::hit(8)});
+        f.lay_out(f.next_position(), {TableFixture::miss(8), TableFixture::hit(8)});
         f.sounds.clear();
         f.stake("10");
         f.value_button(8);
