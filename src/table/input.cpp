@@ -79,7 +79,7 @@ void TableWindow::keyPressEvent(QKeyEvent* event)
         button->click();
 }
 
-void TableWindow::txt_rate_Return()
+void TableWindow::stake_box_entered()
 {
     if (stake_button_->isVisible() && stake_button_->isEnabled()) {
         stake_button_->click();

@@ -158,7 +158,7 @@ void TableWindow::build_controls()
     connect(stake_button_, &QPushButton::clicked, this, &TableWindow::stake_accepted);
     stake_button_->setToolTip(QStringLiteral("Клавиша Enter в поле ставки"));
     stake_button_->setAccessibleDescription(stake_button_->toolTip());
-    connect(stake_box_, &QLineEdit::returnPressed, this, &TableWindow::txt_rate_Return);
+    connect(stake_box_, &QLineEdit::returnPressed, this, &TableWindow::stake_box_entered);
 
     QFont value_font = layout_font("Arial Black", 9.75);
     value_font.setWeight(QFont::Black);

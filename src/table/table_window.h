@@ -66,8 +66,6 @@ public:
     void redraw();
 
     // Stake and guess input.
-    // Enter in the stake box: okay in the bot's turn, on to the value buttons in the player's.
-    void txt_rate_Return();
     void show_named_value(int value);
 
     // Controls, for the program and the tests.
@@ -108,6 +106,8 @@ private:
     void sleep(double seconds);
     void start_new_game();
     void clear_stake_box();
+    // Enter in the stake box: okay in the bot's turn, on to the value buttons in the player's.
+    void stake_box_entered();
     void stake_accepted();
     void value_button_clicked(int index);
     void run_bet(int index);
