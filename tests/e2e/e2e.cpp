@@ -4,7 +4,11 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTcpSocket>
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -330,6 +334,35 @@ bool process_alive(qint64 pid)
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close >= 0 && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
+}
+
+int listen_on_loopback(QString* host)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    *host = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+    return fd;
+}
+
+std::optional<QString> install_into(const QString& prefix)
+{
+    int status = -1;
+    const QString output = run(QStringLiteral("cmake"),
+                               {QStringLiteral("--install"), QStringLiteral(FORTAKLYA_TEST_BINARY_DIR),
+                                QStringLiteral("--prefix"), prefix},
+                               QProcessEnvironment::systemEnvironment(), 120000, &status);
+    if (status == 0)
+        return std::nullopt;
+    return output;
 }
 
 } // namespace e2e

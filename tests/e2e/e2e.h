@@ -79,6 +79,13 @@ inline bool shown(Rgb c) { return enabled(c) || disabled(c); }
 } // namespace face
 
 // Runs a helper program to its end; returns its standard output (trimmed).
+// A TCP socket listening on a free loopback port, for the tests' own misbehaving servers:
+// its descriptor and "127.0.0.1:port", or -1 when none could be had.
+int listen_on_loopback(QString* host);
+
+// Installs the build into `prefix` with cmake; the command's output when it failed.
+std::optional<QString> install_into(const QString& prefix);
+
 QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
             int timeout_ms = 15000, int* exit_code = nullptr);
 

@@ -18,13 +18,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(prefix.isValid());
-        int status = -1;
-        const QString output =
-            run(QStringLiteral("cmake"),
-                {QStringLiteral("--install"), QStringLiteral(FORTAKLYA_TEST_BINARY_DIR), QStringLiteral("--prefix"),
-                 prefix.path()},
-                QProcessEnvironment::systemEnvironment(), 120000, &status);
-        QVERIFY2(status == 0, qPrintable(output));
+        const std::optional<QString> failed = install_into(prefix.path());
+        QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
         program = prefix.filePath(QStringLiteral("bin/fortaklya"));
     }
 

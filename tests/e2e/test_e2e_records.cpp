@@ -40,16 +40,9 @@ public:
 
     bool start()
     {
-        listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(listen_fd_, 16) != 0
-            || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        listen_fd_ = e2e::listen_on_loopback(&host_);
+        if (listen_fd_ < 0)
             return false;
-        host_ = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
         if (delay_ms_ >= 0)
             thread_ = std::thread([this] { serve(); });
         return true;
