@@ -37,6 +37,11 @@ void Game::new_game(std::int64_t bank)
 {
     bank_ = std::max<std::int64_t>(bank, 0);
     side_ = Side::bot;
+    clear_bet();
+}
+
+void Game::clear_bet()
+{
     phase_ = Phase::no_bet;
     result_ = BetResult::going_on;
     paid_ = false;
@@ -61,13 +66,8 @@ StakeVerdict Game::take_stake(double stake)
         return StakeVerdict::over_bank;
     stake_ = static_cast<std::int64_t>(stake);
     bank_ -= stake_;
+    clear_bet();
     phase_ = Phase::attempt_due;
-    result_ = BetResult::going_on;
-    paid_ = false;
-    attempt_ = 0;
-    misses_ = 0;
-    bot_guess_ = 0;
-    previous_guess_ = 1;
     return StakeVerdict::taken;
 }
 

@@ -130,6 +130,9 @@ public:
 private:
     enum class Phase { no_bet, attempt_due, card_drawn, decided };
 
+    // No bet open, nothing counted, the bot's guessing afresh.
+    void clear_bet();
+
     Dealer dealer_;
     Guesser guesser_;
     std::int64_t bank_ = 0;
