@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace fortaklya {
@@ -29,6 +30,8 @@ public:
                              static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000,
                              static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000);
                 std::fflush(stderr);
+                if (qEnvironmentVariableIntValue("FORTAKLYA_REPORT_FIRST_PAINT") == 2)
+                    std::_Exit(0);
                 QCoreApplication::instance()->removeEventFilter(this);
                 deleteLater();
             });
@@ -44,7 +47,8 @@ private:
 
 void report_first_paint_if_asked()
 {
-    if (qEnvironmentVariableIntValue("FORTAKLYA_REPORT_FIRST_PAINT") != 1)
+    const int asked = qEnvironmentVariableIntValue("FORTAKLYA_REPORT_FIRST_PAINT");
+    if (asked != 1 && asked != 2)
         return;
     auto* reporter = new FirstPaintReporter;
     reporter->setParent(QCoreApplication::instance());

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QTextStream>
 #include <optional>
 
@@ -42,7 +41,6 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("fortaklya"));
     fortaklya::install_font_substitutions();
     fortaklya::Program program(*settings, QApplication::applicationDirPath());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     program.start();
     return QApplication::exec();
 }

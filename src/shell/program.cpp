@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -27,6 +28,7 @@
 #include "table/message_window.h"
 #include "table/table_window.h"
 #include "table/texts.h"
+#include "ui/pictures.h"
 #include "ui/scale.h"
 
 // The logo and the icon are compiled into the game library; a static library's
@@ -57,6 +59,11 @@ Program::Program(const Settings& settings, const QString& program_folder)
       preferences_(settings.preferences_file)
 {
     register_embedded_pictures();
+    // The window icon is read while the start window is made.
+    const QString icon = QStringLiteral(":/icon.png");
+    constexpr QSize icon_size(256, 256);
+    PicturesAhead icon_ahead;
+    icon_ahead.read(icon, icon_size, 1);
     main.program_folder = program_folder;
     end_process = [] {
         std::fflush(nullptr);
@@ -66,12 +73,14 @@ Program::Program(const Settings& settings, const QString& program_folder)
     effects_ = std::make_unique<EffectPlayer>();
     sound_ = std::make_unique<Sound>(effects_.get());
     sound_->set_folder(main.program_folder);
-    start_window_ = std::make_unique<StartWindow>(main, rng);
+    make_scale(settings);
+    start_window_ = std::make_unique<StartWindow>(main, rng, scale_->factor());
+    scale_->add_window(start_window_.get());
     music_ = std::make_unique<Music>(main, rng, *start_window_->music_player(), *sound_);
     start_window_->set_hooks(start_hooks());
     if (const QString name = preferences_.last_name(); !name.isEmpty())
         start_window_->name_box()->setText(name);
-    make_scale(settings);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(decode_picture(icon, icon_size, 1))));
 
     // A window open over the table takes the table's keys; Ctrl+X is heard here instead.
     QCoreApplication::instance()->installEventFilter(this);
@@ -198,13 +207,13 @@ QString Program::outbox_file()
 void Program::make_scale(const Settings& settings)
 {
     // Fitted to the table window at its layout size, menu bar included; the table itself is
-    // made only after the start window's first paint.
+    // made only after the start window's first paint. Known before the start window is
+    // made, which reads its pictures at this factor.
     const QSize table = TableWindow::kLayoutSize;
     QScreen* screen = QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->availableGeometry().size() : table;
     const double initial = settings.scale ? *settings.scale : fitting_scale(table, available);
     scale_ = std::make_unique<Scale>(initial, std::max(initial, largest_scale(table, available)));
-    scale_->add_window(start_window_.get());
     // A zoom the player chose is kept; back at the fitted size, the next screen decides again.
     if (!settings.scale) {
         if (const std::optional<double> saved = preferences_.scale())

@@ -18,6 +18,8 @@ namespace fortaklya {
 
 namespace {
 constexpr QSize kClient{496, 368};
+const QString kLogo = QStringLiteral(":/logo.png");
+constexpr QSize kLogoSize{400, 400};
 const QString kNameHint = QStringLiteral("Введите имя");
 const QString kAnonymous = QStringLiteral("Anonymous");
 } // namespace
@@ -41,7 +43,7 @@ QString clean_player_name(const QString& typed)
     return name;
 }
 
-StartWindow::StartWindow(ProgramState& main, Rng& rng, QWidget* parent)
+StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       main_(main), rng_(rng)
@@ -49,12 +51,22 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(kClient);
 
+    const double r = rng_.next();
+    start_picture_ = static_cast<int>(r + r);
+    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)));
+    // Decoding the two pictures takes about as long as making the widgets and their fonts;
+    // done side by side, the first frame comes sooner.
+    const double ratio = devicePixelRatioF();
+    pictures_ahead_ = std::make_unique<PicturesAhead>();
+    pictures_ahead_->read(kLogo, picture_pixels(kLogoSize, shown_at * ratio), shown_at * ratio);
+    pictures_ahead_->read(background_.path(), picture_pixels(picture_pixels(kClient, shown_at), ratio));
+
     // The title logo lies over the start picture, under the name box and the button.
     logo_ = new QLabel(this);
     logo_->setObjectName(QStringLiteral("Image1"));
     logo_->setGeometry(twips(720, 240, 6000, 6000));
     logo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    show_picture(logo_, QStringLiteral(":/logo.png"), QSize(400, 400));
+    show_picture(logo_, kLogo, kLogoSize);
     logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     name_box_ = new QLineEdit(kNameHint, this);
@@ -82,9 +94,6 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, QWidget* parent)
 void StartWindow::load_first_frame()
 {
     setWindowTitle(texts::kGameName);
-    const double r = rng_.next();
-    start_picture_ = static_cast<int>(r + r);
-    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)));
     update();
 }
 
@@ -141,6 +150,10 @@ void StartWindow::paintEvent(QPaintEvent*)
     p.end();
     if (!painted_) {
         painted_ = true;
+        // The logo was taken when shown and the picture just now; a zoom changed in
+        // between leaves pictures nobody will ask for.
+        pictures_read_ahead_ = pictures_ahead_->taken();
+        pictures_ahead_.reset();
         emit first_painted();
     }
 }

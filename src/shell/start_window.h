@@ -36,12 +36,14 @@ public:
         std::function<void()> quit_game;
     };
 
-    StartWindow(ProgramState& main, Rng& rng, QWidget* parent = nullptr);
+    // The start picture is chosen here. `shown_at` is the zoom the window is about to be laid
+    // out at: its pictures are read at that size on another thread while the widgets are made.
+    StartWindow(ProgramState& main, Rng& rng, double shown_at = 1, QWidget* parent = nullptr);
     void set_hooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-    // The load, in two parts. The first is what the first frame shows: the caption and
-    // the start picture. The rest (the other windows' loads and captions, the switches,
-    // the music, the records download) runs after it.
+    // The load, in two parts. The first is what the first frame shows besides the pictures
+    // (read since construction): the caption. The rest (the other windows' loads and
+    // captions, the switches, the music, the records download) runs after it.
     void load_first_frame();
     void load_the_rest();
 
@@ -49,8 +51,11 @@ public:
     QPushButton* start_button() const { return start_button_; }
     QLabel* logo() const { return logo_; }
     MusicPlayer* music_player() const { return music_player_; }
-    // The start picture chosen by the load: 0 or 1.
+    // The start picture chosen: 0 or 1.
     int start_picture() const { return start_picture_; }
+    // How many of its two pictures the first frame found read ahead (both, unless the zoom
+    // changed before the window was shown).
+    int pictures_read_ahead() const { return pictures_read_ahead_; }
 
 signals:
     // The window has been painted for the first time.
@@ -70,7 +75,10 @@ private:
     Rng& rng_;
     Hooks hooks_;
     FittedPicture background_;
+    // Until the first paint has taken them.
+    std::unique_ptr<PicturesAhead> pictures_ahead_;
     int start_picture_ = -1;
+    int pictures_read_ahead_ = 0;
     bool painted_ = false;
     QLineEdit* name_box_;
     QPushButton* start_button_;

@@ -5,6 +5,13 @@
 #include <QImageReader>
 #include <QEvent>
 #include <QLabel>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "ui/scale.h"
 
@@ -26,7 +33,7 @@ QString variant_name(const QString& path, double ratio)
 
 QSize pixels_for(QSize layout, double ratio)
 {
-    return {qRound(layout.width() * ratio), qRound(layout.height() * ratio)};
+    return picture_pixels(layout, ratio);
 }
 
 double screen_ratio()
@@ -35,6 +42,136 @@ double screen_ratio()
 }
 
 } // namespace
+
+QSize picture_pixels(QSize layout, double ratio)
+{
+    return {qRound(layout.width() * ratio), qRound(layout.height() * ratio)};
+}
+
+struct PicturesAhead::Queue {
+    struct Picture {
+        QString path;
+        QSize pixels;
+        double ratio;
+        std::promise<QImage> promise;
+        std::shared_future<QImage> image;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Picture>> waiting;
+    // Queued or read, not yet taken.
+    std::vector<std::shared_ptr<Picture>> pictures;
+    int taken = 0;
+    bool stop = false;
+};
+
+namespace {
+
+QImage read_picture(const QString& path, QSize pixels, double ratio)
+{
+    if (ratio <= 0) {
+        // The base file's header tells the layout size the variants are named after.
+        const QSize base = QImageReader(path).size();
+        ratio = base.width() > 0 ? double(pixels.width()) / base.width() : 1.0;
+    }
+    QImageReader reader(picture_variant(path, ratio));
+    if (reader.size() != pixels)
+        reader.setScaledSize(pixels);
+    reader.setQuality(100);
+    QImage image = reader.read();
+    // Pixmaps keep their alpha premultiplied: converted here, on whichever thread reads it.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+// Every PicturesAhead alive, for decode_picture() to look in.
+std::mutex ahead_mutex;
+std::vector<PicturesAhead::Queue*> ahead_queues;
+
+std::optional<QImage> take_ahead(const QString& path, QSize pixels, double ratio)
+{
+    std::shared_future<QImage> image;
+    {
+        const std::lock_guard registry(ahead_mutex);
+        for (PicturesAhead::Queue* queue : ahead_queues) {
+            const std::lock_guard lock(queue->mutex);
+            auto& pictures = queue->pictures;
+            const auto found = std::find_if(pictures.begin(), pictures.end(), [&](const auto& picture) {
+                return picture->path == path && picture->pixels == pixels && picture->ratio == ratio;
+            });
+            if (found == pictures.end())
+                continue;
+            image = (*found)->image;
+            pictures.erase(found);
+            ++queue->taken;
+            break;
+        }
+    }
+    if (!image.valid())
+        return std::nullopt;
+    return image.get();
+}
+
+} // namespace
+
+PicturesAhead::PicturesAhead() : queue_(std::make_shared<Queue>())
+{
+    const std::lock_guard registry(ahead_mutex);
+    ahead_queues.push_back(queue_.get());
+}
+
+PicturesAhead::~PicturesAhead()
+{
+    {
+        const std::lock_guard registry(ahead_mutex);
+        std::erase(ahead_queues, queue_.get());
+    }
+    {
+        const std::lock_guard lock(queue_->mutex);
+        queue_->stop = true;
+    }
+    queue_->wake.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void PicturesAhead::read(const QString& path, QSize pixels, double ratio)
+{
+    auto picture = std::make_shared<Queue::Picture>();
+    picture->path = path;
+    picture->pixels = pixels;
+    picture->ratio = ratio;
+    picture->image = picture->promise.get_future().share();
+    {
+        const std::lock_guard lock(queue_->mutex);
+        queue_->waiting.push_back(picture);
+        queue_->pictures.push_back(picture);
+    }
+    queue_->wake.notify_one();
+    if (thread_.joinable())
+        return;
+    thread_ = std::thread([queue = queue_] {
+        for (;;) {
+            std::shared_ptr<Queue::Picture> next;
+            {
+                std::unique_lock lock(queue->mutex);
+                queue->wake.wait(lock, [&] { return queue->stop || !queue->waiting.empty(); });
+                if (queue->stop)
+                    return;
+                next = queue->waiting.front();
+                queue->waiting.pop_front();
+            }
+            next->promise.set_value(read_picture(next->path, next->pixels, next->ratio));
+        }
+    });
+}
+
+int PicturesAhead::taken() const
+{
+    const std::lock_guard lock(queue_->mutex);
+    return queue_->taken;
+}
 
 QString picture_variant(const QString& path, double ratio)
 {
@@ -54,16 +191,9 @@ QImage decode_picture(const QString& path, QSize pixels, double ratio)
 {
     if (pixels.isEmpty())
         return {};
-    if (ratio <= 0) {
-        // The base file's header tells the layout size the variants are named after.
-        const QSize base = QImageReader(path).size();
-        ratio = base.width() > 0 ? double(pixels.width()) / base.width() : 1.0;
-    }
-    QImageReader reader(picture_variant(path, ratio));
-    if (reader.size() != pixels)
-        reader.setScaledSize(pixels);
-    reader.setQuality(100);
-    return reader.read();
+    if (std::optional<QImage> ahead = take_ahead(path, pixels, ratio))
+        return *std::move(ahead);
+    return read_picture(path, pixels, ratio);
 }
 
 QPixmap load_picture(const QString& path, QSize layout, double scale)

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <thread>
 
 class QLabel;
 class QWidget;
@@ -24,6 +26,33 @@ QString picture_variant(const QString& path, double ratio);
 // pixels per layout pixel when the caller knows it (else the base file's size tells).
 // A null image when no variant can be read.
 QImage decode_picture(const QString& path, QSize pixels, double ratio = 0);
+
+// The device pixels of a place of `layout` size at `ratio` pixels per layout pixel, rounded
+// as the layout and the pictures round them.
+QSize picture_pixels(QSize layout, double ratio);
+
+// Reads pictures on a thread of its own while the caller makes what shows them: once a
+// picture is queued here, decode_picture() with the same arguments takes it from here,
+// waiting if it is still being read, instead of reading it again. What nobody takes is
+// dropped with this object, which waits for the picture being read.
+class PicturesAhead {
+public:
+    PicturesAhead();
+    ~PicturesAhead();
+    PicturesAhead(const PicturesAhead&) = delete;
+    PicturesAhead& operator=(const PicturesAhead&) = delete;
+
+    // Queues what decode_picture(path, pixels, ratio) returns; pictures are read in order.
+    void read(const QString& path, QSize pixels, double ratio = 0);
+    // How many queued pictures decode_picture() has taken so far.
+    int taken() const;
+
+    struct Queue;
+
+private:
+    std::shared_ptr<Queue> queue_;
+    std::thread thread_;
+};
 
 // A picture for a place of `layout` size drawn at `scale` on this screen: its pixmap has
 // layout × scale × the screen's pixel ratio pixels, and paints as layout × scale.

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -102,6 +103,35 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(boxes.titles.size(), 1);
         QCOMPARE(program->start_window()->name_box()->text(), QStringLiteral("Введите имя"));
+    }
+
+    // The logo and the start picture are read on another thread while the window is made;
+    // the first frame must find both at the sizes the zoom gives them, or they are read twice.
+    void the_first_frame_finds_its_pictures_read_ahead_data()
+    {
+        QTest::addColumn<double>("zoom");
+        for (double zoom : {1.0, 1.25, 1.5, 1.75, 2.5, 3.0})
+            QTest::addRow("%g", zoom) << zoom;
+    }
+    void the_first_frame_finds_its_pictures_read_ahead()
+    {
+        QFETCH(double, zoom);
+        BoxAnswerer boxes;
+        Settings settings;
+        settings.records_host = QStringLiteral("127.0.0.1:1");
+        settings.pause_scale = 0;
+        settings.seed = 3;
+        settings.scale = zoom;
+        Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        program.end_process = [] {};
+        StartWindow* start = program.start_window();
+        QSignalSpy painted(start, &StartWindow::first_painted);
+        program.start();
+        QVERIFY(painted.wait());
+        QCOMPARE(start->pictures_read_ahead(), 2);
+        const double ratio = start->devicePixelRatioF();
+        QCOMPARE(start->logo()->pixmap().size(), QSize(qRound(400 * zoom * ratio), qRound(400 * zoom * ratio)));
+        QCOMPARE(start->size(), QSize(qRound(496 * zoom), qRound(368 * zoom)));
     }
 
     // Nothing but the start window exists until it has been painted; then the rest of the

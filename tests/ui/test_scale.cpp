@@ -205,6 +205,46 @@ private slots:
         QVERIFY(decode_picture(path, QSize()).isNull());
     }
 
+    // A picture read ahead is the one decode_picture() would read, taken once and only for
+    // the same arguments; what nobody takes goes with the reader.
+    void pictures_read_ahead_are_taken_once()
+    {
+        const QString back = kGame + QStringLiteral("/Textures/cards/back.jpg");
+        const QString cloth = kGame + QStringLiteral("/Textures/images/back_1.jpg");
+        const QString missing = kGame + QStringLiteral("/Textures/images/none.jpg");
+        const QSize pixels(230, 302);
+        const QImage expected = decode_picture(back, pixels);
+        PicturesAhead ahead;
+        ahead.read(back, pixels);
+        ahead.read(missing, pixels);
+        ahead.read(cloth, QSize(525, 608), 1.5);
+        QCOMPARE(ahead.taken(), 0);
+        // Another size or another ratio is read afresh.
+        QCOMPARE(decode_picture(back, QSize(153, 201)).size(), QSize(153, 201));
+        QCOMPARE(decode_picture(cloth, QSize(525, 608)).size(), QSize(525, 608));
+        QCOMPARE(ahead.taken(), 0);
+        QCOMPARE(decode_picture(back, pixels), expected);
+        QCOMPARE(ahead.taken(), 1);
+        QVERIFY(decode_picture(missing, pixels).isNull());
+        QCOMPARE(ahead.taken(), 2);
+        QCOMPARE(decode_picture(back, pixels), expected);
+        QCOMPARE(ahead.taken(), 2);
+        QCOMPARE(decode_picture(cloth, QSize(525, 608), 1.5).size(), QSize(525, 608));
+        QCOMPARE(ahead.taken(), 3);
+    }
+    void a_reader_dropped_with_pictures_queued_stops()
+    {
+        const QString cloth = kGame + QStringLiteral("/Textures/images/back_0.jpg");
+        for (int round = 0; round < 20; ++round) {
+            PicturesAhead ahead;
+            for (int i = 1; i <= 10; ++i)
+                ahead.read(cloth, QSize(350 * i, 405 * i));
+        }
+        // And one that was never asked for anything.
+        PicturesAhead idle;
+        QCOMPARE(idle.taken(), 0);
+    }
+
     // Every picture ships at its layout size and at 1.5, 2 and 3 times it.
     void pictures_ship_at_the_sizes_shown_data()
     {
