@@ -1,17 +1,14 @@
 #pragma once
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 namespace fortaklya {
 
-class EffectStream;
-struct EffectSound;
+class EffectOutput;
 
 // Plays short WAV effects asynchronously; a new effect cuts off the one still playing.
-// Each file is read once and kept as samples; one sink on a thread of its own plays
-// them, its stream open only while an effect sounds.
+// The sound module is loaded at the first effect (see audio/sound_outputs.h).
 class EffectPlayer : public QObject {
     Q_OBJECT
 public:
@@ -22,11 +19,8 @@ public:
     void stop();
 
 private:
-    std::shared_ptr<const EffectSound> sound_for(const QString& path);
-
-    QHash<QString, std::shared_ptr<const EffectSound>> sounds_;
-    std::unique_ptr<EffectStream> stream_; // made at the first effect
-    bool told_no_device_ = false;
+    std::unique_ptr<EffectOutput> output_; // made at the first effect
+    bool tried_ = false;
 };
 
 } // namespace fortaklya

@@ -1,210 +1,11 @@
 #include "audio/music_player.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QFile>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QPointer>
 #include <QTimer>
-#include <algorithm>
-#include <atomic>
-#include <mpg123.h>
 
-#include "audio/sink_thread.h"
+#include "audio/sound_outputs.h"
 
 namespace fortaklya {
-
-namespace {
-// The sink holds about this much; the decoder tops it up three times as often.
-constexpr int kBufferMs = 500;
-// Read from the decoder in pieces of this many bytes.
-constexpr int kDecodeChunk = 16384;
-
-bool decoder_library_ready()
-{
-    static const bool ready = mpg123_init() == MPG123_OK;
-    return ready;
-}
-} // namespace
-
-// The sound side of the music player: decodes the open track and keeps its sink topped
-// up. Everything here but the atomics lives on the stream's own thread.
-class MusicStream : public SinkThread {
-public:
-    explicit MusicStream(MusicPlayer* player) : player_(player) {}
-    ~MusicStream() override { finish_and_wait(); }
-
-    // Takes over an opened decoder; `track` names it in the report of its end.
-    void open(mpg123_handle* decoder, int rate, int channels, unsigned track)
-    {
-        heard_ms_ = 0;
-        post([=, this] {
-            close_now();
-            decoder_ = decoder;
-            rate_ = rate;
-            frame_bytes_ = 2 * channels;
-            track_ = track;
-            QAudioFormat format;
-            format.setSampleRate(rate);
-            format.setChannelCount(channels);
-            format.setSampleFormat(QAudioFormat::Int16);
-            sink_ = new QAudioSink(format);
-            underran_ = false;
-            // The sink goes idle when the server ran out of our sound (its own thread says so).
-            QObject::connect(sink_, &QAudioSink::stateChanged, sink_, [this](QAudio::State state) {
-                if (state == QAudio::IdleState && frames_written_ > 0)
-                    underran_ = true;
-            }, Qt::DirectConnection);
-            // PulseAudio grants about half the latency asked for.
-            sink_->setBufferSize(rate * frame_bytes_ * kBufferMs * 2 / 1000);
-        });
-    }
-    void play()
-    {
-        post([this] {
-            if (!sink_ || playing_)
-                return;
-            if (!io_) {
-                io_ = sink_->start();
-                if (!io_)
-                    return; // no sound server after all: the track stays silent
-                // Topped up well before it runs dry, even on a busy machine.
-                feed_ms_ = std::clamp<int>(static_cast<int>(sink_->bufferSize() / frame_bytes_ * 1000 / rate_ / 3), 20, kBufferMs);
-            } else {
-                sink_->resume();
-            }
-            resumed_.start();
-            playing_ = true;
-        });
-    }
-    void pause()
-    {
-        post([this] {
-            if (!playing_)
-                return;
-            // Once suspended the sink says nothing of what it holds: keep the position now.
-            heard_ms_ = heard_frames() * 1000 / rate_;
-            playing_ = false;
-            sink_->suspend();
-        });
-    }
-    void close() { post([this] { close_now(); }); }
-    qint64 heard_ms() const { return heard_ms_; }
-
-protected:
-    int work() override
-    {
-        if (!playing_)
-            return -1;
-        feed();
-        if (!playing_)
-            return -1;
-        if (!decoded_all_)
-            return feed_ms_;
-        // All decoded: wake when the last of the track's own sound should have been heard.
-        const qint64 unheard = track_frames_ - heard_frames();
-        if (unheard <= 0) {
-            playing_ = false;
-            sink_->suspend();
-            QMetaObject::invokeMethod(player_, [player = player_, track = track_] {
-                if (player)
-                    player->track_heard(track);
-            }, Qt::QueuedConnection);
-            return -1;
-        }
-        return std::clamp<int>(static_cast<int>(unheard * 1000 / rate_) + 5, 5, feed_ms_);
-    }
-    void finish() override { close_now(); }
-
-private:
-    void close_now()
-    {
-        delete sink_; // stops the stream
-        sink_ = nullptr;
-        io_ = nullptr;
-        if (decoder_) {
-            mpg123_close(decoder_);
-            mpg123_delete(decoder_);
-            decoder_ = nullptr;
-        }
-        pending_.clear();
-        frames_written_ = track_frames_ = 0;
-        playing_ = decoded_all_ = false;
-    }
-
-    // Frames the sink has played so far. What it still holds is known only in steps of
-    // the server's requests; its clock is finer, but it counts a pause or a stall (the
-    // machine too busy to feed it) as played: it is trusted only once refreshed after a
-    // resume, and not at all for a track that has stalled.
-    qint64 heard_frames() const
-    {
-        const qint64 held = (sink_->bufferSize() - sink_->bytesFree()) / frame_bytes_;
-        qint64 heard = frames_written_ - held;
-        if (resumed_.hasExpired(150) && !underran_)
-            heard = std::max(heard, sink_->processedUSecs() * rate_ / 1000000);
-        return std::clamp<qint64>(heard, 0, track_frames_);
-    }
-
-    // Reads the next piece of the track into pending_.
-    void decode_more()
-    {
-        const qsizetype had = pending_.size();
-        pending_.resize(had + kDecodeChunk);
-        size_t got = 0;
-        const int result = mpg123_read(decoder_, reinterpret_cast<unsigned char*>(pending_.data() + had),
-                                       kDecodeChunk, &got);
-        pending_.resize(had + static_cast<qsizetype>(got));
-        track_frames_ += static_cast<qint64>(got) / frame_bytes_;
-        // The end of the file, or damage the decoder cannot get past: the track ends here.
-        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-            decoded_all_ = true;
-            // A short track may never fill the server's start threshold; the silence
-            // after it makes sure all of it is heard.
-            pending_.append(QByteArray(sink_->bufferSize(), '\0'));
-        }
-    }
-
-    void feed()
-    {
-        for (;;) {
-            const qsizetype room = sink_->bytesFree() / frame_bytes_ * frame_bytes_;
-            if (room <= 0)
-                break;
-            if (pending_.size() < room && !decoded_all_) {
-                decode_more();
-                continue;
-            }
-            if (pending_.isEmpty())
-                break;
-            const qint64 wrote = io_->write(pending_.constData(), std::min(room, pending_.size()));
-            if (wrote <= 0)
-                break;
-            pending_.remove(0, wrote);
-            frames_written_ += wrote / frame_bytes_;
-        }
-        heard_ms_ = heard_frames() * 1000 / rate_;
-    }
-
-    QPointer<MusicPlayer> player_;
-    std::atomic<qint64> heard_ms_{0};
-    mpg123_handle* decoder_ = nullptr;
-    QAudioSink* sink_ = nullptr;
-    QIODevice* io_ = nullptr; // push mode: writes go straight to the sound server
-    QByteArray pending_;      // decoded, not yet taken by the sink
-    QElapsedTimer resumed_;   // since the last start or resume
-    int rate_ = 0;
-    int frame_bytes_ = 0;
-    int feed_ms_ = kBufferMs / 3;
-    unsigned track_ = 0;
-    std::atomic<qint64> frames_written_{0}; // into the sink, the closing silence included
-    std::atomic<bool> underran_{false};
-    qint64 track_frames_ = 0;   // decoded from the file
-    bool playing_ = false;
-    bool decoded_all_ = false;
-};
 
 MusicPlayer::MusicPlayer(QObject* parent) : QObject(parent)
 {
@@ -220,39 +21,20 @@ void MusicPlayer::set_file_name(const QString& path) { file_name_ = path; }
 void MusicPlayer::open()
 {
     close();
-    // A missing or undecodable track opens nothing: no status ticks, no dialog. Without
-    // an output device nobody would hear it, and decoding it would only cost time.
-    if (file_name_.isEmpty() || !QFileInfo(file_name_).isFile() || !decoder_library_ready()
-        || QMediaDevices::defaultAudioOutput().isNull())
+    // A missing or undecodable track opens nothing: no status ticks, no dialog.
+    if (file_name_.isEmpty() || !QFileInfo(file_name_).isFile())
         return;
-
-    mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
-    if (!decoder)
-        return;
-    // Our own output format whatever the file says: 16-bit samples at the file's rate.
-    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    mpg123_format_none(decoder);
-    const long* rates = nullptr;
-    size_t rate_count = 0;
-    mpg123_rates(&rates, &rate_count);
-    for (size_t i = 0; i < rate_count; ++i)
-        mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-
-    // The header and the first frame are read here, so a file that is no MP3 fails now.
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    const QByteArray path = QFile::encodeName(file_name_);
-    if (mpg123_open(decoder, path.constData()) != MPG123_OK
-        || mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0) {
-        mpg123_delete(decoder);
-        return;
+    if (!tried_output_) {
+        tried_output_ = true;
+        if (SoundOutputs* outputs = sound_outputs())
+            output_ = outputs->make_music_output([this](unsigned track) { track_heard(track); });
     }
-    const off_t samples = mpg123_length(decoder);
-    length_ms_ = samples > 0 ? static_cast<qint64>(samples) * 1000 / rate : -1;
-
-    if (!stream_)
-        stream_ = std::make_unique<MusicStream>(this);
-    stream_->open(decoder, static_cast<int>(rate), channels, ++track_);
+    if (!output_)
+        return;
+    const std::optional<qint64> length = output_->open(file_name_, ++track_);
+    if (!length)
+        return;
+    length_ms_ = *length;
     open_ = true;
     ended_ = playing_ = false;
     status_timer_->start();
@@ -262,7 +44,7 @@ void MusicPlayer::close()
 {
     status_timer_->stop();
     if (open_)
-        stream_->close();
+        output_->close();
     open_ = playing_ = ended_ = false;
     length_ms_ = -1;
 }
@@ -290,13 +72,13 @@ void MusicPlayer::command(const QString& command)
     } else if (c == QLatin1String("play")) {
         if (!ended_ && !playing_) {
             playing_ = true;
-            stream_->play();
+            output_->play();
         }
     } else if (c == QLatin1String("stop")) {
         // Stop keeps the position: a later "play" carries on where the music was.
         if (playing_) {
             playing_ = false;
-            stream_->pause();
+            output_->pause();
         }
     }
 }
@@ -307,7 +89,7 @@ qint64 MusicPlayer::position() const
         return 0;
     if (ended_)
         return length();
-    qint64 ms = stream_->heard_ms();
+    qint64 ms = output_->heard_ms();
     // Never equal to the length before the end, or the game would move on early.
     if (length_ms_ > 0 && ms >= length_ms_)
         ms = length_ms_ - 1;

@@ -7,11 +7,11 @@ class QTimer;
 
 namespace fortaklya {
 
-class MusicStream;
+class MusicOutput;
 
 // The music control: plays one MP3 file at a time by command, as the game drives it.
-// libmpg123 decodes a little ahead of the sound device and pushes into a QAudioSink
-// holding about half a second, on a thread that wakes a few times a second.
+// The sound module (see audio/sound_outputs.h), loaded at the first open, decodes a little
+// ahead of the sound device on a thread that wakes a few times a second.
 class MusicPlayer : public QObject {
     Q_OBJECT
 public:
@@ -39,11 +39,11 @@ signals:
 private:
     void open();
     void close();
-    friend class MusicStream;
     void track_heard(unsigned track);
 
     QString file_name_;
-    std::unique_ptr<MusicStream> stream_; // made at the first open
+    std::unique_ptr<MusicOutput> output_; // made at the first open
+    bool tried_output_ = false;
     QTimer* status_timer_ = nullptr;
     qint64 length_ms_ = -1;
     unsigned track_ = 0; // counts opens, so a late word about a closed track is ignored

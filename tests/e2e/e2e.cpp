@@ -163,6 +163,11 @@ Game::~Game()
     }
 }
 
+void Game::use_sound_server(const QProcessEnvironment& sound_environment)
+{
+    env_.insert(QStringLiteral("PULSE_SERVER"), sound_environment.value(QStringLiteral("PULSE_SERVER")));
+}
+
 bool Game::start(const QStringList& extra_arguments, double pause_scale, std::uint64_t seed)
 {
     process_.setProcessEnvironment(env_);

@@ -148,6 +148,9 @@ public:
     Game(const XServer& x, const QString& records_host, const QString& program = QStringLiteral(FORTAKLYA_GAME));
     ~Game();
     bool start(const QStringList& extra_arguments = {}, double pause_scale = 0, std::uint64_t seed = 7);
+    // Plays into the sound server of `sound_environment` (see support/sound_server.h)
+    // instead of playing silently; call before start().
+    void use_sound_server(const QProcessEnvironment& sound_environment);
 
     QProcess& process() { return process_; }
     bool finished(int timeout_ms);

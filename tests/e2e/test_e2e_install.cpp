@@ -7,6 +7,7 @@
 
 #include "e2e/e2e.h"
 #include "support/requirements.h"
+#include "support/sound_server.h"
 
 using namespace e2e;
 
@@ -34,7 +35,8 @@ private slots:
         QVERIFY(QFile::exists(prefix.filePath(QStringLiteral("bin/fortaklya-records"))));
         const QDir home = QFileInfo(link.symLinkTarget()).dir();
         for (const char* file : {"Textures/cards/back.jpg", "Textures/cards/13_4.jpg", "Textures/images/logo_0.jpg",
-                                 "Textures/images/back_2.jpg", "sounds/button.wav", "music/01.mp3"})
+                                 "Textures/images/back_2.jpg", "sounds/button.wav", "music/01.mp3",
+                                 "libfortaklya-sound.so"})
             QVERIFY2(home.exists(QString::fromLatin1(file)), file);
         for (const char* file : {"share/applications/fortaklya.desktop",
                                  "share/metainfo/local.fortaklya.fortaklya.metainfo.xml",
@@ -96,6 +98,75 @@ private slots:
         game.close_box(*start);
         QVERIFY(game.finished(3000));
         QCOMPARE(game.process().exitCode(), 0);
+    }
+
+    // The sound is a module the game loads from its own folder after the first frame: the
+    // installed game plays its music into the sound server...
+    void plays_music_through_its_sound_module()
+    {
+        FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"Xvfb", "xdotool", "pactl"}));
+        fortaklya::testing::SoundServer sound;
+        FORTAKLYA_START_SOUND_SERVER(sound);
+        XServer x;
+        QVERIFY2(x.start(), "Xvfb did not start");
+        RecordsServer records;
+        QVERIFY2(records.start(), "the records server did not start");
+        Game game(x, records.host(), program);
+        game.use_sound_server(sound.environment());
+        QVERIFY(game.start());
+        auto start = game.wait_for_window(kStart);
+        QVERIFY2(start, "the start window did not show");
+        QString streams;
+        for (int i = 0; i < 100 && streams.isEmpty(); ++i) {
+            QTest::qWait(100);
+            streams = run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")},
+                          sound.environment()).trimmed();
+        }
+        QVERIFY2(!streams.isEmpty(), qPrintable(game.standard_error()));
+        game.close_box(*start);
+        QVERIFY(game.finished(3000));
+        QVERIFY2(!game.standard_error().contains(QStringLiteral("sound module")), qPrintable(game.standard_error()));
+    }
+
+    // ...and without the module it still starts and plays, silently, saying why once.
+    void plays_on_without_its_sound_module()
+    {
+        FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"Xvfb", "xdotool"}));
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        const std::optional<QString> failed = install_into(other.path());
+        QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        const QString game_program = other.filePath(QStringLiteral("bin/fortaklya"));
+        const QDir home = QFileInfo(QFileInfo(game_program).symLinkTarget()).dir();
+        QVERIFY(QFile::remove(home.filePath(QStringLiteral("libfortaklya-sound.so"))));
+
+        fortaklya::testing::SoundServer sound;
+        FORTAKLYA_START_SOUND_SERVER(sound);
+        XServer x;
+        QVERIFY2(x.start(), "Xvfb did not start");
+        RecordsServer records;
+        QVERIFY2(records.start(), "the records server did not start");
+        Game game(x, records.host(), game_program);
+        game.use_sound_server(sound.environment());
+        QVERIFY(game.start());
+        auto start = game.wait_for_window(kStart);
+        QVERIFY2(start, "the start window did not show");
+        QTest::qWait(300);
+        game.click(*start, kGo);
+        int menu = 0;
+        auto table = game.wait_for_table(QStringLiteral("Anonymous"), &menu);
+        QVERIFY2(table, qPrintable(game.standard_error()));
+        // A stake and a bet: effects asked for all along.
+        game.click(*table, stake_box(menu));
+        game.type(*table, QStringLiteral("10"));
+        game.click(*table, okay(menu));
+        QTest::qWait(500);
+        QVERIFY(game.process().state() == QProcess::Running);
+        game.close_box(*table);
+        QVERIFY(game.finished(3000));
+        QCOMPARE(game.process().exitCode(), 0);
+        const QString errors = game.standard_error();
+        QCOMPARE(errors.count(QStringLiteral("the sound module could not be loaded")), 1);
     }
 
 private:
