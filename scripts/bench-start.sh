@@ -3,7 +3,8 @@
 # the first paint of the first window (its picture drawn and flushed, not just mapped) and
 # the resident memory three seconds after start. Both run under one Xvfb with a private
 # PulseAudio, as on a desktop, with warm home folders, in alternating runs; the script
-# prints each median and the game's ratio to the bare window.
+# prints each median and the game's ratio to the bare window. The game is started as from
+# the desktop, without arguments (the records host comes through the environment).
 #   RUNS=9 SIZE=1920x1080 scripts/bench-start.sh [-- extra game options]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -116,7 +117,7 @@ fi
 mkdir -p "$work/home-game" "$work/home-bare" "$work/run-game" "$work/run-bare"
 chmod 700 "$work/run-game" "$work/run-bare"
 
-# run NAME PROGRAM [ARGS...]: prints "<ms to first paint> <RSS in kB after $settle s> <processor ms
+# run NAME [VARIABLE=VALUE...] PROGRAM [ARGS...]: prints "<ms to first paint> <RSS in kB after $settle s> <processor ms
 # used by the first paint>".
 run() {
   local name=$1; shift
@@ -145,16 +146,16 @@ run() {
 
 # One run of each first, unmeasured: fills the file cache and the font cache.
 run bare "$bare" >/dev/null
-run game "$game" --records-host "$host" "$@" >/dev/null
+run game FORTAKLYA_RECORDS_HOST="$host" "$game" "$@" >/dev/null
 
 : >"$work/bare.txt"
 : >"$work/game.txt"
 for i in $(seq "$runs"); do
   if [ $((i % 2)) = 1 ]; then
     run bare "$bare" >>"$work/bare.txt"
-    run game "$game" --records-host "$host" "$@" >>"$work/game.txt"
+    run game FORTAKLYA_RECORDS_HOST="$host" "$game" "$@" >>"$work/game.txt"
   else
-    run game "$game" --records-host "$host" "$@" >>"$work/game.txt"
+    run game FORTAKLYA_RECORDS_HOST="$host" "$game" "$@" >>"$work/game.txt"
     run bare "$bare" >>"$work/bare.txt"
   fi
 done

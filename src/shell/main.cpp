@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTextStream>
 #include <optional>
 
@@ -20,14 +21,19 @@ void name_the_application()
 
 int main(int argc, char** argv)
 {
-    // Settings first, without a display: --help, --version and a bad value need none.
+    // Settings first, without a display: --help, --version and a bad value need none. The
+    // help names the program through an application object; started from the desktop,
+    // with no arguments, the game spares itself making one only to throw it away.
     std::optional<fortaklya::Settings> settings;
     {
-        QCoreApplication core(argc, argv);
+        std::optional<QCoreApplication> core;
+        if (argc > 1)
+            core.emplace(argc, argv);
         name_the_application();
+        const QStringList arguments = core ? QCoreApplication::arguments() : QStringList{QString::fromLocal8Bit(argv[0])};
         QString error;
         int exit_code = 0;
-        settings = fortaklya::Settings::parse(QCoreApplication::arguments(), &error, &exit_code);
+        settings = fortaklya::Settings::parse(arguments, &error, &exit_code);
         if (!settings) {
             if (!error.isEmpty())
                 QTextStream(stderr) << "fortaklya: " << error << '\n';
