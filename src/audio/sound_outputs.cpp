@@ -1,26 +1,19 @@
 #include "audio/sound_outputs.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
-#include <QStringList>
 #include <QtDebug>
+
+#include "ui/module.h"
 
 namespace fortaklya {
 
 SoundOutputs* sound_outputs()
 {
     static SoundOutputs* const outputs = [] () -> SoundOutputs* {
-        const QString name = QStringLiteral("fortaklya-sound");
-        QStringList tried;
-        // Beside the program first: the build tree and the installed game alike.
-        for (const QString& candidate : {QCoreApplication::applicationDirPath() + u'/' + name, name}) {
-            QLibrary library(candidate);
-            using Entry = SoundOutputs* (*)();
-            if (auto entry = reinterpret_cast<Entry>(library.resolve("fortaklya_sound_outputs")))
-                return entry();
-            tried << library.errorString();
-        }
-        qWarning().noquote() << "fortaklya: no sound, the sound module could not be loaded:" << tried.join(QStringLiteral("; "));
+        QString error;
+        using Entry = SoundOutputs* (*)();
+        if (auto entry = reinterpret_cast<Entry>(module_entry(QStringLiteral("fortaklya-sound"), "fortaklya_sound_outputs", &error)))
+            return entry();
+        qWarning().noquote() << "fortaklya: no sound, the sound module could not be loaded:" << error;
         return nullptr;
     }();
     return outputs;

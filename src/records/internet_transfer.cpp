@@ -1,43 +1,17 @@
 #include "records/internet_transfer.h"
 
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
-#include <memory>
 #include <string_view>
 
 #include "core/cp1251.h"
+#include "records/network.h"
 
 namespace fortaklya {
 
 namespace {
-
-// The desktop's and the environment's proxy (http_proxy, no_proxy), as users behind a
-// proxy expect; a server on this machine is always reached directly.
-class SystemProxyButLoopback : public QNetworkProxyFactory {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        const QString host = query.peerHostName();
-        const QHostAddress address(host);
-        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-            || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive)
-            || (!address.isNull() && address.isLoopback()))
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        return systemProxyForQuery(query);
-    }
-};
-
-struct Transfer {
-    QByteArray body;
-    bool too_big = false;
-};
 
 QByteArray charset_of(const QByteArray& content_type)
 {
@@ -62,10 +36,10 @@ QString without_bom(QString text)
 
 } // namespace
 
-InternetTransfer::InternetTransfer(QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this))
+InternetTransfer::InternetTransfer(QObject* parent) : QObject(parent)
 {
-    manager_->setProxyFactory(new SystemProxyButLoopback);
+    if (Network* net = network())
+        client_ = net->make_http_client();
 }
 
 InternetTransfer::~InternetTransfer()
@@ -75,15 +49,9 @@ InternetTransfer::~InternetTransfer()
 
 void InternetTransfer::cancel_all()
 {
-    const auto replies = running_;
-    running_.clear();
-    for (const QPointer<QNetworkReply>& reply : replies) {
-        if (!reply)
-            continue;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    running_ = 0;
+    if (client_)
+        client_->cancel_all();
 }
 
 void InternetTransfer::get(const QString& url, QObject* context, Done done)
@@ -94,7 +62,7 @@ void InternetTransfer::get(const QString& url, QObject* context, Done done)
 void InternetTransfer::get(const QUrl& url, QObject* context, Done done)
 {
     const QPointer<QObject> still_there(context);
-    if (!url.isValid() || url.scheme() != QLatin1String("http")) {
+    if (!client_ || !url.isValid() || url.scheme() != QLatin1String("http")) {
         // Later, like every other result, so a caller never sees it from inside its own call.
         QTimer::singleShot(0, this, [still_there, done = std::move(done)] {
             if (still_there && done)
@@ -102,64 +70,16 @@ void InternetTransfer::get(const QUrl& url, QObject* context, Done done)
         });
         return;
     }
-
-    QNetworkRequest request(url);
-    // The transfer time-out catches a silent server; the deadline below also ends a
-    // server that keeps trickling bytes.
-    request.setTransferTimeout(timeout_ms_);
-    // A redirect may move within the records host, never to another one.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::SameOriginRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-
-    QNetworkReply* reply = manager_->get(request);
-    running_.append(reply);
-    auto state = std::make_shared<Transfer>();
-
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, state] {
-        bool known = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > kMaxBody) {
-            state->too_big = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, state] {
-        // Never more than one byte past the limit is kept, which is enough to know.
-        state->body += reply->read(kMaxBody + 1 - state->body.size());
-        if (state->body.size() > kMaxBody) {
-            state->too_big = true;
-            reply->abort();
-        }
-    });
-
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline->start(timeout_ms_);
-
-    connect(reply, &QNetworkReply::finished, this, [this, reply, state, still_there, done = std::move(done)] {
-        // Copies first: disconnecting releases this very slot once it returns.
-        const Done callback = done;
-        const QPointer<QObject> context_alive = still_there;
-        running_.removeAll(reply);
-        reply->disconnect(this);
-        reply->deleteLater();
-
-        if (!state->too_big && reply->isOpen()) {
-            state->body += reply->read(kMaxBody + 1 - state->body.size());
-            state->too_big = state->body.size() > kMaxBody;
-        }
+    ++running_;
+    client_->get(url, timeout_ms_, kMaxBody, [this, still_there, done = std::move(done)](const HttpReply& reply) {
+        --running_;
         TransferResult result;
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.ok = !state->too_big && reply->error() == QNetworkReply::NoError && result.status >= 200
-                    && result.status <= 299;
+        result.status = reply.status;
+        result.ok = reply.whole && result.status >= 200 && result.status <= 299;
         if (result.ok)
-            result.body = decode_body(state->body, reply->rawHeader("Content-Type"));
-        if (context_alive && callback)
-            callback(result);
+            result.body = decode_body(reply.body, reply.content_type);
+        if (still_there && done)
+            done(result);
     });
 }
 

@@ -1,15 +1,14 @@
 #pragma once
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QUrl;
 
 namespace fortaklya {
+
+class HttpClient;
 
 // How one transfer ended.
 struct TransferResult {
@@ -20,7 +19,8 @@ struct TransferResult {
 
 // The one transfer component every records request goes through. Transfers run in the
 // background: a request returns at once and its result arrives later, from the event loop,
-// so the player can click, type, open windows and quit while the network is slow.
+// so the player can click, type, open windows and quit while the network is slow. The
+// network module (records/network.h) is loaded when the component is made.
 class InternetTransfer : public QObject {
     Q_OBJECT
 public:
@@ -41,16 +41,16 @@ public:
     // Stops every running transfer; their `done` never runs.
     void cancel_all();
     // True while a transfer runs.
-    bool busy() const { return !running_.isEmpty(); }
-    int running() const { return static_cast<int>(running_.size()); }
+    bool busy() const { return running_ > 0; }
+    int running() const { return running_; }
 
     // Tests shorten it; the game keeps the default.
     void set_timeout_ms(int ms) { timeout_ms_ = ms; }
     int timeout_ms() const { return timeout_ms_; }
 
 private:
-    QNetworkAccessManager* manager_;
-    QList<QPointer<QNetworkReply>> running_;
+    std::unique_ptr<HttpClient> client_; // none when the network module is missing
+    int running_ = 0;
     int timeout_ms_ = kDefaultTimeoutMs;
 };
 

@@ -2,11 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QNetworkProxy>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpSocket>
 #include <QUrl>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +11,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <utility>
+
+#include "records/network.h"
 
 namespace fortaklya {
 
@@ -43,11 +42,11 @@ std::optional<QString> RecordsServerLauncher::local_address(const QString& recor
     QString host = url.host();
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         host = QStringLiteral("127.0.0.1");
-    const QHostAddress address(host);
-    if (address.isNull() || !address.isLoopback())
+    Network* net = network();
+    if (!net || !net->is_loopback(host))
         return std::nullopt;
     const int port = url.port(80);
-    if (address.protocol() == QAbstractSocket::IPv6Protocol)
+    if (net->is_ipv6(host))
         host = u'[' + host + u']';
     return host + u':' + QString::number(port);
 }
@@ -124,33 +123,33 @@ void RecordsServerLauncher::take_lease()
 
 void RecordsServerLauncher::probe()
 {
-    socket_ = new QTcpSocket(this);
-    // Straight to this machine, whatever proxy the desktop names.
-    socket_->setProxy(QNetworkProxy::NoProxy);
-    connect(socket_, &QTcpSocket::connected, this, &RecordsServerLauncher::finish);
-    connect(socket_, &QTcpSocket::errorOccurred, this, &RecordsServerLauncher::probe_failed);
+    Network* net = network();
+    if (!net) {
+        finish();
+        return;
+    }
     const int colon = setup_.listen.lastIndexOf(u':');
     QString host = setup_.listen.left(colon);
     if (host.startsWith(u'['))
         host = host.mid(1, host.size() - 2);
     probe_timeout_.start(kProbeTimeoutMs);
-    socket_->connectToHost(QHostAddress(host), setup_.listen.mid(colon + 1).toUShort());
+    probe_ = net->probe(host, setup_.listen.mid(colon + 1).toUShort(), [this](bool answered) {
+        if (answered)
+            finish();
+        else
+            probe_failed();
+    });
 }
 
-void RecordsServerLauncher::drop_socket()
+void RecordsServerLauncher::drop_probe()
 {
     probe_timeout_.stop();
-    if (!socket_)
-        return;
-    socket_->disconnect(this);
-    socket_->abort();
-    socket_->deleteLater();
-    socket_ = nullptr;
+    probe_.reset();
 }
 
 void RecordsServerLauncher::probe_failed()
 {
-    drop_socket();
+    drop_probe();
     if (!started_) {
         started_ = true;
         const QString data = setup_.data_folder + u'/';
@@ -172,7 +171,7 @@ void RecordsServerLauncher::probe_failed()
 
 void RecordsServerLauncher::finish()
 {
-    drop_socket();
+    drop_probe();
     if (auto ready = std::exchange(ready_, {}))
         ready();
 }

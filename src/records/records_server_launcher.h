@@ -4,11 +4,12 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QTcpSocket;
-
 namespace fortaklya {
+
+class PortProbe;
 
 // Gives an installed game its own records server: when the records host is the build's
 // default on this machine and nothing answers there, starts fortaklya-records through
@@ -49,7 +50,7 @@ private:
     void take_lease();
     void probe();
     void probe_failed();
-    void drop_socket();
+    void drop_probe();
     void finish();
 
     Setup setup_;
@@ -59,7 +60,7 @@ private:
     QElapsedTimer clock_;
     QTimer retry_;
     QTimer probe_timeout_;
-    QTcpSocket* socket_ = nullptr;
+    std::unique_ptr<PortProbe> probe_;
 };
 
 } // namespace fortaklya

@@ -36,7 +36,7 @@ private slots:
         const QDir home = QFileInfo(link.symLinkTarget()).dir();
         for (const char* file : {"Textures/cards/back.jpg", "Textures/cards/13_4.jpg", "Textures/images/logo_0.jpg",
                                  "Textures/images/back_2.jpg", "sounds/button.wav", "music/01.mp3",
-                                 "libfortaklya-sound.so"})
+                                 "libfortaklya-sound.so", "libfortaklya-network.so"})
             QVERIFY2(home.exists(QString::fromLatin1(file)), file);
         for (const char* file : {"share/applications/fortaklya.desktop",
                                  "share/metainfo/local.fortaklya.fortaklya.metainfo.xml",
@@ -128,8 +128,9 @@ private slots:
         QVERIFY2(!game.standard_error().contains(QStringLiteral("sound module")), qPrintable(game.standard_error()));
     }
 
-    // ...and without the module it still starts and plays, silently, saying why once.
-    void plays_on_without_its_sound_module()
+    // ...and without its modules it still starts and plays: silently, and as on a dead
+    // network, saying why once for each.
+    void plays_on_without_its_modules()
     {
         FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"Xvfb", "xdotool"}));
         QTemporaryDir other;
@@ -139,6 +140,7 @@ private slots:
         const QString game_program = other.filePath(QStringLiteral("bin/fortaklya"));
         const QDir home = QFileInfo(QFileInfo(game_program).symLinkTarget()).dir();
         QVERIFY(QFile::remove(home.filePath(QStringLiteral("libfortaklya-sound.so"))));
+        QVERIFY(QFile::remove(home.filePath(QStringLiteral("libfortaklya-network.so"))));
 
         fortaklya::testing::SoundServer sound;
         FORTAKLYA_START_SOUND_SERVER(sound);
@@ -151,22 +153,37 @@ private slots:
         QVERIFY(game.start());
         auto start = game.wait_for_window(kStart);
         QVERIFY2(start, "the start window did not show");
-        QTest::qWait(300);
+        // The top ten cannot be had: the box a dead network brings.
+        // (Game::windows finds every window of the game; the title tells the box.)
+        auto failure_box = [&]() -> std::optional<Window> {
+            for (const Window& w : game.windows(QStringLiteral(".")))
+                if (run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), w.id}, x.environment())
+                    == QStringLiteral("Внимание!"))
+                    return w;
+            return std::nullopt;
+        };
+        std::optional<Window> box;
+        QVERIFY(QTest::qWaitFor([&] { return (box = failure_box()).has_value(); }, 10000));
+        game.close_box(*box);
+        QVERIFY(QTest::qWaitFor([&] { return !failure_box(); }, 5000));
         game.click(*start, kGo);
         int menu = 0;
         auto table = game.wait_for_table(QStringLiteral("Anonymous"), &menu);
         QVERIFY2(table, qPrintable(game.standard_error()));
+        QVERIFY(game.window_gone(kStart, 3000));
+        QTest::qWait(300);
         // A stake and a bet: effects asked for all along.
         game.click(*table, stake_box(menu));
         game.type(*table, QStringLiteral("10"));
         game.click(*table, okay(menu));
-        QTest::qWait(500);
-        QVERIFY(game.process().state() == QProcess::Running);
+        QTest::qWait(1000);
+        QVERIFY2(game.process().state() == QProcess::Running, qPrintable(game.standard_error()));
         game.close_box(*table);
         QVERIFY(game.finished(3000));
         QCOMPARE(game.process().exitCode(), 0);
         const QString errors = game.standard_error();
         QCOMPARE(errors.count(QStringLiteral("the sound module could not be loaded")), 1);
+        QCOMPARE(errors.count(QStringLiteral("the network module could not be loaded")), 1);
     }
 
 private:

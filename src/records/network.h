@@ -1,0 +1,56 @@
+#pragma once
+// What talks to the network lives in a module of its own (fortaklya-network), loaded once
+// the start window has been painted: Qt Network and what it links (Kerberos, libproxy)
+// are not needed for the first frame.
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace fortaklya {
+
+// What came back for one GET.
+struct HttpReply {
+    int status = 0;          // the HTTP status; 0 when no reply arrived (refused, time-out...)
+    bool whole = false;      // no error, and a body within the limit, read whole
+    QByteArray body;         // up to the limit and one byte more
+    QByteArray content_type; // the reply's Content-Type
+};
+
+// GETs over HTTP: through the desktop's or the environment's proxy, a server on this
+// machine always directly; redirects only within the same host; HTTP/1.1, no cache.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    // Starts a GET and returns at once; `done` runs once, later, from the event loop, unless
+    // cancel_all() or the client's end comes first. The whole transfer takes at most
+    // `timeout_ms`; a body over `max_body` bytes ends it.
+    virtual void get(const QUrl& url, int timeout_ms, qint64 max_body, std::function<void(const HttpReply&)> done) = 0;
+    virtual void cancel_all() = 0;
+};
+
+// A connection tried to host:port, straight to it whatever proxy is set; its end stops it.
+class PortProbe {
+public:
+    virtual ~PortProbe() = default;
+};
+
+// The module's offer.
+class Network {
+public:
+    virtual ~Network() = default;
+    virtual std::unique_ptr<HttpClient> make_http_client() = 0;
+    // `done(answered)` runs once from the event loop: whether the connection was accepted.
+    virtual std::unique_ptr<PortProbe> probe(const QString& address, quint16 port, std::function<void(bool answered)> done) = 0;
+    // Whether `address` is an IP address of this machine's loopback ("::1", "127.0.0.1", "127.1.2.3").
+    virtual bool is_loopback(const QString& address) = 0;
+    // Whether `address` is an IPv6 address.
+    virtual bool is_ipv6(const QString& address) = 0;
+};
+
+// The module, loaded at the first call. Null when it cannot be loaded: every transfer then
+// fails as with no network.
+Network* network();
+
+} // namespace fortaklya
