@@ -19,7 +19,9 @@ namespace fortaklya {
 namespace {
 constexpr QSize kClient{496, 368};
 const QString kLogo = QStringLiteral(":/logo.png");
-constexpr QSize kLogoSize{400, 400};
+// The logo's picture is its visible part, shown this far inside its place.
+constexpr QSize kLogoSize{298, 238};
+constexpr QPoint kLogoInside{54, 58};
 const QString kNameHint = QStringLiteral("Введите имя");
 const QString kAnonymous = QStringLiteral("Anonymous");
 } // namespace
@@ -66,6 +68,9 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     logo_->setObjectName(QStringLiteral("Image1"));
     logo_->setGeometry(twips(720, 240, 6000, 6000));
     logo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    logo_->setStyleSheet(QStringLiteral("QLabel { padding-left: %1px; padding-top: %2px; }")
+                             .arg(kLogoInside.x())
+                             .arg(kLogoInside.y()));
     show_picture(logo_, kLogo, kLogoSize);
     logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
 

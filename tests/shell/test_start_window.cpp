@@ -130,7 +130,7 @@ private slots:
         QVERIFY(painted.wait());
         QCOMPARE(start->pictures_read_ahead(), 2);
         const double ratio = start->devicePixelRatioF();
-        QCOMPARE(start->logo()->pixmap().size(), QSize(qRound(400 * zoom * ratio), qRound(400 * zoom * ratio)));
+        QCOMPARE(start->logo()->pixmap().size(), QSize(qRound(298 * zoom * ratio), qRound(238 * zoom * ratio)));
         QCOMPARE(start->size(), QSize(qRound(496 * zoom), qRound(368 * zoom)));
     }
 

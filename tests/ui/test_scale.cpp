@@ -254,7 +254,7 @@ private slots:
         QTest::newRow("a face") << kGame + "/Textures/cards/12_3.jpg" << QSize(153, 201);
         QTest::newRow("a cloth") << kGame + "/Textures/images/back_2.jpg" << QSize(350, 405);
         QTest::newRow("a start picture") << kGame + "/Textures/images/logo_1.jpg" << QSize(496, 368);
-        QTest::newRow("the title logo") << ":/logo.png" << QSize(400, 400);
+        QTest::newRow("the title logo") << ":/logo.png" << QSize(298, 238);
     }
     void pictures_ship_at_the_sizes_shown()
     {
@@ -279,7 +279,7 @@ private slots:
         QSignalSpy changed(&scale, &Scale::changed);
         StartWindow* start = program->start_window();
         QCOMPARE(start->size(), QSize(496, 368));
-        QCOMPARE(start->logo()->pixmap().size(), QSize(400, 400) * start->devicePixelRatioF());
+        QCOMPARE(start->logo()->pixmap().size(), QSize(298, 238) * start->devicePixelRatioF());
 
         QLineEdit* name = start->name_box();
         name->setText(QStringLiteral("Вася"));
@@ -293,7 +293,7 @@ private slots:
         // Message boxes, made when needed, take the factor from the application.
         QCOMPARE(QApplication::font("QMessageBox").pointSizeF(), QApplication::font().pointSizeF() * 1.25);
         // The title logo is read again for the new size.
-        QCOMPARE(start->logo()->pixmap().size(), QSize(500, 500) * start->devicePixelRatioF());
+        QCOMPARE(start->logo()->pixmap().size(), QSize(373, 298) * start->devicePixelRatioF());
         // Windows not shown yet follow as well.
         QCOMPARE(program->table_window()->centralWidget()->size(), QSize(438, 506));
 

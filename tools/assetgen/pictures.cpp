@@ -1532,7 +1532,12 @@ int make_pictures(const QString& out, const QString& generated)
                             QString("%1/back_%2.jpg").arg(images).arg(i));
     ok &= saveJpegSizes(startPicture0(), images + "/logo_0.jpg");
     ok &= saveJpegSizes(startPicture1(), images + "/logo_1.jpg");
-    ok &= savePngSizes(titleLogo(), generated + "/logo.png");
+    // Only the logo's visible part ships, 298 x 238 from (54, 58) of its 400 x 400 place:
+    // the game reads less than half the pixels at start. The edges are even layout pixels,
+    // so they fall on whole pixels at every size.
+    const QRect visible(54, 58, 298, 238);
+    ok &= savePngSizes(titleLogo().copy(QRect(visible.topLeft() * kScale, visible.size() * kScale)),
+                       generated + "/logo.png");
     ok &= savePng(icon(256), generated + "/icon.png");
     for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const QString dir = QString("%1/icons/%2").arg(generated).arg(size);
