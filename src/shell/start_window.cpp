@@ -163,6 +163,15 @@ void StartWindow::paintEvent(QPaintEvent*)
     }
 }
 
+void StartWindow::hideEvent(QHideEvent* event)
+{
+    // Once the game has begun the window is not seen again; should it be, both pictures are
+    // read afresh when it shows.
+    background_.drop();
+    logo_->setPixmap(QPixmap());
+    QWidget::hideEvent(event);
+}
+
 void StartWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();

@@ -132,6 +132,11 @@ private slots:
         const double ratio = start->devicePixelRatioF();
         QCOMPARE(start->logo()->pixmap().size(), QSize(qRound(298 * zoom * ratio), qRound(238 * zoom * ratio)));
         QCOMPARE(start->size(), QSize(qRound(496 * zoom), qRound(368 * zoom)));
+        // Its pictures go when the game begins, and come back should it show again.
+        start->start_button()->click();
+        QVERIFY(start->logo()->pixmap().isNull());
+        start->show();
+        QCOMPARE(start->logo()->pixmap().size(), QSize(qRound(298 * zoom * ratio), qRound(238 * zoom * ratio)));
     }
 
     // Nothing but the start window exists until it has been painted; then the rest of the
