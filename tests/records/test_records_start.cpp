@@ -78,8 +78,8 @@ bool open_and_close(QAction* item, Window* window)
     });
     closer.start();
     item->trigger();
-    // A window that does not block is closed here.
-    QTest::qWaitFor([&] { return seen; }, 3000);
+    // A window that does not block is closed here; the verdict is the return below.
+    static_cast<void>(QTest::qWaitFor([&] { return seen; }, 3000));
     closer.stop();
     return seen && !window->isVisible();
 }
