@@ -156,7 +156,7 @@ private:
     std::function<void(bool answered)> done_;
 };
 
-class QtNetwork : public Network {
+class NetworkOnQt : public Network {
 public:
     std::unique_ptr<HttpClient> make_http_client() override { return std::make_unique<QtHttpClient>(); }
     std::unique_ptr<PortProbe> probe(const QString& address, quint16 port, std::function<void(bool answered)> done) override
@@ -180,6 +180,6 @@ public:
 
 extern "C" Q_DECL_EXPORT fortaklya::Network* fortaklya_network()
 {
-    static fortaklya::QtNetwork network;
+    static fortaklya::NetworkOnQt network;
     return &network;
 }

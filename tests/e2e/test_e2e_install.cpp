@@ -107,15 +107,10 @@ private slots:
         FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"Xvfb", "xdotool", "pactl"}));
         fortaklya::testing::SoundServer sound;
         FORTAKLYA_START_SOUND_SERVER(sound);
-        XServer x;
-        QVERIFY2(x.start(), "Xvfb did not start");
-        RecordsServer records;
-        QVERIFY2(records.start(), "the records server did not start");
-        Game game(x, records.host(), program);
-        game.use_sound_server(sound.environment());
-        QVERIFY(game.start());
-        auto start = game.wait_for_window(kStart);
-        QVERIFY2(start, "the start window did not show");
+        Stage stage;
+        QVERIFY2(stage.start(program, sound), "the game did not start under its own X server and records server");
+        Game& game = *stage.game;
+        const Window start = stage.start_window;
         QString streams;
         for (int i = 0; i < 100 && streams.isEmpty(); ++i) {
             QTest::qWait(100);
@@ -123,7 +118,7 @@ private slots:
                           sound.environment()).trimmed();
         }
         QVERIFY2(!streams.isEmpty(), qPrintable(game.standard_error()));
-        game.close_box(*start);
+        game.close_box(start);
         QVERIFY(game.finished(3000));
         QVERIFY2(!game.standard_error().contains(QStringLiteral("sound module")), qPrintable(game.standard_error()));
     }
@@ -144,20 +139,15 @@ private slots:
 
         fortaklya::testing::SoundServer sound;
         FORTAKLYA_START_SOUND_SERVER(sound);
-        XServer x;
-        QVERIFY2(x.start(), "Xvfb did not start");
-        RecordsServer records;
-        QVERIFY2(records.start(), "the records server did not start");
-        Game game(x, records.host(), game_program);
-        game.use_sound_server(sound.environment());
-        QVERIFY(game.start());
-        auto start = game.wait_for_window(kStart);
-        QVERIFY2(start, "the start window did not show");
+        Stage stage;
+        QVERIFY2(stage.start(game_program, sound), "the game did not start under its own X server and records server");
+        Game& game = *stage.game;
+        const Window start = stage.start_window;
         // The top ten cannot be had: the box a dead network brings.
         // (Game::windows finds every window of the game; the title tells the box.)
         auto failure_box = [&]() -> std::optional<Window> {
             for (const Window& w : game.windows(QStringLiteral(".")))
-                if (run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), w.id}, x.environment())
+                if (run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), w.id}, stage.x.environment())
                     == QStringLiteral("Внимание!"))
                     return w;
             return std::nullopt;
@@ -166,7 +156,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return (box = failure_box()).has_value(); }, 10000));
         game.close_box(*box);
         QVERIFY(QTest::qWaitFor([&] { return !failure_box(); }, 5000));
-        game.click(*start, kGo);
+        game.click(start, kGo);
         int menu = 0;
         auto table = game.wait_for_table(QStringLiteral("Anonymous"), &menu);
         QVERIFY2(table, qPrintable(game.standard_error()));
@@ -187,6 +177,29 @@ private slots:
     }
 
 private:
+    // An installed game under an X server and a records server of its own, playing into
+    // a test's sound server.
+    struct Stage {
+        XServer x;
+        RecordsServer records;
+        std::optional<Game> game;
+        Window start_window;
+        // False when a server would not start or the start window did not show.
+        bool start(const QString& game_program, const fortaklya::testing::SoundServer& sound)
+        {
+            if (!x.start() || !records.start())
+                return false;
+            game.emplace(x, records.host(), game_program);
+            game->use_sound_server(sound.environment());
+            if (!game->start())
+                return false;
+            const auto shown = game->wait_for_window(kStart);
+            if (shown)
+                start_window = *shown;
+            return shown.has_value();
+        }
+    };
+
     QTemporaryDir prefix;
     QString program;
 };
