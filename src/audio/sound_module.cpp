@@ -17,7 +17,7 @@ public:
 
 } // namespace fortaklya
 
-extern "C" Q_DECL_EXPORT fortaklya::SoundOutputs* fortaklya_sound_outputs()
+extern "C" Q_DECL_EXPORT fortaklya::SoundOutputs* fortaklya_sound_outputs_1()
 {
     static fortaklya::SinkOutputs outputs;
     return &outputs;

@@ -11,7 +11,7 @@ SoundOutputs* sound_outputs()
     static SoundOutputs* const outputs = [] () -> SoundOutputs* {
         QString error;
         using Entry = SoundOutputs* (*)();
-        if (auto entry = reinterpret_cast<Entry>(module_entry(QStringLiteral("fortaklya-sound"), "fortaklya_sound_outputs", &error)))
+        if (auto entry = reinterpret_cast<Entry>(module_entry(QStringLiteral("fortaklya-sound"), kSoundModuleEntry, &error)))
             return entry();
         qWarning().noquote() << "fortaklya: no sound, the sound module could not be loaded:" << error;
         return nullptr;

@@ -45,6 +45,11 @@ public:
     virtual std::unique_ptr<MusicOutput> make_music_output(std::function<void(unsigned track)> heard) = 0;
 };
 
+// The module's entry point, `SoundOutputs* fortaklya_sound_outputs_1()`. Its number goes up
+// whenever these interfaces change, so a module left from another build is refused, not
+// misread.
+inline constexpr char kSoundModuleEntry[] = "fortaklya_sound_outputs_1";
+
 // The module, loaded at the first call from beside the executable, else from wherever the
 // system finds libraries (the tests link it). Null when it cannot be loaded: the game then
 // plays on in silence.

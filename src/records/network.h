@@ -49,6 +49,10 @@ public:
     virtual bool is_ipv6(const QString& address) = 0;
 };
 
+// The module's entry point, `Network* fortaklya_network_1()`. Its number goes up whenever
+// these interfaces change, so a module left from another build is refused, not misread.
+inline constexpr char kNetworkModuleEntry[] = "fortaklya_network_1";
+
 // The module, loaded at the first call. Null when it cannot be loaded: every transfer then
 // fails as with no network.
 Network* network();

@@ -178,7 +178,7 @@ public:
 
 } // namespace fortaklya
 
-extern "C" Q_DECL_EXPORT fortaklya::Network* fortaklya_network()
+extern "C" Q_DECL_EXPORT fortaklya::Network* fortaklya_network_1()
 {
     static fortaklya::NetworkOnQt network;
     return &network;
