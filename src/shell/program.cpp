@@ -59,11 +59,6 @@ Program::Program(const Settings& settings, const QString& program_folder)
       preferences_(settings.preferences_file)
 {
     register_embedded_pictures();
-    // The window icon is read while the start window is made.
-    const QString icon = QStringLiteral(":/icon.png");
-    constexpr QSize icon_size(256, 256);
-    PicturesAhead icon_ahead;
-    icon_ahead.read(icon, icon_size, 1);
     main.program_folder = program_folder;
     end_process = [] {
         std::fflush(nullptr);
@@ -80,7 +75,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
     start_window_->set_hooks(start_hooks());
     if (const QString name = preferences_.last_name(); !name.isEmpty())
         start_window_->name_box()->setText(name);
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(decode_picture(icon, icon_size, 1))));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
 
     // A window open over the table takes the table's keys; Ctrl+X is heard here instead.
     QCoreApplication::instance()->installEventFilter(this);

@@ -5,8 +5,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
-#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,7 +14,10 @@ namespace fortaklya {
 
 bool valid_records_host(const QString& host)
 {
-    if (host.isEmpty() || host.contains(QRegularExpression(QStringLiteral("[/?#@\\s\\\\]"))))
+    const auto separator_or_blank = [](QChar c) {
+        return c == u'/' || c == u'?' || c == u'#' || c == u'@' || c == u'\\' || c.isSpace();
+    };
+    if (host.isEmpty() || std::any_of(host.begin(), host.end(), separator_or_blank))
         return false;
     const QUrl url(QStringLiteral("http://") + host + u'/', QUrl::StrictMode);
     return url.isValid() && !url.host().isEmpty() && url.path() == QLatin1String("/")

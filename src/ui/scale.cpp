@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QToolTip>
 #include <QWidget>
@@ -108,18 +107,34 @@ public:
             refresh_picture(label, f);
     }
 
-    // Lengths in pixels ("2px") grow with the factor; at least a pixel stays a pixel.
+    // Lengths in pixels ("2px", "1.5px") grow with the factor; at least a pixel stays a
+    // pixel. Read by hand: a regular expression cost the start window's first frame its
+    // compilation.
     static QString scaled_style(const QString& style, double f)
     {
-        static const QRegularExpression length(QStringLiteral("(\\d+(?:\\.\\d+)?)px"));
+        auto digits_from = [&style](qsizetype i) {
+            while (i < style.size() && style[i].isDigit() && style[i].unicode() < 128)
+                ++i;
+            return i;
+        };
+        const QStringView text(style);
         QString out;
-        qsizetype at = 0;
-        for (auto it = length.globalMatch(style); it.hasNext();) {
-            const auto match = it.next();
-            out += style.mid(at, match.capturedStart() - at);
-            const double value = match.captured(1).toDouble();
+        qsizetype at = 0; // copied up to here
+        qsizetype i = 0;
+        while (i < text.size()) {
+            qsizetype end = digits_from(i);
+            // A fraction counts only when "px" follows it.
+            if (end > i && end + 1 < text.size() && text[end] == u'.' && digits_from(end + 1) > end + 1
+                && text.sliced(digits_from(end + 1)).startsWith(u"px"))
+                end = digits_from(end + 1);
+            if (end == i || !text.sliced(end).startsWith(u"px")) {
+                ++i;
+                continue;
+            }
+            const double value = text.sliced(i, end - i).toDouble();
+            out += text.sliced(at, i - at);
             out += QString::number(value == 0 ? 0 : std::max(1L, std::lround(value * f))) + QLatin1String("px");
-            at = match.capturedEnd();
+            at = i = end + 2;
         }
         return out + style.mid(at);
     }

@@ -205,6 +205,37 @@ private slots:
         QVERIFY(decode_picture(path, QSize()).isNull());
     }
 
+    // Pixel lengths in a style sheet grow with the factor, whatever surrounds them; other
+    // numbers stay as they are.
+    void style_sheet_lengths_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QString>("scaled");
+        QTest::newRow("whole") << "border: 1px solid #7d6f00; border-radius: 4px;" << 2.0
+                               << "border: 2px solid #7d6f00; border-radius: 8px;";
+        QTest::newRow("fraction") << "padding: 1.5px 12px" << 2.0 << "padding: 3px 24px";
+        QTest::newRow("zero stays zero, a pixel stays a pixel") << "margin: 0px; border: 0.2px" << 1.25
+                                                                << "margin: 0px; border: 1px";
+        QTest::newRow("glued to a word") << "x2px" << 1.5 << "x3px";
+        QTest::newRow("not lengths") << "a: 1.px; b: 3.5.px; c: 10 px; d: 5pt; #12ab34" << 2.0
+                                     << "a: 1.px; b: 3.5.px; c: 10 px; d: 5pt; #12ab34";
+        QTest::newRow("at the end") << "left: 7px" << 3.0 << "left: 21px";
+    }
+    void style_sheet_lengths()
+    {
+        QFETCH(QString, style);
+        QFETCH(double, factor);
+        QFETCH(QString, scaled);
+        QWidget window;
+        auto* label = new QLabel(&window);
+        label->setStyleSheet(style);
+        // Each factor starts from the style as built, never from the last one.
+        apply_scale(&window, 3.5);
+        apply_scale(&window, factor);
+        QCOMPARE(label->styleSheet(), scaled);
+    }
+
     // A picture read ahead is the one decode_picture() would read, taken once and only for
     // the same arguments; what nobody takes goes with the reader.
     void pictures_read_ahead_are_taken_once()

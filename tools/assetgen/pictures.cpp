@@ -1538,7 +1538,9 @@ int make_pictures(const QString& out, const QString& generated)
     const QRect visible(54, 58, 298, 238);
     ok &= savePngSizes(titleLogo().copy(QRect(visible.topLeft() * kScale, visible.size() * kScale)),
                        generated + "/logo.png");
-    ok &= savePng(icon(256), generated + "/icon.png");
+    // The window icon, read at start: title bars and task bars show it at 64 pixels at most
+    // (the desktop's larger icons come from the installed theme sizes below).
+    ok &= savePng(icon(128), generated + "/icon.png");
     for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const QString dir = QString("%1/icons/%2").arg(generated).arg(size);
         QDir().mkpath(dir);
