@@ -31,11 +31,6 @@ QString variant_name(const QString& path, double ratio)
     return path.left(dot) + suffix + path.mid(dot);
 }
 
-QSize pixels_for(QSize layout, double ratio)
-{
-    return picture_pixels(layout, ratio);
-}
-
 double screen_ratio()
 {
     return qApp ? qApp->devicePixelRatio() : 1.0;
@@ -199,7 +194,7 @@ QImage decode_picture(const QString& path, QSize pixels, double ratio)
 QPixmap load_picture(const QString& path, QSize layout, double scale)
 {
     const double ratio = screen_ratio();
-    QPixmap picture = QPixmap::fromImage(decode_picture(path, pixels_for(layout, scale * ratio), scale * ratio));
+    QPixmap picture = QPixmap::fromImage(decode_picture(path, picture_pixels(layout, scale * ratio), scale * ratio));
     picture.setDevicePixelRatio(ratio);
     return picture;
 }
@@ -241,7 +236,7 @@ void refresh_picture(QLabel* label, double scale)
     if (path.isEmpty() || !label->isVisible())
         return;
     const double ratio = screen_ratio();
-    const QSize pixels = pixels_for(label->property("fortaklya_picture_size").toSize(), scale * ratio);
+    const QSize pixels = picture_pixels(label->property("fortaklya_picture_size").toSize(), scale * ratio);
     if (label->pixmap().size() == pixels)
         return;
     label->setPixmap(load_picture(path, label->property("fortaklya_picture_size").toSize(), scale));
@@ -254,7 +249,7 @@ FittedPicture::FittedPicture(const QString& path, StandIn stand_in)
 
 const QPixmap& FittedPicture::at(QSize size, double ratio)
 {
-    const QSize pixels = pixels_for(size, ratio);
+    const QSize pixels = picture_pixels(size, ratio);
     if (tried_ && tried_size_ == pixels)
         return pixmap_;
     tried_ = true;
