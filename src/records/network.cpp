@@ -1,21 +1,13 @@
 #include "records/network.h"
 
-#include <QtDebug>
-
 #include "ui/module.h"
 
 namespace fortaklya {
 
 Network* network()
 {
-    static Network* const loaded = [] () -> Network* {
-        QString error;
-        using Entry = Network* (*)();
-        if (auto entry = reinterpret_cast<Entry>(module_entry(QStringLiteral("fortaklya-network"), kNetworkModuleEntry, &error)))
-            return entry();
-        qWarning().noquote() << "fortaklya: no network, the network module could not be loaded:" << error;
-        return nullptr;
-    }();
+    static Network* const loaded = module_object<Network>(
+        QStringLiteral("fortaklya-network"), kNetworkModuleEntry, "no network, the network module could not be loaded:");
     return loaded;
 }
 
