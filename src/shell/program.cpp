@@ -28,7 +28,6 @@
 #include "table/message_window.h"
 #include "table/table_window.h"
 #include "table/texts.h"
-#include "ui/pictures.h"
 #include "ui/scale.h"
 
 // The logo and the icon are compiled into the game library; a static library's
