@@ -76,6 +76,7 @@ void InternetTransfer::get(const QUrl& url, QObject* context, Done done)
         TransferResult result;
         result.status = reply.status;
         result.ok = reply.whole && result.status >= 200 && result.status <= 299;
+        result.from_records_server = reply.from_records_server;
         if (result.ok)
             result.body = decode_body(reply.body, reply.content_type);
         if (still_there && done)

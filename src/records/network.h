@@ -16,7 +16,12 @@ struct HttpReply {
     bool whole = false;      // no error, and a body within the limit, read whole
     QByteArray body;         // up to the limit and one byte more
     QByteArray content_type; // the reply's Content-Type
+    // The reply carries "X-Fortaklya-Records: 1": it was written by our records server,
+    // not by a proxy, a portal or another server on the way.
+    bool from_records_server = false;
 };
+
+inline constexpr char kRecordsServerHeader[] = "X-Fortaklya-Records";
 
 // GETs over HTTP: through the desktop's or the environment's proxy, a server on this
 // machine always directly; redirects only within the same host; HTTP/1.1, no cache.
@@ -49,9 +54,9 @@ public:
     virtual bool is_ipv6(const QString& address) = 0;
 };
 
-// The module's entry point, `Network* fortaklya_network_1()`. Its number goes up whenever
+// The module's entry point, `Network* fortaklya_network_2()`. Its number goes up whenever
 // these interfaces change, so a module left from another build is refused, not misread.
-inline constexpr char kNetworkModuleEntry[] = "fortaklya_network_1";
+inline constexpr char kNetworkModuleEntry[] = "fortaklya_network_2";
 
 // The module, loaded at the first call. Null when it cannot be loaded: every transfer then
 // fails as with no network.

@@ -110,6 +110,7 @@ public:
             HttpReply result;
             result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             result.whole = !state->too_big && reply->error() == QNetworkReply::NoError;
+            result.from_records_server = reply->rawHeader(kRecordsServerHeader).trimmed() == "1";
             if (result.whole) {
                 result.body = std::move(state->body);
                 result.content_type = reply->rawHeader("Content-Type");
@@ -178,7 +179,7 @@ public:
 
 } // namespace fortaklya
 
-extern "C" Q_DECL_EXPORT fortaklya::Network* fortaklya_network_1()
+extern "C" Q_DECL_EXPORT fortaklya::Network* fortaklya_network_2()
 {
     static fortaklya::NetworkOnQt network;
     return &network;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/numtext.h"
+#include "core/record_delivery.h"
 #include "core/record_line.h"
 #include "records/internet_transfer.h"
 #include "records/record_outbox.h"
@@ -44,7 +45,7 @@ QWidget* window_in_front()
 OnlineRecords::OnlineRecords(ProgramState& main, InternetTransfer& transfer, TopTenWindow& top_ten_window,
                              const QString& host, const QString& outbox_file, QObject* parent)
     : QObject(parent), main_(main), transfer_(transfer), top_ten_window_(top_ten_window), host_(host),
-      outbox_(new RecordOutbox(transfer, save_address(), outbox_file, this))
+      outbox_(new RecordOutbox(transfer, records_address(), save_address(), outbox_file, this))
 {
     message_box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
         show_failure_box(icon, title, text);
@@ -52,6 +53,7 @@ OnlineRecords::OnlineRecords(ProgramState& main, InternetTransfer& transfer, Top
     // A top ten asked for while a record was on its way is fetched once that has ended,
     // so it shows the record.
     connect(outbox_, &RecordOutbox::attempt_ended, this, &OnlineRecords::start_records_download);
+    connect(outbox_, &RecordOutbox::decision_ended, this, &OnlineRecords::save_decided);
 }
 
 OnlineRecords::~OnlineRecords()
@@ -96,7 +98,7 @@ void OnlineRecords::download_top_ten()
 
 void OnlineRecords::start_records_download()
 {
-    if (!refreshing_ || downloading_ || saves_deciding_ > 0 || outbox_->sending())
+    if (!refreshing_ || downloading_ || outbox_->busy())
         return;
     downloading_ = true;
     transfer_.get(records_address(), this, [this](const TransferResult& result) {
@@ -134,51 +136,30 @@ void OnlineRecords::show_records(const QString& body)
 void OnlineRecords::submit_if_record()
 {
     // The bank and the name as they are now: the next bet may change the bank before
-    // the download ends.
+    // the top ten is read.
     const std::int64_t bank = current_bank();
-    // Only a bank that could enter the last known top ten is worth a download.
-    if (!(bank > 100 && (record_min == 0 || bank >= record_min)))
+    // Only a bank that could enter the last known top ten is worth a look.
+    if (!may_enter_top_ten(bank, record_min))
         return;
-    const QString name = main_.player_name;
-    ++saves_deciding_;
-    transfer_.get(records_address(), this, [this, bank, name](const TransferResult& result) {
-        --saves_deciding_;
-        records_data = result.body;
-        if (const std::optional<RecordsTable> table = read_records(records_data.toStdU16String())) {
-            for (int i = 0; i < kRows; ++i) {
-                const auto row = static_cast<std::size_t>(i);
-                top_names[row] = QString::fromStdU16String(table->names[row]);
-                top_scores[row] = table->scores[row];
-            }
-            beats_record = 0;
-            for (double score : top_scores) {
-                if (static_cast<double>(bank) > score) {
-                    beats_record = 1;
-                    break;
-                }
-            }
-            if (beats_record == 1)
-                submit(name, bank);
-        }
-        emit save_decided();
-        start_records_download();
-    });
+    if (const std::optional<QString> line = line_of(main_.player_name, bank))
+        outbox_->add_undecided(*line);
 }
 
 void OnlineRecords::send_record()
 {
-    submit(main_.player_name, current_bank());
+    if (const std::optional<QString> line = line_of(main_.player_name, current_bank()))
+        outbox_->add(*line);
 }
 
-void OnlineRecords::submit(const QString& name, std::int64_t bank)
+std::optional<QString> OnlineRecords::line_of(const QString& name, std::int64_t bank)
 {
     // Every line the game sends starts with 1.
     const std::optional<std::u16string> line = fortaklya::record_line(1, name.toStdU16String(), bank);
     // A bank too wide for its columns would break the line; it is not submitted.
     if (!line)
-        return;
+        return std::nullopt;
     record_line = QString::fromStdU16String(*line);
-    outbox_->add(record_line);
+    return record_line;
 }
 
 std::int64_t OnlineRecords::current_bank() const

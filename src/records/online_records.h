@@ -30,12 +30,13 @@ public:
     ~OnlineRecords() override;
 
     // Starts downloading the records file; when it ends, fills the top-ten window and sets
-    // record_min, or reports the failure in a message box. While a download runs, or a
-    // record is on its way to the server, it only lets that finish first.
+    // record_min, or reports the failure in a message box. While a download runs, or the
+    // outbox reads the top ten or sends a record, it only lets that finish first.
     void download_top_ten();
-    // After a won bet: submits the bank when it beats a freshly downloaded score.
+    // After a won bet: a bank that may enter the top ten goes to the outbox, which keeps
+    // it at once and sends it when a fresh top ten shows that it enters.
     void submit_if_record();
-    // Lays out the record line and hands it to the outbox.
+    // Lays out the record line and hands it to the outbox to be sent as it is.
     void send_record();
     // The menu item "Горячая десятка": the window opens at once and fills in later.
     void show_top_ten();
@@ -56,24 +57,21 @@ public:
     // The lowest score of the last downloaded top ten; 0 while none has arrived.
     double record_min = 0;
 
-    // The working storage of the records, kept between calls.
-    QString records_data;                    // the records file as last downloaded
-    std::array<QString, kRows> top_names;    // Save's parse, best first (entry 10 at [9])
-    std::array<double, kRows> top_scores{};
-    int beats_record = 0;                    // 1 when the bank beats one of top_scores
-    QString record_line;                     // the 62-character line last laid out
+    QString records_data; // the records file as last downloaded for the window
+    QString record_line;  // the 62-character line last laid out
 
 signals:
     // A download_top_ten() download has ended and its outcome is in the window.
     void records_shown();
-    // A submit_if_record() has decided (and handed its line to the outbox, if any).
+    // The outbox has compared its waiting records with a fresh top ten, or found that it
+    // could not be read (they wait then).
     void save_decided();
 
 private:
     void start_records_download();
     void show_records(const QString& body);
     void set_refreshing(bool on);
-    void submit(const QString& name, std::int64_t bank);
+    std::optional<QString> line_of(const QString& name, std::int64_t bank);
     std::int64_t current_bank() const;
     void show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text);
 
@@ -84,7 +82,6 @@ private:
     RecordOutbox* outbox_;
     bool refreshing_ = false;
     bool downloading_ = false;
-    int saves_deciding_ = 0;
     QPointer<QMessageBox> failure_box_;
 };
 

@@ -1,11 +1,8 @@
 #include "records/record_outbox.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QDateTime>
+#include <QLoggingCategory>
 #include <QUrl>
-#include <QtGlobal>
 #include <algorithm>
 #include <variant>
 
@@ -15,23 +12,27 @@
 
 namespace fortaklya {
 
+Q_DECLARE_LOGGING_CATEGORY(outbox_log)
+
 namespace {
 
-// A file bigger than this is no outbox of ours.
-constexpr qint64 kLargestFile = 64 * 1024;
-
-bool is_record_line(const QString& line)
+std::optional<RecordEntry> read_line(const QString& line)
 {
-    return std::holds_alternative<RecordEntry>(parse_record_line(line.toStdU16String()));
+    auto parsed = parse_record_line(line.toStdU16String());
+    if (auto* entry = std::get_if<RecordEntry>(&parsed))
+        return *entry;
+    return std::nullopt;
 }
 
 } // namespace
 
-RecordOutbox::RecordOutbox(InternetTransfer& transfer, QString save_address, QString file_path, QObject* parent)
-    : QObject(parent), transfer_(transfer), save_address_(std::move(save_address)), file_path_(std::move(file_path))
+RecordOutbox::RecordOutbox(InternetTransfer& transfer, QString records_address, QString save_address,
+                           QString file_path, QObject* parent)
+    : QObject(parent), transfer_(transfer), records_address_(std::move(records_address)),
+      save_address_(std::move(save_address)), file_(std::move(file_path))
 {
     retry_.setSingleShot(true);
-    connect(&retry_, &QTimer::timeout, this, &RecordOutbox::send_next);
+    connect(&retry_, &QTimer::timeout, this, &RecordOutbox::next_step);
 }
 
 void RecordOutbox::set_retry_delays(int first_ms, int longest_ms)
@@ -41,112 +42,214 @@ void RecordOutbox::set_retry_delays(int first_ms, int longest_ms)
     next_retry_ms_ = first_ms;
 }
 
-void RecordOutbox::load()
+QStringList RecordOutbox::pending() const
 {
-    if (file_path_.isEmpty())
-        return;
-    QFile file(file_path_);
-    if (!file.exists())
-        return;
     QStringList lines;
-    bool damaged = true;
-    if (file.size() <= kLargestFile && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        if (auto text = decode_utf8(view)) {
-            damaged = false;
-            const QStringList rows = QString::fromStdU16String(*text).split(u'\n', Qt::SkipEmptyParts);
-            for (const QString& row : rows) {
-                if (is_record_line(row))
-                    lines << row;
-                else
-                    damaged = true;
-            }
-        }
-    }
-    if (damaged)
-        qWarning("fortaklya: the unsent records file %s was damaged; kept %lld line(s) of it",
-                 qPrintable(file_path_), static_cast<long long>(lines.size()));
-    pending_ = lines + pending_;
-    while (pending_.size() > kMostLines)
-        pending_.removeFirst();
-    // A damaged or empty file is replaced by what is worth keeping, or removed.
-    if (damaged || pending_.isEmpty())
-        write_file();
-    send_next();
+    for (const OutboxRecord& record : records_)
+        lines << QString::fromStdU16String(record.line);
+    return lines;
 }
 
-void RecordOutbox::add(const QString& line)
+void RecordOutbox::load()
+{
+    QList<OutboxRecord> stored = file_.read();
+    // Records this game made before the file was read stay, after the older ones.
+    for (const OutboxRecord& record : std::as_const(records_)) {
+        const bool known = std::any_of(stored.begin(), stored.end(),
+                                       [&](const OutboxRecord& other) { return other.id == record.id; });
+        if (!known)
+            stored << record;
+    }
+    const qsizetype before = stored.size();
+    records_ = stored;
+    trim_to_capacity();
+    if (records_.size() != before)
+        write_file();
+    next_step();
+}
+
+QString RecordOutbox::add_undecided(const QString& line)
+{
+    return keep(line, false);
+}
+
+QString RecordOutbox::add(const QString& line)
+{
+    return keep(line, true);
+}
+
+QString RecordOutbox::keep(const QString& line, bool decided)
 {
     // The server refuses a malformed line whatever happens; it is not worth keeping.
-    if (!is_record_line(line)) {
-        qWarning("fortaklya: record line not sent, it is malformed: \"%s\"", qPrintable(line));
-        return;
+    if (!read_line(line)) {
+        qCWarning(outbox_log, "record line not kept, it is malformed: \"%s\"", qPrintable(line));
+        return {};
     }
-    pending_ << line;
-    while (pending_.size() > kMostLines)
-        pending_.removeFirst();
-    write_file();
+    const QString id = new_record_id();
+    records_ << OutboxRecord{id.toStdString(), decided, QDateTime::currentSecsSinceEpoch(), line.toStdU16String()};
+    own_.insert(id);
+    trim_to_capacity();
+    write_file(200);
     // A new record is worth trying at once, even while an older one waits for its retry.
     if (retry_.isActive()) {
         retry_.stop();
         next_retry_ms_ = first_retry_ms_;
     }
-    send_next();
+    next_step();
+    return id;
 }
 
-void RecordOutbox::write_file() const
+void RecordOutbox::write_file(int lock_wait_ms)
 {
-    if (file_path_.isEmpty())
-        return;
-    if (pending_.isEmpty()) {
-        QFile::remove(file_path_);
-        return;
-    }
-    QDir().mkpath(QFileInfo(file_path_).absolutePath());
-    QSaveFile file(file_path_);
-    if (file.open(QIODevice::WriteOnly)) {
-        for (const QString& line : pending_)
-            file.write(line.toUtf8() + '\n');
-        if (file.commit())
-            return;
-    }
-    qWarning("fortaklya: cannot write the unsent records to %s", qPrintable(file_path_));
+    file_.write(records_, own_, settled_, lock_wait_ms);
 }
 
-void RecordOutbox::send_next()
+void RecordOutbox::next_step()
 {
-    if (sending_ || retry_.isActive() || pending_.isEmpty())
+    if (busy_ || retry_.isActive())
         return;
-    const QString line = pending_.first();
-    // Every byte of the line's windows-1251 form is escaped, so the server reads back
-    // exactly the line whatever the name holds ("#", "&", "+", "%"...).
-    const std::string query =
-        std::string(kSaveQueryKey) + '=' + percent_encode(encode_cp1251(line.toStdU16String()));
-    const QUrl url = QUrl::fromEncoded(save_address_.toUtf8() + '?' + QByteArray::fromStdString(query),
-                                       QUrl::StrictMode);
-    sending_ = true;
-    transfer_.get(url, this, [this, line](const TransferResult& result) {
-        sending_ = false;
-        // A 4xx refuses this line for good, except the two that only ask to come back later.
-        const bool refused = result.status >= 400 && result.status <= 499 && result.status != 408
-                             && result.status != 429;
-        if (result.ok || refused) {
-            if (refused)
-                qWarning("fortaklya: the records server refused a record (HTTP %d): \"%s\"", result.status,
-                         qPrintable(line));
-            // The list may have lost its oldest lines meanwhile; remove this one where it is.
-            pending_.removeOne(line);
-            write_file();
-            next_retry_ms_ = first_retry_ms_;
+    drop_expired();
+    if (records_.isEmpty())
+        return;
+    const bool waiting = std::any_of(records_.begin(), records_.end(), [](const OutboxRecord& r) { return !r.decided; });
+    if (waiting)
+        decide_waiting();
+    else
+        send_first();
+}
+
+void RecordOutbox::decide_waiting()
+{
+    busy_ = true;
+    transfer_.get(records_address_, this, [this](const TransferResult& result) {
+        busy_ = false;
+        const std::optional<RecordsTable> table =
+            result.ok ? read_records(result.body.toStdU16String()) : std::nullopt;
+        if (!table) {
+            // The top ten is not to be had now: the records wait, as they are.
+            try_later();
+            emit decision_ended(false);
             emit attempt_ended();
-            send_next();
             return;
         }
-        retry_.start(next_retry_ms_);
-        next_retry_ms_ = std::min(next_retry_ms_ * 2, longest_retry_ms_);
+        QStringList ids;
+        std::vector<std::int64_t> banks;
+        for (const OutboxRecord& record : std::as_const(records_)) {
+            if (record.decided)
+                continue;
+            ids << QString::fromStdString(record.id);
+            const std::optional<RecordEntry> entry = read_line(QString::fromStdU16String(record.line));
+            banks.push_back(entry ? entry->score : 0);
+        }
+        const std::vector<bool> enters = decide_records(table->scores, banks);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (enters[static_cast<std::size_t>(i)]) {
+                for (OutboxRecord& record : records_)
+                    if (QString::fromStdString(record.id) == ids[i])
+                        record.decided = true;
+            } else {
+                settled_.insert(ids[i]);
+                records_.removeIf([&](const OutboxRecord& r) { return QString::fromStdString(r.id) == ids[i]; });
+            }
+        }
+        write_file(200);
+        next_retry_ms_ = first_retry_ms_;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            emit decided(ids[i], enters[static_cast<std::size_t>(i)]);
+        emit decision_ended(true);
         emit attempt_ended();
+        next_step();
     });
+}
+
+void RecordOutbox::send_first()
+{
+    const OutboxRecord record = records_.first();
+    const QString id = QString::fromStdString(record.id);
+    const bool with_id = !bare_.contains(id);
+    // Every byte of the line's windows-1251 form is escaped, so the server reads back
+    // exactly the line whatever the name holds ("#", "&", "+", "%"...). The id follows
+    // the line, which older servers read as the whole of the query.
+    std::string query = std::string(kSaveQueryKey) + '=' + percent_encode(encode_cp1251(record.line));
+    if (with_id)
+        query += "&id=" + record.id;
+    const QUrl url =
+        QUrl::fromEncoded(save_address_.toUtf8() + '?' + QByteArray::fromStdString(query), QUrl::StrictMode);
+    busy_ = true;
+    transfer_.get(url, this, [this, id, with_id](const TransferResult& result) {
+        busy_ = false;
+        const QByteArray body = result.body.toUtf8();
+        const QByteArray id_sent = with_id ? id.toLatin1() : QByteArray();
+        const SaveOutcome outcome =
+            judge_save_reply(result.status, result.from_records_server,
+                             std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                             std::string_view(id_sent.constData(), static_cast<std::size_t>(id_sent.size())));
+        switch (outcome) {
+        case SaveOutcome::delivered:
+            settle(id);
+            next_retry_ms_ = first_retry_ms_;
+            emit delivered(id);
+            break;
+        case SaveOutcome::refused:
+            qCWarning(outbox_log, "the records server refused a record (HTTP %d); it is dropped", result.status);
+            settle(id);
+            next_retry_ms_ = first_retry_ms_;
+            break;
+        case SaveOutcome::send_without_id:
+            // A server that does not know ids reads them as part of the line.
+            bare_.insert(id);
+            break;
+        case SaveOutcome::later:
+            try_later();
+            break;
+        }
+        emit attempt_ended();
+        next_step();
+    });
+}
+
+void RecordOutbox::settle(const QString& id)
+{
+    settled_.insert(id);
+    records_.removeIf([&](const OutboxRecord& r) { return QString::fromStdString(r.id) == id; });
+    write_file(200);
+}
+
+void RecordOutbox::try_later()
+{
+    retry_.start(next_retry_ms_);
+    next_retry_ms_ = std::min(next_retry_ms_ * 2, longest_retry_ms_);
+}
+
+void RecordOutbox::drop_expired()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    bool dropped = false;
+    for (qsizetype i = 0; i < records_.size();) {
+        const OutboxRecord& record = records_[i];
+        if (record.made_at > 0 && now - record.made_at > kLongestKeptSeconds) {
+            qCWarning(outbox_log, "a record unsent for 30 days is given up: \"%s\"",
+                      qPrintable(QString::fromStdU16String(record.line)));
+            settled_.insert(QString::fromStdString(record.id));
+            records_.removeAt(i);
+            dropped = true;
+        } else {
+            ++i;
+        }
+    }
+    if (dropped)
+        write_file(200);
+}
+
+void RecordOutbox::trim_to_capacity()
+{
+    while (records_.size() > kMostRecords) {
+        const OutboxRecord& oldest = records_.first();
+        qCWarning(outbox_log, "too many unsent records: the oldest%s is dropped: \"%s\"",
+                  oldest.decided ? "" : ", still to be decided,", qPrintable(QString::fromStdU16String(oldest.line)));
+        settled_.insert(QString::fromStdString(oldest.id));
+        records_.removeFirst();
+    }
 }
 
 } // namespace fortaklya

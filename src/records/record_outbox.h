@@ -1,58 +1,89 @@
 #pragma once
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include "core/record_delivery.h"
+#include "records/outbox_file.h"
 
 namespace fortaklya {
 
 class InternetTransfer;
 
-// Record lines on their way to the records server. A line stays here until the server
-// answers 2xx (stored) or 4xx (it will never take that line); any other outcome (no answer,
-// a time-out, 5xx) keeps it and sends it again later, waiting longer after each failure.
-// Whatever is unsent is mirrored in a file, so a line survives the end of the game (or a
-// crash) and goes out at the next start.
+// Records on their way to the records server. A won bank that may be a record is kept at
+// once, still to be decided: when the top ten can be read, the waiting banks are compared
+// with it in order and those that enter it are sent. A record stays until the records
+// server acknowledges it, or refuses it for good; any other outcome (no answer, a proxy's
+// page, 5xx) keeps it and tries again later, waiting longer after each failure. Whatever is
+// unsent is in the outbox file at every moment, so it survives the end of the game, a
+// crash or a kill, and goes out at the next start.
 class RecordOutbox : public QObject {
     Q_OBJECT
 public:
     static constexpr int kFirstRetryMs = 5'000;
     static constexpr int kLongestRetryMs = 300'000;
-    // More unsent lines than this and the oldest goes: the file stays small.
-    static constexpr int kMostLines = 100;
+    // More records than this and the oldest goes, with a word in the log.
+    static constexpr int kMostRecords = 1000;
+    // A record the server has not taken in this long is given up, with a word in the log.
+    static constexpr qint64 kLongestKeptSeconds = 30LL * 24 * 3600;
 
-    // `save_address` is "http://host/path"; an empty `file_path` keeps lines in memory only.
-    RecordOutbox(InternetTransfer& transfer, QString save_address, QString file_path,
+    // Addresses are "http://host/path"; an empty `file_path` keeps records in memory only.
+    RecordOutbox(InternetTransfer& transfer, QString records_address, QString save_address, QString file_path,
                  QObject* parent = nullptr);
 
-    // Takes what an earlier run left unsent and starts sending it. A damaged file is
-    // ignored and replaced by what could be read of it.
+    // Takes what earlier runs (or other games) left unsent and starts on it.
     void load();
-    // Keeps a 62-character record line and sends it as soon as nothing else is on the way.
-    void add(const QString& line);
-    // Writes what is unsent, or removes the file when nothing is.
-    void write_file() const;
+    // A won bank that may be a record: kept at once, decided against a fresh top ten.
+    // Returns its id; empty when the line is malformed (it is not kept).
+    QString add_undecided(const QString& line);
+    // A record line known to enter the top ten: kept and sent.
+    QString add(const QString& line);
+    // Writes what is unsent, merged with what other games keep in the same file.
+    void write_file(int lock_wait_ms = 2'000);
 
-    QStringList pending() const { return pending_; }
-    // True while a line is on the wire.
-    bool sending() const { return sending_; }
-    QString file_path() const { return file_path_; }
+    QList<OutboxRecord> records() const { return records_; }
+    // The record lines still to be delivered, oldest first.
+    QStringList pending() const;
+    // True while the top ten is read for a decision or a record is on the wire.
+    bool busy() const { return busy_; }
+    QString file_path() const { return file_.path(); }
 
     // Tests make the waits short.
     void set_retry_delays(int first_ms, int longest_ms);
 
 signals:
-    // One attempt has ended: the line was stored, refused, or kept for a retry.
+    // One attempt has ended: a decision, a delivery, a refusal, or a failure kept for later.
     void attempt_ended();
+    // Waiting records were compared with the top ten just read (`table_read`), or could not
+    // be because it could not be read.
+    void decision_ended(bool table_read);
+    // One record was compared with the top ten: whether it enters it and is sent.
+    void decided(const QString& id, bool enters);
+    // The records server has this record.
+    void delivered(const QString& id);
 
 private:
-    void send_next();
+    QString keep(const QString& line, bool decided);
+    void next_step();
+    void decide_waiting();
+    void send_first();
+    void settle(const QString& id);
+    void try_later();
+    void drop_expired();
+    void trim_to_capacity();
 
     InternetTransfer& transfer_;
+    QString records_address_;
     QString save_address_;
-    QString file_path_;
-    QStringList pending_;
-    bool sending_ = false;
+    OutboxFile file_;
+    QList<OutboxRecord> records_;
+    QSet<QString> own_;     // made by this game, so another game cannot have settled them
+    QSet<QString> settled_; // delivered or dropped by this game
+    QSet<QString> bare_;    // sent without the id fields: the server does not know them
+    bool busy_ = false;
     QTimer retry_;
     int first_retry_ms_ = kFirstRetryMs;
     int longest_retry_ms_ = kLongestRetryMs;

@@ -79,6 +79,12 @@ void HttpStub::on_data(QTcpSocket* socket)
         r.status = 404, r.body = "not here";
     if (!r.answer)
         return;
+    if (r.acknowledge) {
+        const QByteArray target = parts.size() == 3 ? parts[1] : QByteArray();
+        const qsizetype id = target.indexOf("&id=");
+        r.body = id < 0 ? QByteArray("OK") : "OK " + target.mid(id + 4, 32);
+        r.extra_headers += kRecordsServerMark;
+    }
     if (r.delay_ms > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(r.delay_ms, this, [this, guard, r] {

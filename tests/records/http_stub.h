@@ -21,7 +21,11 @@ struct StubReply {
     int delay_ms = 0;            // wait this long before replying
     int trickle_ms = 0;          // send the body one byte at a time, this far apart
     QByteArray extra_headers;    // whole header lines, each ending in "\r\n"
+    bool acknowledge = false;    // the body is "OK <id>" for the request's &id=, as the records server says
 };
+
+// The header that marks a reply as the records server's own.
+inline const QByteArray kRecordsServerMark = "X-Fortaklya-Records: 1\r\n";
 
 class HttpStub : public QObject {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "core/cp1251.h"
+#include "core/record_delivery.h"
 #include "core/record_line.h"
 #include "records/http_stub.h"
 #include "records/internet_transfer.h"
@@ -47,6 +48,19 @@ QString records_file(const QStringList& names, const QStringList& scores)
     for (int i = 0; i < 10; ++i)
         text += names[i] + QStringLiteral(">*<") + scores[i] + QStringLiteral(">*<");
     return text;
+}
+
+// The Code value of a save request, and the id sent after it.
+QByteArray code_of(const QByteArray& target)
+{
+    const qsizetype start = target.indexOf("?Code=") + 6;
+    const qsizetype id = target.indexOf("&id=", start);
+    return target.mid(start, id < 0 ? -1 : id - start);
+}
+QByteArray id_of(const QByteArray& target)
+{
+    const qsizetype id = target.indexOf("&id=");
+    return id < 0 ? QByteArray() : target.mid(id + 4);
 }
 
 StubReply ok_reply(const QByteArray& body, int status = 200)
@@ -275,26 +289,26 @@ private slots:
         QTest::addColumn<double>("record_min");
         QTest::addColumn<StubReply>("reply");
         QTest::addColumn<int>("downloads");
-        QTest::addColumn<int>("beats");   // -1: the scan never ran
         QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("waiting"); // records kept for a later decision
 
         const StubReply example = ok_reply(kExample.toUtf8());
-        // Not in order: the scan stops at the first score below the bank.
+        // Not in order: any score below the bank will do.
         const QStringList unsorted_scores{"5200", "90", "2400", "80", "1600", "900", "640", "400", "250", "70"};
         const StubReply unsorted = ok_reply(
             records_file({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, unsorted_scores).toUtf8());
 
-        QTest::newRow("bank 100 is no record") << qint64(100) << 0.0 << example << 0 << -1 << 0;
-        QTest::newRow("below record_min") << qint64(149) << 150.0 << example << 0 << -1 << 0;
+        QTest::newRow("bank 100 is no record") << qint64(100) << 0.0 << example << 0 << 0 << 0;
+        QTest::newRow("below record_min") << qint64(149) << 150.0 << example << 0 << 0 << 0;
         QTest::newRow("record_min 0: checks, 101 beats nobody") << qint64(101) << 0.0 << example << 1 << 0 << 0;
-        QTest::newRow("equal to record_min and to the last score")
-            << qint64(150) << 150.0 << example << 1 << 0 << 0;
-        QTest::newRow("200 beats 150") << qint64(200) << 150.0 << example << 1 << 1 << 1;
-        QTest::newRow("first lower score, one request") << qint64(100000) << 0.0 << unsorted << 1 << 1 << 1;
-        QTest::newRow("unsorted, beats the second") << qint64(101) << 0.0 << unsorted << 1 << 1 << 1;
-        QTest::newRow("not a records file") << qint64(9000) << 0.0 << ok_reply("<html></html>") << 1 << -1 << 0;
-        QTest::newRow("server error") << qint64(9000) << 0.0 << ok_reply(kExample.toUtf8(), 500) << 1 << -1 << 0;
-        QTest::newRow("bank too wide for the line") << qint64(10'000'000'000) << 0.0 << example << 1 << 1 << 0;
+        QTest::newRow("equal to record_min and to the last score") << qint64(150) << 150.0 << example << 1 << 0 << 0;
+        QTest::newRow("200 beats 150") << qint64(200) << 150.0 << example << 1 << 1 << 0;
+        QTest::newRow("one request however many it beats") << qint64(100000) << 0.0 << unsorted << 1 << 1 << 0;
+        QTest::newRow("unsorted, beats the lowest") << qint64(101) << 0.0 << unsorted << 1 << 1 << 0;
+        // A top ten that cannot be read decides nothing: the record waits for one that can.
+        QTest::newRow("not a records file") << qint64(9000) << 0.0 << ok_reply("<html></html>") << 1 << 0 << 1;
+        QTest::newRow("server error") << qint64(9000) << 0.0 << ok_reply(kExample.toUtf8(), 500) << 1 << 0 << 1;
+        QTest::newRow("bank too wide for the line") << qint64(10'000'000'000) << 0.0 << example << 0 << 0 << 0;
     }
 
     void save_submits_a_beaten_score()
@@ -303,40 +317,37 @@ private slots:
         QFETCH(double, record_min);
         QFETCH(StubReply, reply);
         QFETCH(int, downloads);
-        QFETCH(int, beats);
         QFETCH(int, saves);
+        QFETCH(int, waiting);
         Fixture f;
         f.stub.serve(kRecordsTarget, reply);
         f.bank = bank;
         f.records.record_min = record_min;
         f.main.player_name = QStringLiteral("Anonymous");
         f.mark_rows(QStringLiteral("old"));
-        f.records.beats_record = -1;
 
         if (downloads > 0)
             QVERIFY(f.save_and_wait());
         else
             f.records.submit_if_record();
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
-        QTRY_VERIFY(!f.records.outbox().sending());
+        QTRY_VERIFY(!f.records.outbox().busy());
         QTest::qWait(50);
 
         QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), downloads);
-        QCOMPARE(f.records.beats_record, beats);
         QCOMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
         QCOMPARE(f.stub.request_lines.size(), downloads + saves);
+        QCOMPARE(f.records.outbox().pending().size(), waiting);
         // submit_if_record shows nothing and leaves the window and record_min alone.
         QVERIFY(f.boxes.isEmpty());
         QCOMPARE(f.records.record_min, record_min);
         QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
-        if (beats >= 0) {
-            QCOMPARE(f.records.top_names[0], reply.body.startsWith(">*<a") ? QStringLiteral("a") : QStringLiteral("Сова"));
-            QCOMPARE(f.records.top_scores[9], reply.body.startsWith(">*<a") ? 70.0 : 150.0);
+        if (saves == 1) {
+            const QByteArray target = f.stub.targets_for(kSaveTarget).first();
+            QCOMPARE(code_of(target), QByteArray::fromStdString(percent_encode(encode_cp1251(
+                                          expected_line(QStringLiteral("Anonymous"), bank).toStdU16String()))));
+            QVERIFY2(is_record_id(id_of(target).toStdString()), target.constData());
         }
-        if (saves == 1)
-            QCOMPARE(f.stub.targets_for(kSaveTarget).first(),
-                     kSaveTarget + "?Code=" + QByteArray::fromStdString(percent_encode(
-                         encode_cp1251(expected_line(QStringLiteral("Anonymous"), bank).toStdU16String()))));
     }
 
     void the_server_receives_the_record_line_data()
@@ -373,9 +384,8 @@ private slots:
 
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         const QList<QByteArray> targets = f.stub.targets_for(kSaveTarget);
-        const QByteArray prefix = kSaveTarget + "?Code=";
-        QVERIFY2(targets[0].startsWith(prefix), targets[0].constData());
-        const QByteArray code = targets[0].mid(prefix.size());
+        QVERIFY2(targets[0].startsWith(kSaveTarget + "?Code="), targets[0].constData());
+        const QByteArray code = code_of(targets[0]);
         const auto bytes = percent_decode(code.toStdString());
         QVERIFY(bytes);
         // One byte per column, or the server refuses the line.
@@ -496,8 +506,8 @@ private slots:
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         f.records.show_top_ten();
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
-        QCOMPARE(f.stub.targets_for(kSaveTarget).first(),
-                 kSaveTarget + "?Code=" + QByteArray::fromStdString(percent_encode(
+        QCOMPARE(code_of(f.stub.targets_for(kSaveTarget).first()),
+                 QByteArray::fromStdString(percent_encode(
                      encode_cp1251(expected_line(QStringLiteral("Anonymous"), 6000).toStdU16String()))));
         QTRY_COMPARE(f.names(), kExampleNames);
         f.top_ten_window.close_button()->click();
@@ -515,7 +525,7 @@ private slots:
         f.records.submit_if_record();
         f.bank = 10;
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
-        QVERIFY(f.stub.targets_for(kSaveTarget).first().endsWith("%206000"));
+        QVERIFY(code_of(f.stub.targets_for(kSaveTarget).first()).endsWith("%206000"));
     }
 };
 

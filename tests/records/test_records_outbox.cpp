@@ -1,11 +1,15 @@
-// No record is lost: lines the records server did not store are kept, sent again, and
-// carried across runs in a file; a refused line is dropped; a damaged file is survived.
+// No record is lost: a won bank waits in the outbox until a top ten decides it, a record
+// stays until the records server itself acknowledges it, the file survives damage and
+// other games writing it, and a resend carries the id the record was first made with.
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "core/cp1251.h"
+#include "core/record_delivery.h"
 #include "core/record_line.h"
 #include "records/http_stub.h"
 #include "records/internet_transfer.h"
@@ -16,7 +20,11 @@ using namespace fortaklya::testing;
 
 namespace {
 
+const QByteArray kRecordsTarget = "/games/tesmora/fortaklya/internet/one/records.dat";
 const QByteArray kSaveTarget = "/games/tesmora/fortaklya/game_save.php";
+// The lowest score is 150.
+const QByteArray kTopTen = ">*<Сова>*<5200>*<Anonymous>*<3100>*<Лис>*<2400>*<Ёж>*<1800>*<Кот>*<1600>*<Бобр>*<900>*<"
+                           "Енот>*<640>*<Anonymous>*<400>*<Ворон>*<250>*<Гусь>*<150>*<";
 
 // Laid out by hand: " 1", the name right-aligned in 50, the bank in 10.
 QString line_of(const QString& name, qint64 bank)
@@ -26,23 +34,65 @@ QString line_of(const QString& name, qint64 bank)
            + bank_text;
 }
 
-// The lines the server received, read back from the wire.
-QStringList received(const HttpStub& stub)
+struct Sent {
+    QString line;
+    QByteArray id; // empty when the request carried none
+};
+
+// What the server received, read back from the wire.
+QList<Sent> received(const HttpStub& stub)
 {
-    QStringList out;
+    QList<Sent> out;
     for (const QByteArray& target : stub.targets_for(kSaveTarget)) {
-        const auto bytes = percent_decode(target.mid(target.indexOf("?Code=") + 6).toStdString());
-        out << (bytes ? QString::fromStdU16String(decode_cp1251(*bytes)) : QStringLiteral("<broken>"));
+        QByteArray code = target.mid(target.indexOf("?Code=") + 6);
+        QByteArray id;
+        if (const qsizetype at = code.indexOf("&id="); at >= 0) {
+            id = code.mid(at + 4);
+            code.truncate(at);
+        }
+        const auto bytes = percent_decode(code.toStdString());
+        out << Sent{bytes ? QString::fromStdU16String(decode_cp1251(*bytes)) : QStringLiteral("<broken>"), id};
     }
     return out;
 }
 
-StubReply status(int code)
+QStringList received_lines(const HttpStub& stub)
+{
+    QStringList lines;
+    for (const Sent& sent : received(stub))
+        lines << sent.line;
+    return lines;
+}
+
+StubReply reply(int status, const QByteArray& body = {}, bool marked = false)
 {
     StubReply r;
-    r.status = code;
-    r.body = code == 200 ? "OK" : "no";
+    r.status = status;
+    r.body = body;
+    if (marked)
+        r.extra_headers = kRecordsServerMark;
     return r;
+}
+
+StubReply acknowledging()
+{
+    StubReply r;
+    r.acknowledge = true;
+    return r;
+}
+
+StubReply silent()
+{
+    StubReply r;
+    r.answer = false;
+    return r;
+}
+
+// A server that is up: it lists the top ten and acknowledges every save.
+void serve_records(HttpStub& stub)
+{
+    stub.serve(kRecordsTarget, reply(200, kTopTen, true));
+    stub.serve(kSaveTarget, acknowledging());
 }
 
 struct Run {
@@ -51,156 +101,377 @@ struct Run {
     Run(const HttpStub& stub, const QString& file)
     {
         transfer.set_timeout_ms(400);
-        outbox = std::make_unique<RecordOutbox>(transfer, QStringLiteral("http://") + stub.host()
-                                                          + QString::fromLatin1(kSaveTarget),
-                                                file);
+        const QString host = QStringLiteral("http://") + stub.host();
+        outbox = std::make_unique<RecordOutbox>(transfer, host + QString::fromLatin1(kRecordsTarget),
+                                                host + QString::fromLatin1(kSaveTarget), file);
         outbox->set_retry_delays(100, 400);
     }
+    // The game ends: what is unsent is in the file, and nothing more goes out.
+    void quit()
+    {
+        outbox->write_file();
+        outbox.reset();
+    }
 };
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write_all(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The files set aside beside `path`.
+QStringList set_aside(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+}
 
 } // namespace
 
 class TestRecordsOutbox : public QObject {
     Q_OBJECT
 private slots:
-    // What the server does to the first attempt, and what it does afterwards.
-    void retries_until_stored_data()
+    // The server is away at the moment of the win, in one way or another, and the game
+    // ends; at the next start it is back, and the record arrives once, with its first id.
+    void a_record_waits_through_an_outage_data()
     {
-        QTest::addColumn<QString>("first");
-        QTest::newRow("connection refused") << QStringLiteral("down");
-        QTest::newRow("no answer, time-out") << QStringLiteral("silent");
-        QTest::newRow("server error 503") << QStringLiteral("503");
-        QTest::newRow("server error 500") << QStringLiteral("500");
-        // The server's rate limit says "later", not "never".
-        QTest::newRow("too many requests 429") << QStringLiteral("429");
-        QTest::newRow("request time-out 408") << QStringLiteral("408");
+        QTest::addColumn<QString>("outage");
+        QTest::newRow("refusing connections at the win") << QStringLiteral("down");
+        QTest::newRow("silent at the win") << QStringLiteral("silent");
+        QTest::newRow("quit during the download") << QStringLiteral("slow download");
+        QTest::newRow("quit during the send") << QStringLiteral("silent send");
     }
 
-    void retries_until_stored()
+    void a_record_waits_through_an_outage()
     {
-        QFETCH(QString, first);
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("outbox.txt"));
-        HttpStub stub;
-        if (first == QLatin1String("down")) {
-            stub.go_down();
-        } else if (first == QLatin1String("silent")) {
-            StubReply silent;
-            silent.answer = false;
-            stub.serve(kSaveTarget, silent);
-        } else {
-            stub.serve(kSaveTarget, status(first.toInt()));
-        }
-        Run run(stub, file);
-        const QString line = line_of(QStringLiteral("Ёж"), 5200);
-        QSignalSpy attempts(run.outbox.get(), &RecordOutbox::attempt_ended);
-
-        run.outbox->add(line);
-        QVERIFY(attempts.wait(5000));
-        // Kept, in memory and on disc.
-        QCOMPARE(run.outbox->pending(), QStringList{line});
-        QVERIFY(QFile::exists(file));
-
-        // The server comes back while the game runs.
-        if (first == QLatin1String("down"))
-            QVERIFY(stub.come_up());
-        stub.serve(kSaveTarget, status(200));
-        QTRY_COMPARE_WITH_TIMEOUT(run.outbox->pending(), QStringList(), 10000);
-        QVERIFY(!QFile::exists(file));
-        QCOMPARE(received(stub).last(), line);
-        QTest::qWait(300);
-        // Stored once: no attempt after the 2xx.
-        QCOMPARE(received(stub).count(line), first == QLatin1String("down") ? 1 : received(stub).size());
-        QCOMPARE(stub.targets_for(kSaveTarget).size(), received(stub).size());
-        const int after = static_cast<int>(stub.request_lines.size());
-        QTest::qWait(300);
-        QCOMPARE(stub.request_lines.size(), after);
-    }
-
-    void down_until_quit_then_sent_at_the_next_start()
-    {
+        QFETCH(QString, outage);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("data/outbox.txt"));
-        HttpStub stub;
-        stub.go_down();
-        const QStringList lines{line_of(QStringLiteral("Лис"), 2400), line_of(QStringLiteral("Сова"), 5200)};
+        const QString line = line_of(QStringLiteral("Лис"), 2400);
+        QString id;
         {
-            Run first(stub, file);
-            QSignalSpy attempts(first.outbox.get(), &RecordOutbox::attempt_ended);
-            first.outbox->add(lines[0]);
-            first.outbox->add(lines[1]);
-            QVERIFY(attempts.wait(5000));
-            first.outbox->write_file();
+            HttpStub away;
+            serve_records(away);
+            if (outage == QLatin1String("down")) {
+                away.go_down();
+            } else if (outage == QLatin1String("silent")) {
+                away.serve(kRecordsTarget, silent());
+            } else if (outage == QLatin1String("slow download")) {
+                StubReply slow = reply(200, kTopTen, true);
+                slow.delay_ms = 5000;
+                away.serve(kRecordsTarget, slow);
+            } else {
+                away.serve(kSaveTarget, silent());
+            }
+            Run first(away, file);
+            id = first.outbox->add_undecided(line);
+            QVERIFY(is_record_id(id.toStdString()));
+            // Kept at once, before anything is known: a kill now loses nothing.
+            QVERIFY(read_all(file).contains(id.toUtf8()));
+            if (outage == QLatin1String("silent send")) {
+                QTRY_COMPARE(away.targets_for(kSaveTarget).size(), 1);
+            } else if (outage == QLatin1String("down")) {
+                QSignalSpy ended(first.outbox.get(), &RecordOutbox::decision_ended);
+                QVERIFY(ended.wait(5000));
+                QCOMPARE(ended.first().first().toBool(), false);
+            } else {
+                QTRY_COMPARE(away.targets_for(kRecordsTarget).size(), 1);
+            }
+            QCOMPARE(first.outbox->pending(), QStringList{line});
+            first.quit();
         }
-        // Ended without a word: the file holds both lines.
-        QVERIFY(QFile::exists(file));
+        QVERIFY(read_all(file).contains(id.toUtf8()));
 
-        QVERIFY(stub.come_up());
-        stub.serve(kSaveTarget, status(200));
-        Run next(stub, file);
+        HttpStub back;
+        serve_records(back);
+        Run next(back, file);
+        QSignalSpy delivered(next.outbox.get(), &RecordOutbox::delivered);
         next.outbox->load();
-        QTRY_COMPARE(received(stub), lines);
-        QTRY_VERIFY(!QFile::exists(file));
+        QVERIFY(delivered.wait(5000));
+        QCOMPARE(delivered.first().first().toString(), id);
         QTest::qWait(300);
-        QCOMPARE(received(stub), lines);
+        const QList<Sent> sent = received(back);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].line, line);
+        QCOMPARE(sent[0].id, id.toUtf8());
+        QCOMPARE(next.outbox->pending(), QStringList());
+        QVERIFY(!QFile::exists(file));
     }
 
-    void a_refused_line_is_dropped()
+    // Waiting banks are decided in order, each against the ten as the ones before changed it.
+    void waiting_records_are_decided_in_order()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("outbox.txt"));
         HttpStub stub;
-        stub.serve(kSaveTarget, status(400));
+        serve_records(stub);
+        stub.go_down();
         Run run(stub, file);
-        QSignalSpy attempts(run.outbox.get(), &RecordOutbox::attempt_ended);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused a record \\(HTTP 400\\)"));
-        run.outbox->add(line_of(QStringLiteral("Кот"), 300));
-        QVERIFY(attempts.wait(5000));
-        QCOMPARE(run.outbox->pending(), QStringList());
-        QVERIFY(!QFile::exists(file));
-        QTest::qWait(300);
-        QCOMPARE(stub.targets_for(kSaveTarget).size(), 1);
+        // 300 takes the place of 150, the lowest then is 250; 260 takes it, the lowest is 260;
+        // 255 and 150 beat nothing left.
+        const QStringList lines{line_of(QStringLiteral("a"), 300), line_of(QStringLiteral("b"), 260),
+                                line_of(QStringLiteral("c"), 255), line_of(QStringLiteral("d"), 150)};
+        for (const QString& line : lines)
+            run.outbox->add_undecided(line);
+        QTRY_VERIFY(!run.outbox->busy());
+        QVERIFY(stub.come_up());
+        QSignalSpy decided(run.outbox.get(), &RecordOutbox::decided);
+        QTRY_COMPARE_WITH_TIMEOUT(decided.size(), 4, 5000);
+        QList<bool> enters;
+        for (const QList<QVariant>& args : decided)
+            enters << args.at(1).toBool();
+        QCOMPARE(enters, (QList<bool>{true, true, false, false}));
+        QTRY_COMPARE(received_lines(stub), (QStringList{lines[0], lines[1]}));
+        QTRY_COMPARE(run.outbox->pending(), QStringList());
     }
 
-    void a_damaged_file_is_replaced_data()
+    // Only the records server's own answer settles a record.
+    void replies_data()
     {
-        const QString good = line_of(QStringLiteral("Ёж"), 1800);
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QStringList>("sent");
-        QTest::addColumn<bool>("warns");
-        QTest::newRow("random bytes") << QByteArray("\xFF\xFE\x00garbage\x01\x02", 12) << QStringList() << true;
-        QTest::newRow("not utf-8 around a good line")
-            << QByteArray("\xC0\xC1\n") + good.toUtf8() + "\n" << QStringList() << true;
-        QTest::newRow("a good line among bad ones")
-            << QByteArray("hello\n") + good.toUtf8() + "\n 1 too short\n" << QStringList{good} << true;
-        QTest::newRow("a cut last line") << good.toUtf8() + "\n" + good.toUtf8().left(30) << QStringList{good}
-                                         << true;
-        QTest::newRow("far too big") << QByteArray(200 * 1024, 'x') << QStringList() << true;
-        QTest::newRow("empty") << QByteArray() << QStringList() << false;
+        QTest::addColumn<StubReply>("first");
+        QTest::addColumn<QString>("outcome"); // "delivered", "dropped" or "kept"
+        QTest::addColumn<int>("requests");    // save requests the first reply leads to
+
+        QTest::newRow("the server's acknowledgement") << acknowledging() << "delivered" << 1;
+        QTest::newRow("an older server's OK") << reply(200, "OK") << "delivered" << 1;
+        QTest::newRow("an older server's empty 2xx") << reply(204) << "delivered" << 1;
+        QTest::newRow("another id acknowledged") << reply(200, "OK 0123456789abcdef0123456789abcdef", true) << "kept"
+                                                 << 1;
+        QTest::newRow("a captive portal's page")
+            << reply(200, "<html><body>Sign in to the hotel Wi-Fi</body></html>") << "kept" << 1;
+        QTest::newRow("404 from a misrouted server") << reply(404, "not here") << "kept" << 1;
+        QTest::newRow("407 from a proxy") << reply(407, "proxy authentication required") << "kept" << 1;
+        QTest::newRow("302 elsewhere") << [] {
+            StubReply r = reply(302);
+            r.extra_headers = "Location: http://portal.invalid/login\r\n";
+            return r;
+        }() << "kept" << 1;
+        QTest::newRow("503") << reply(503, "later", true) << "kept" << 1;
+        QTest::newRow("429") << reply(429, "later", true) << "kept" << 1;
+        QTest::newRow("an unmarked 400") << reply(400, "bad request") << "kept" << 1;
+        QTest::newRow("the server's 403 for a banned name") << reply(403, "no", true) << "dropped" << 1;
+        QTest::newRow("the server's 414") << reply(414, "too long", true) << "dropped" << 1;
+        // A 400 to a save with an id: sent once more without it, then refused for good.
+        QTest::newRow("the server's 400") << reply(400, "bad line", true) << "dropped" << 2;
     }
 
-    void a_damaged_file_is_replaced()
+    void replies()
+    {
+        QFETCH(StubReply, first);
+        QFETCH(QString, outcome);
+        QFETCH(int, requests);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("outbox.txt"));
+        HttpStub stub;
+        stub.serve(kSaveTarget, first);
+        Run run(stub, file);
+        run.outbox->set_retry_delays(60'000, 60'000);
+        const QString line = line_of(QStringLiteral("Ёж"), 5200);
+        if (outcome == QLatin1String("dropped"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused a record"));
+        const QString id = run.outbox->add(line);
+
+        QTRY_COMPARE(stub.targets_for(kSaveTarget).size(), requests);
+        QTRY_VERIFY(!run.outbox->busy());
+        QTest::qWait(200);
+        QCOMPARE(stub.targets_for(kSaveTarget).size(), requests);
+        const QList<Sent> sent = received(stub);
+        QCOMPARE(sent[0].id, id.toUtf8());
+        if (requests == 2)
+            QCOMPARE(sent[1].id, QByteArray());
+        for (const Sent& one : sent)
+            QCOMPARE(one.line, line);
+        const bool kept = outcome == QLatin1String("kept");
+        QCOMPARE(run.outbox->pending(), kept ? QStringList{line} : QStringList());
+        QCOMPARE(QFile::exists(file), kept);
+
+        if (kept) {
+            // The server answers for itself at the next try, and the record is delivered.
+            stub.serve(kSaveTarget, acknowledging());
+            run.outbox->set_retry_delays(50, 50);
+            run.outbox->add(line_of(QStringLiteral("Кот"), 300));
+            QTRY_COMPARE(run.outbox->pending(), QStringList());
+            QCOMPARE(received(stub).last().line, line_of(QStringLiteral("Кот"), 300));
+            QCOMPARE(received(stub)[requests].id, id.toUtf8());
+        }
+    }
+
+    // One bad byte costs one line; the damaged file is set aside, never deleted.
+    void a_damaged_file_keeps_its_good_records_data()
+    {
+        const QByteArray good = line_of(QStringLiteral("Ёж"), 1800).toUtf8();
+        const QByteArray with_id = "0123456789abcdef0123456789abcdef send "
+                                   + QByteArray::number(QDateTime::currentSecsSinceEpoch() - 3600) + " " + good;
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("random bytes") << QByteArray("\xFF\xFE\x00garbage\x01\x02", 12) << 0 << true;
+        QTest::newRow("a bad byte before a good line") << QByteArray("\xC0\xC1\n") + good + "\n" << 1 << true;
+        QTest::newRow("a good line among bad ones") << QByteArray("hello\n") + good + "\n 1 too short\n" << 1 << true;
+        QTest::newRow("a last line cut inside a letter") << good + "\n" + good.left(good.size() - 1) << 1 << true;
+        QTest::newRow("a bad id") << "0123456789ABCDEF0123456789ABCDEF send 1700000000 " + good + "\n" << 0 << true;
+        QTest::newRow("far too big") << QByteArray(5 * 1024 * 1024, 'x') << 0 << true;
+        QTest::newRow("empty") << QByteArray() << 0 << false;
+        QTest::newRow("lines of an older game") << good + "\n" + good + "\n" << 2 << false;
+        QTest::newRow("records with ids") << with_id + "\n" << 1 << false;
+    }
+
+    void a_damaged_file_keeps_its_good_records()
     {
         QFETCH(QByteArray, content);
-        QFETCH(QStringList, sent);
-        QFETCH(bool, warns);
+        QFETCH(int, kept);
+        QFETCH(bool, damaged);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("outbox.txt"));
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
-        }
+        write_all(file, content);
         HttpStub stub;
-        stub.serve(kSaveTarget, status(200));
+        stub.go_down();
         Run run(stub, file);
-        if (warns)
+        if (damaged)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("was damaged"));
+        if (damaged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is kept as"));
         run.outbox->load();
-        QTRY_COMPARE(received(stub), sent);
-        QTRY_VERIFY(!QFile::exists(file));
-        QTest::qWait(200);
-        QCOMPARE(received(stub), sent);
+        QCOMPARE(run.outbox->pending().size(), kept);
+        const QStringList aside = set_aside(file);
+        QCOMPARE(aside.size(), damaged ? 1 : 0);
+        if (damaged)
+            QCOMPARE(read_all(dir.filePath(aside.first())), content);
+        // What was kept is in the file, each record with an id of its own.
+        QCOMPARE(QFile::exists(file), kept > 0);
+        QSet<QString> ids;
+        for (const OutboxRecord& record : run.outbox->records())
+            ids.insert(QString::fromStdString(record.id));
+        QCOMPARE(ids.size(), kept);
+        for (const QString& id : ids)
+            QVERIFY(read_all(file).contains(id.toUtf8()));
+
+        // Read again, the ids are the same: a record keeps its id across starts.
+        Run again(stub, file);
+        again.outbox->load();
+        QSet<QString> ids_again;
+        for (const OutboxRecord& record : again.outbox->records())
+            ids_again.insert(QString::fromStdString(record.id));
+        QCOMPARE(ids_again, ids);
+    }
+
+    // A file that cannot be read is left alone, reported once; records go beside it.
+    void an_unreadable_file_is_left_in_place()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("outbox.txt"));
+        // A folder where the file should be: it cannot be opened, even by root.
+        QVERIFY(QDir().mkpath(file));
+        HttpStub stub;
+        stub.go_down();
+        Run run(stub, file);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot read the unsent records file"));
+        run.outbox->load();
+        const QString line = line_of(QStringLiteral("Кот"), 300);
+        run.outbox->add(line);
+        run.outbox->add(line_of(QStringLiteral("Лис"), 400));
+        run.quit();
+        QVERIFY(QFileInfo(file).isDir());
+        const QString spare = dir.filePath(QStringLiteral("outbox-2.txt"));
+        QVERIFY(read_all(spare).contains(line.toUtf8()));
+
+        // Once the file can be read again, it takes the records back.
+        QVERIFY(QDir(file).removeRecursively());
+        Run next(stub, file);
+        next.outbox->load();
+        QCOMPARE(next.outbox->pending().size(), 2);
+        next.quit();
+        QVERIFY(read_all(file).contains(line.toUtf8()));
+        QVERIFY(!QFile::exists(spare));
+    }
+
+    // Two games under one home: neither loses the other's records.
+    void two_games_share_the_file()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("outbox.txt"));
+        HttpStub stub;
+        serve_records(stub);
+        stub.go_down();
+        Run first(stub, file);
+        Run second(stub, file);
+        first.outbox->load();
+        second.outbox->load();
+        const QString first_line = line_of(QStringLiteral("Первый"), 700);
+        const QString second_line = line_of(QStringLiteral("Второй"), 800);
+        const QString first_id = first.outbox->add(first_line);
+        const QString second_id = second.outbox->add(second_line);
+        // Each game quits; whoever quits last keeps the other's record.
+        second.quit();
+        first.quit();
+        QVERIFY(read_all(file).contains(first_id.toUtf8()));
+        QVERIFY(read_all(file).contains(second_id.toUtf8()));
+
+        // Both start again; one delivers everything while the other is still running.
+        QVERIFY(stub.come_up());
+        Run third(stub, file);
+        Run fourth(stub, file);
+        fourth.outbox->set_retry_delays(60'000, 60'000);
+        stub.go_down();
+        fourth.outbox->load();
+        QTRY_VERIFY(!fourth.outbox->busy());
+        QVERIFY(stub.come_up());
+        third.outbox->load();
+        QTRY_COMPARE(third.outbox->pending(), QStringList());
+        QVERIFY(!QFile::exists(file));
+        // The other game adds a record of its own: the delivered ones stay delivered.
+        stub.go_down();
+        const QString late = line_of(QStringLiteral("Поздний"), 900);
+        fourth.outbox->add(late);
+        fourth.quit();
+        QCOMPARE(read_all(file).count('\n'), 1);
+        QVERIFY(read_all(file).contains(late.toUtf8()));
+        QCOMPARE(received_lines(stub).count(first_line), 1);
+        QCOMPARE(received_lines(stub).count(second_line), 1);
+    }
+
+    // A record nobody took in 30 days is given up, with a word in the log.
+    void a_month_old_record_is_given_up()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("outbox.txt"));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QByteArray old_line = line_of(QStringLiteral("Старый"), 500).toUtf8();
+        const QByteArray recent_line = line_of(QStringLiteral("Новый"), 600).toUtf8();
+        write_all(file, "0123456789abcdef0123456789abcdef send " + QByteArray::number(now - 31 * 24 * 3600) + " "
+                            + old_line + "\nfedcba9876543210fedcba9876543210 send " + QByteArray::number(now - 3600)
+                            + " " + recent_line + "\n");
+        HttpStub stub;
+        stub.go_down();
+        Run run(stub, file);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unsent for 30 days is given up"));
+        run.outbox->load();
+        QCOMPARE(run.outbox->pending(), QStringList{QString::fromUtf8(recent_line)});
+        QVERIFY(!read_all(file).contains(old_line));
+    }
+
+    // Past its capacity the outbox drops the oldest record, and says so.
+    void a_full_outbox_drops_the_oldest()
+    {
+        HttpStub stub;
+        stub.go_down();
+        Run run(stub, QString());
+        run.outbox->set_retry_delays(60'000, 60'000);
+        for (int i = 0; i < RecordOutbox::kMostRecords; ++i)
+            run.outbox->add_undecided(line_of(QStringLiteral("Игрок"), 1000 + i));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("oldest, still to be decided, is dropped"));
+        run.outbox->add_undecided(line_of(QStringLiteral("Последний"), 5000));
+        QCOMPARE(run.outbox->pending().size(), RecordOutbox::kMostRecords);
+        QCOMPARE(run.outbox->pending().first(), line_of(QStringLiteral("Игрок"), 1001));
+        QCOMPARE(run.outbox->pending().last(), line_of(QStringLiteral("Последний"), 5000));
     }
 
     void a_folder_that_cannot_be_written_is_no_crash()

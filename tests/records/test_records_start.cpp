@@ -195,7 +195,7 @@ private slots:
         program->table_window()->rules().new_game(6000);
         program->records().submit_if_record();
         QTRY_COMPARE_WITH_TIMEOUT(stub.targets_for(kSaveTarget).size(), 1, 10000);
-        QVERIFY(stub.targets_for(kSaveTarget).first().endsWith("%206000"));
+        QVERIFY(stub.targets_for(kSaveTarget).first().contains("%206000&id="));
         QVERIFY(boxes.texts.isEmpty());
     }
 
@@ -223,7 +223,7 @@ private slots:
             program->table_window()->rules().new_game(6000);
             program->records().submit_if_record();
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);
-            QVERIFY(program->records().outbox().sending());
+            QVERIFY(program->records().outbox().busy());
             QElapsedTimer clock;
             clock.start();
             program->quit_game();
@@ -243,7 +243,7 @@ private slots:
         QTRY_VERIFY(!QFile::exists(outbox));
         QTest::qWait(300);
         QCOMPARE(back.targets_for(kSaveTarget).size(), 1);
-        QVERIFY(back.targets_for(kSaveTarget).first().endsWith("%206000"));
+        QVERIFY(back.targets_for(kSaveTarget).first().contains("%206000&id="));
     }
 
 private:

@@ -62,8 +62,9 @@ private slots:
         records.bank = [] { return std::int64_t{5200}; };
         QSignalSpy decided(&records, &OnlineRecords::save_decided);
         records.submit_if_record();
+        QSignalSpy delivered(&records.outbox(), &RecordOutbox::delivered);
         QVERIFY(decided.wait(10'000));
-        QCOMPARE(records.beats_record, 1);
+        QVERIFY(delivered.wait(10'000));
 
         // Asked for at once, the top ten waits for the record and shows it.
         records.download_top_ten();
