@@ -8,6 +8,7 @@
 
 #include "core/cp1251.h"
 #include "publish.h"
+#include "schema.h"
 
 namespace fortaklya::records {
 
@@ -18,12 +19,6 @@ std::u16string stored_name(sqlite3_value* value)
     auto text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     std::string_view bytes(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
     return decode_utf8(bytes).value_or(decode_cp1251(bytes));
-}
-
-void sql_name_key(sqlite3_context* context, int, sqlite3_value** args)
-{
-    std::string key = name_key(stored_name(args[0]));
-    sqlite3_result_text(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
 // What a terminal can show: control bytes would let a name rewrite the listing.
@@ -121,10 +116,8 @@ int ban(sqlite3* db, const std::string& given)
         std::cerr << "fortaklya-records: --ban-name wants a name that is not blank\n";
         return 2;
     }
-    if (sqlite3_create_function(db, "name_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                &sql_name_key, nullptr, nullptr)
-            != SQLITE_OK
-        || !exec(db, "BEGIN IMMEDIATE"))
+    // name_key() in SQL comes with the schema (migrate_schema).
+    if (!exec(db, "BEGIN IMMEDIATE"))
         return fail(db, "cannot ban");
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* erase = nullptr;
@@ -166,10 +159,13 @@ int run_moderation(const Options& options, const std::string& db_path)
     }
     // The server may be committing; wait for it rather than fail.
     sqlite3_busy_timeout(d.db, 10000);
-    if (!exec(d.db, "CREATE TABLE IF NOT EXISTS banned_names (name_key TEXT PRIMARY KEY, "
-                    "name TEXT NOT NULL, banned_at INTEGER NOT NULL)"))
-        return fail(d.db, db_path);
     exec(d.db, "PRAGMA synchronous=FULL");
+    // A command may be the first this version runs on an older database.
+    std::string error;
+    if (!migrate_schema(d.db, error)) {
+        std::cerr << "fortaklya-records: " << db_path << ": " << error << "\n";
+        return 1;
+    }
     switch (options.command) {
     case Options::Command::List: return list(d.db, options.list_count);
     case Options::Command::Remove: return remove(d.db, options.remove_id);

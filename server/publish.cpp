@@ -35,13 +35,18 @@ std::string name_key(std::u16string_view name)
     std::u16string folded = record_name(name);
     folded.erase(0, std::min(folded.size(), folded.find_first_not_of(u' ')));
     folded.erase(folded.find_last_not_of(u' ') + 1);
+    // Each Latin capital or digit that passes for a Cyrillic letter, above that letter.
+    static constexpr std::u16string_view look_alike = u"ABCEHKMOPTXY03";
+    static constexpr std::u16string_view cyrillic = u"АВСЕНКМОРТХУОЗ";
     for (char16_t& c : folded) {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + 0x20);
-        else if (c >= 0x410 && c <= 0x42F) // А..Я
-            c = static_cast<char16_t>(c + 0x20);
-        else if (c >= 0x400 && c <= 0x40F) // Ё, Ї, Є, І, Ў...
-            c = static_cast<char16_t>(c + 0x50);
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - 0x20);
+        else if (c >= 0x430 && c <= 0x44F) // а..я
+            c = static_cast<char16_t>(c - 0x20);
+        else if (c >= 0x450 && c <= 0x45F) // ѐ, ё, ї, є, і, ў...
+            c = static_cast<char16_t>(c - 0x50);
+        if (auto at = look_alike.find(c); at != std::u16string_view::npos)
+            c = cyrillic[at];
     }
     return encode_utf8(folded);
 }

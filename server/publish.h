@@ -12,8 +12,11 @@ namespace fortaklya::records {
 // control characters, no records separator, at most the line's 50 columns.
 std::u16string publishable_name(std::u16string_view name);
 
-// What a ban matches: the name without its padding, in lower case (Latin and Cyrillic),
-// as UTF-8; "  Вася" and "ВАСЯ" are one name.
+// What bans and the duplicate window compare: the name without its padding, in upper
+// case (Latin and Cyrillic), with the Latin letters and digits that look like Cyrillic
+// ones (A B C E H K M O P T X Y 0 3) turned into them, as UTF-8. "  вася" and "ВАСЯ"
+// are one name, and so are "Сова" and a Latin "COBA": a banned name cannot come back
+// in disguise.
 std::string name_key(std::u16string_view name);
 
 // The records file for up to ten entries, best first, as windows-1251 bytes.

@@ -8,27 +8,11 @@
 #include "core/cp1251.h"
 #include "core/records_file.h"
 #include "publish.h"
+#include "schema.h"
 
 namespace fortaklya::records {
 
 namespace {
-
-// AUTOINCREMENT keeps ids growing even after a moderator deletes the newest rows, and
-// the id is what breaks ties: the earlier accepted result ranks first.
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS records (
-  id          INTEGER PRIMARY KEY AUTOINCREMENT,
-  name        TEXT    NOT NULL,
-  score       INTEGER NOT NULL CHECK (score > 0),
-  accepted_at INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS records_rank ON records (score DESC, id);
-CREATE TABLE IF NOT EXISTS banned_names (
-  name_key  TEXT    PRIMARY KEY,
-  name      TEXT    NOT NULL,
-  banned_at INTEGER NOT NULL
-);
-)sql";
 
 bool exec(sqlite3* db, const char* sql, std::string* error = nullptr)
 {
@@ -73,14 +57,16 @@ std::unique_ptr<RecordStore> RecordStore::open(const std::string& path, TopChang
         error = "cannot switch the database to WAL mode: " + std::string(sqlite3_errmsg(store->db_));
         return nullptr;
     }
-    if (!exec(store->db_, "PRAGMA synchronous=FULL", &error) || !exec(store->db_, kSchema, &error))
+    if (!exec(store->db_, "PRAGMA synchronous=FULL", &error) || !migrate_schema(store->db_, error))
         return nullptr;
-    if (sqlite3_prepare_v2(store->db_,
-                           "INSERT INTO records (name, score, accepted_at) VALUES (?1, ?2, ?3)",
-                           -1, &store->insert_, nullptr)
-        != SQLITE_OK) {
-        error = sqlite3_errmsg(store->db_);
-        return nullptr;
+    for (auto [statement, sql] :
+         {std::pair{&store->insert_, "INSERT INTO records (name, score, accepted_at, game) VALUES (?1, ?2, ?3, ?4)"},
+          std::pair{&store->id_known_, "SELECT 1 FROM record_ids WHERE id = ?1"},
+          std::pair{&store->keep_id_, "INSERT INTO record_ids (id, record_id, stored_at) VALUES (?1, ?2, ?3)"}}) {
+        if (sqlite3_prepare_v2(store->db_, sql, -1, statement, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(store->db_);
+            return nullptr;
+        }
     }
     if (!store->load_top(error) || !store->load_banned(error))
         return nullptr;
@@ -202,17 +188,17 @@ void RecordStore::reread_after_outside_change()
         on_change_(top_entries());
 }
 
-void RecordStore::submit(RecordEntry entry, Done done)
+void RecordStore::submit(RecordEntry entry, std::string id, std::string game, Done done)
 {
     {
         std::lock_guard lock(mutex_);
         if (!closing_) {
-            queue_.push_back(Pending{std::move(entry), std::move(done)});
+            queue_.push_back(Pending{std::move(entry), std::move(id), std::move(game), std::move(done)});
             done = nullptr;
         }
     }
     if (done) {
-        done(false);
+        done(Outcome::Failed);
         return;
     }
     wake_.notify_one();
@@ -265,9 +251,9 @@ void RecordStore::close()
         sqlite3_close(checkpoint_db_);
         checkpoint_db_ = nullptr;
     }
-    if (insert_) {
-        sqlite3_finalize(insert_);
-        insert_ = nullptr;
+    for (sqlite3_stmt** statement : {&insert_, &id_known_, &keep_id_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
     }
     if (db_) {
         sqlite3_close(db_);
@@ -278,7 +264,6 @@ void RecordStore::close()
 void RecordStore::run_writer()
 {
     std::vector<Pending> batch;
-    std::vector<std::int64_t> ids;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -292,61 +277,103 @@ void RecordStore::run_writer()
         reread_after_outside_change();
         if (batch.empty())
             continue;
-        bool ok = commit(batch, ids);
-        if (ok && merge_into_top(batch, ids) && on_change_)
+        bool ok = commit(batch);
+        if (ok && merge_into_top(batch) && on_change_)
             on_change_(top_entries());
         for (Pending& p : batch)
             if (p.done)
-                p.done(ok);
+                p.done(!ok ? Outcome::Failed : p.row >= 0 ? Outcome::Stored : Outcome::AlreadyHeld);
         batch.clear();
     }
 }
 
-bool RecordStore::commit(std::vector<Pending>& batch, std::vector<std::int64_t>& ids)
+bool RecordStore::commit(std::vector<Pending>& batch)
 {
-    ids.clear();
     auto now = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
+    for (Pending& p : batch)
+        p.row = -1;
     if (!exec(db_, "BEGIN IMMEDIATE"))
         return false;
-    for (const Pending& p : batch) {
-        std::string name = encode_utf8(p.entry.name);
-        sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert_, 2, p.entry.score);
-        sqlite3_bind_int64(insert_, 3, now);
-        int rc = sqlite3_step(insert_);
-        sqlite3_reset(insert_);
-        if (rc != SQLITE_DONE) {
+    for (Pending& p : batch) {
+        if (!store_one(p, now)) {
             exec(db_, "ROLLBACK");
+            for (Pending& q : batch)
+                q.row = -1;
             return false;
         }
-        ids.push_back(sqlite3_last_insert_rowid(db_));
     }
     if (!exec(db_, "COMMIT")) {
         // A failed COMMIT may leave the transaction open; make sure nothing half-done stays.
         if (!sqlite3_get_autocommit(db_))
             exec(db_, "ROLLBACK");
+        for (Pending& q : batch)
+            q.row = -1;
         return false;
     }
     return true;
 }
 
+// Inside the batch's transaction, so an id stored earlier in the same batch counts as
+// held, and the id and its record are committed together or not at all.
+bool RecordStore::store_one(Pending& p, std::int64_t now)
+{
+    // An empty id or game is NULL.
+    auto bind_text = [](sqlite3_stmt* st, int at, const std::string& text) {
+        if (text.empty())
+            sqlite3_bind_null(st, at);
+        else
+            sqlite3_bind_text(st, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    };
+    if (!p.id.empty()) {
+        bind_text(id_known_, 1, p.id);
+        int rc = sqlite3_step(id_known_);
+        sqlite3_reset(id_known_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            return false;
+    }
+    std::string name = encode_utf8(p.entry.name);
+    sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert_, 2, p.entry.score);
+    sqlite3_bind_int64(insert_, 3, now);
+    bind_text(insert_, 4, p.game);
+    int rc = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    if (rc != SQLITE_DONE)
+        return false;
+    std::int64_t row = sqlite3_last_insert_rowid(db_);
+    if (!p.id.empty()) {
+        bind_text(keep_id_, 1, p.id);
+        sqlite3_bind_int64(keep_id_, 2, row);
+        sqlite3_bind_int64(keep_id_, 3, now);
+        rc = sqlite3_step(keep_id_);
+        sqlite3_reset(keep_id_);
+        if (rc != SQLITE_DONE)
+            return false;
+    }
+    p.row = row;
+    return true;
+}
+
 // The batch's ids are larger than any in the top ten, so a newcomer only enters by
 // beating the tenth score, never by tying it.
-bool RecordStore::merge_into_top(const std::vector<Pending>& batch,
-                                 const std::vector<std::int64_t>& ids)
+bool RecordStore::merge_into_top(const std::vector<Pending>& batch)
 {
     bool changed = false;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        std::int64_t score = batch[i].entry.score;
-        if (top_.size() >= kTopCount && !ranks_before(score, ids[i], top_.back().entry.score,
+    for (const Pending& p : batch) {
+        if (p.row < 0)
+            continue;
+        std::int64_t score = p.entry.score;
+        if (top_.size() >= kTopCount && !ranks_before(score, p.row, top_.back().entry.score,
                                                       top_.back().id))
             continue;
         auto at = std::find_if(top_.begin(), top_.end(), [&](const Ranked& r) {
-            return ranks_before(score, ids[i], r.entry.score, r.id);
+            return ranks_before(score, p.row, r.entry.score, r.id);
         });
-        top_.insert(at, Ranked{batch[i].entry, ids[i]});
+        top_.insert(at, Ranked{p.entry, p.row});
         if (top_.size() > kTopCount)
             top_.pop_back();
         changed = true;

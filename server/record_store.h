@@ -36,10 +36,16 @@ public:
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
-    // Called on the writer thread once the entry is committed (true) or its transaction
-    // failed or the store is closed (false).
-    using Done = std::function<void(bool stored)>;
-    void submit(RecordEntry entry, Done done);
+    enum class Outcome {
+        Stored,      // committed now
+        AlreadyHeld, // its id was stored before (perhaps removed since): nothing stored
+        Failed,      // the transaction failed, or the store is closed
+    };
+    // Called on the writer thread once the entry's transaction has ended.
+    using Done = std::function<void(Outcome)>;
+    // id and game: 32 lower-case hex digits, or empty. An entry with an id is stored only
+    // when no entry with that id ever was, also within one batch.
+    void submit(RecordEntry entry, std::string id, std::string game, Done done);
 
     // Whether a name was banned by a moderator; any thread.
     bool is_banned(std::u16string_view name) const;
@@ -54,7 +60,10 @@ private:
     };
     struct Pending {
         RecordEntry entry;
+        std::string id;
+        std::string game;
         Done done;
+        std::int64_t row = -1; // in records once committed; -1 when nothing was stored
     };
 
     RecordStore() = default;
@@ -65,12 +74,15 @@ private:
     std::int64_t data_version();
     void reread_after_outside_change();
     void run_writer();
-    bool commit(std::vector<Pending>& batch, std::vector<std::int64_t>& ids);
-    bool merge_into_top(const std::vector<Pending>& batch, const std::vector<std::int64_t>& ids);
+    bool commit(std::vector<Pending>& batch);
+    bool store_one(Pending& p, std::int64_t now);
+    bool merge_into_top(const std::vector<Pending>& batch);
     std::vector<RecordEntry> top_entries() const;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* id_known_ = nullptr;
+    sqlite3_stmt* keep_id_ = nullptr;
     TopChanged on_change_;
     std::vector<Ranked> top_; // writer thread only, after open
 

@@ -18,6 +18,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kNoSniff = "nosniff";
+// Says the reply comes from this server, not from a proxy, a portal or another site on
+// the address: the game settles a record only on a reply that carries it.
+constexpr const char* kMarkHeader = "X-Fortaklya-Records";
+constexpr const char* kMarkValue = "1";
 // Per connection: the request line and headers (at most 16 KiB of them fit in what
 // is left once the pool keeps its own bookkeeping) and the reply's headers.
 constexpr std::size_t kConnectionMemory = 20 * 1024;
@@ -38,12 +42,22 @@ std::string raw_query(std::string_view target)
                                                                            : hash - q - 1));
 }
 
+// The headers every reply of ours carries. nullptr stays nullptr (out of memory).
+MHD_Response* marked(MHD_Response* r)
+{
+    if (r) {
+        MHD_add_response_header(r, "X-Content-Type-Options", kNoSniff);
+        MHD_add_response_header(r, kMarkHeader, kMarkValue);
+    }
+    return r;
+}
+
 MHD_Response* text_response(std::string_view text, const char* content_type, bool copy)
 {
-    MHD_Response* r = MHD_create_response_from_buffer(
-        text.size(), const_cast<char*>(text.data()), copy ? MHD_RESPMEM_MUST_COPY : MHD_RESPMEM_PERSISTENT);
-    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, content_type);
-    MHD_add_response_header(r, "X-Content-Type-Options", kNoSniff);
+    MHD_Response* r = marked(MHD_create_response_from_buffer(
+        text.size(), const_cast<char*>(text.data()), copy ? MHD_RESPMEM_MUST_COPY : MHD_RESPMEM_PERSISTENT));
+    if (r)
+        MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, content_type);
     return r;
 }
 
@@ -112,8 +126,10 @@ struct RecordsHttp::RequestState {
     std::string reason;
     // A submission waiting for its commit.
     std::string repeat_key;
+    std::string id; // the record's id, answered back in "OK <id>"
     std::atomic<int> phase{Running};
     std::atomic<bool> stored{false};
+    bool already_held = false; // its id was stored before; set before phase turns Done
     bool waiting = false;
 };
 
@@ -122,13 +138,15 @@ RecordsHttp::RecordsHttp(RateLimiter& limiter, HttpSettings settings)
 {
     static constexpr std::string_view ok = "OK\n";
     ok_ = text_response(ok, "text/plain; charset=utf-8", false);
-    MHD_add_response_header(ok_, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (ok_)
+        MHD_add_response_header(ok_, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
 }
 
 RecordsHttp::~RecordsHttp()
 {
     stop();
-    MHD_destroy_response(ok_);
+    if (ok_)
+        MHD_destroy_response(ok_);
 }
 
 bool RecordsHttp::start(int listen_fd, RecordStore& store, std::string& error)
@@ -180,6 +198,8 @@ void RecordsHttp::publish(const std::vector<RecordEntry>& best)
     }
 
     auto add_validators = [&](MHD_Response* r) {
+        if (!r)
+            return;
         MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, fresh->validators.etag.c_str());
         MHD_add_response_header(r, MHD_HTTP_HEADER_LAST_MODIFIED,
                                 http_date(fresh->validators.last_modified).c_str());
@@ -190,13 +210,14 @@ void RecordsHttp::publish(const std::vector<RecordEntry>& best)
     // The replies keep copies of their bytes: one still being sent outlives this version.
     fresh->records = text_response(fresh->records_file, "text/plain; charset=windows-1251", true);
     add_validators(fresh->records);
-    fresh->records_not_modified = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
-    MHD_add_response_header(fresh->records_not_modified, "X-Content-Type-Options", kNoSniff);
+    fresh->records_not_modified = marked(MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT));
     add_validators(fresh->records_not_modified);
     fresh->page_reply = text_response(fresh->page, "text/html; charset=utf-8", true);
-    MHD_add_response_header(fresh->page_reply, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
-    MHD_add_response_header(fresh->page_reply, "Content-Security-Policy",
-                            "default-src 'none'; style-src 'unsafe-inline'");
+    if (fresh->page_reply) {
+        MHD_add_response_header(fresh->page_reply, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+        MHD_add_response_header(fresh->page_reply, "Content-Security-Policy",
+                                "default-src 'none'; style-src 'unsafe-inline'");
+    }
     published_ = std::move(fresh);
 }
 
@@ -390,7 +411,7 @@ MHD_Result RecordsHttp::handle(void* self_ptr, MHD_Connection* connection, const
             request->waiting = false;
             --self->waiting_on_commit_;
             if (request->stored)
-                return self->respond(connection, *request, 200, self->ok_);
+                return self->acknowledge(connection, *request);
             return self->refuse(connection, *request, 503, status_reason(503));
         }
         return MHD_YES;
@@ -468,39 +489,59 @@ MHD_Result RecordsHttp::answer(MHD_Connection* connection, RequestState& request
 
 MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestState& request)
 {
-    auto submission = read_submission(raw_query(request.raw_target));
-    if (auto* refused = std::get_if<Rejection>(&submission))
+    auto read = read_submission(raw_query(request.raw_target));
+    if (auto* refused = std::get_if<Rejection>(&read))
         return refuse(connection, request, refused->status, refused->reason);
-    RecordEntry entry = std::get<RecordEntry>(std::move(submission));
-    if (store_->is_banned(entry.name))
+    Submission submission = std::get<Submission>(std::move(read));
+    if (store_->is_banned(submission.entry.name))
         return refuse(connection, request, 403, status_reason(403));
 
     const std::string address_key = request.client.limit_key();
-    request.repeat_key = address_key + '\n' + std::to_string(entry.score) + '\n' + encode_utf8(entry.name);
-    auto finished = [&request, connection, this](bool stored) {
+    request.id = submission.id;
+    auto finished = [&request, connection](bool stored) {
         request.stored = stored;
         if (request.phase.exchange(RequestState::Done) == RequestState::Suspended)
             MHD_resume_connection(connection);
     };
-    auto verdict = recent_.admit(
-        request.repeat_key, Clock::now(), [&] { return limiter_.allow(address_key); }, finished);
-    switch (verdict) {
-    case RecentSubmissions::Verdict::Stored:
-        return respond(connection, request, 200, ok_);
-    case RecentSubmissions::Verdict::Refused:
-        return refuse(connection, request, 429, status_reason(429));
-    case RecentSubmissions::Verdict::Fresh:
+    if (!submission.id.empty()) {
+        // Judged by its id alone, and only by the store: whether the id is held and
+        // storing it are one transaction, so racing resends store it once.
+        if (!limiter_.allow(address_key))
+            return refuse(connection, request, 429, status_reason(429));
         ++waiting_on_commit_;
         request.waiting = true;
-        store_->submit(std::move(entry), [this, key = request.repeat_key, finished](bool stored) {
-            finished(stored);
-            recent_.finish(key, stored, Clock::now());
-        });
-        break;
-    case RecentSubmissions::Verdict::Waiting:
-        ++waiting_on_commit_;
-        request.waiting = true;
-        break;
+        store_->submit(std::move(submission.entry), std::move(submission.id), std::move(submission.game),
+                       [&request, finished](RecordStore::Outcome outcome) {
+                           request.already_held = outcome == RecordStore::Outcome::AlreadyHeld;
+                           finished(outcome != RecordStore::Outcome::Failed);
+                       });
+    } else {
+        // Without an id, the same line from the same address within the window is taken
+        // for a resend.
+        request.repeat_key = address_key + '\n' + std::to_string(submission.entry.score) + '\n'
+                             + name_key(submission.entry.name);
+        auto verdict = recent_.admit(
+            request.repeat_key, Clock::now(), [&] { return limiter_.allow(address_key); }, finished);
+        switch (verdict) {
+        case RecentSubmissions::Verdict::Stored:
+            return acknowledge(connection, request);
+        case RecentSubmissions::Verdict::Refused:
+            return refuse(connection, request, 429, status_reason(429));
+        case RecentSubmissions::Verdict::Fresh:
+            ++waiting_on_commit_;
+            request.waiting = true;
+            store_->submit(std::move(submission.entry), {}, std::move(submission.game),
+                           [this, key = request.repeat_key, finished](RecordStore::Outcome outcome) {
+                               const bool stored = outcome != RecordStore::Outcome::Failed;
+                               finished(stored);
+                               recent_.finish(key, stored, Clock::now());
+                           });
+            break;
+        case RecentSubmissions::Verdict::Waiting:
+            ++waiting_on_commit_;
+            request.waiting = true;
+            break;
+        }
     }
     // The thread goes on serving others while the commit runs; whoever comes second of
     // this thread and the commit's callback resumes the connection.
@@ -514,13 +555,31 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
     request.waiting = false;
     --waiting_on_commit_;
     if (request.stored)
-        return respond(connection, request, 200, ok_);
+        return acknowledge(connection, request);
     return refuse(connection, request, 503, status_reason(503));
+}
+
+// "OK" for a line without an id (what servers always said), "OK <id>" for a record
+// with one, so the game knows which record this server holds.
+MHD_Result RecordsHttp::acknowledge(MHD_Connection* connection, RequestState& request)
+{
+    const std::string_view note = request.already_held ? "id already stored" : "";
+    if (request.id.empty())
+        return respond(connection, request, 200, ok_, note);
+    MHD_Response* r = text_response("OK " + request.id + "\n", "text/plain; charset=utf-8", true);
+    if (!r)
+        return MHD_NO;
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    MHD_Result queued = respond(connection, request, 200, r, note);
+    MHD_destroy_response(r);
+    return queued;
 }
 
 MHD_Result RecordsHttp::respond(MHD_Connection* connection, RequestState& request, int status,
                                 MHD_Response* response, std::string_view reason)
 {
+    if (!response)
+        return MHD_NO; // no memory for a reply: the library closes the connection
     request.status = status;
     request.reason = reason;
     return MHD_queue_response(connection, static_cast<unsigned>(status), response);
@@ -530,6 +589,8 @@ MHD_Result RecordsHttp::refuse(MHD_Connection* connection, RequestState& request
                                const std::string& reason, bool close, const char* allow)
 {
     MHD_Response* r = text_response(reason + "\n", "text/plain; charset=utf-8", true);
+    if (!r)
+        return MHD_NO;
     if (close)
         MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
     if (allow)

@@ -73,6 +73,7 @@ private:
 
     MHD_Result answer(MHD_Connection* connection, RequestState& request, const char* method);
     MHD_Result answer_submission(MHD_Connection* connection, RequestState& request);
+    MHD_Result acknowledge(MHD_Connection* connection, RequestState& request);
     MHD_Result respond(MHD_Connection* connection, RequestState& request, int status,
                        MHD_Response* response, std::string_view reason = {});
     MHD_Result refuse(MHD_Connection* connection, RequestState& request, int status, const std::string& reason,

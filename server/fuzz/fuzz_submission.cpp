@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as the save address's query, and as the headers a
 // client controls (X-Real-IP, If-None-Match, If-Modified-Since). Whatever the reader
-// accepts must be a result the records file can carry back unchanged.
+// accepts must be a result the records file can carry back unchanged, and the ids it
+// splits off the end must be exactly what the query ended with.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -73,7 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!refused->reason.empty() && refused->reason.find('\n') == std::string::npos);
         return 0;
     }
-    const RecordEntry& entry = std::get<RecordEntry>(result);
+    const records::Submission& submission = std::get<records::Submission>(result);
+    const RecordEntry& entry = submission.entry;
+    // The ids split off are what the query ends with, in lower case.
+    for (const std::string* id : {&submission.id, &submission.game}) {
+        check(id->empty() || id->size() == records::kIdLength);
+        check(id->find_first_not_of("0123456789abcdef") == std::string::npos);
+    }
+    auto fields = records::split_trailing_fields(query);
+    check(fields.id == submission.id && fields.game == submission.game);
+    check(query.starts_with(fields.rest));
+
     check(entry.score > 0 && entry.score < 1000000000);
     check(entry.name.size() <= kNameWidth);
     check(entry.name.find(kRecordsSeparator) == std::u16string::npos);
@@ -82,10 +93,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The game re-sends the same line for the same result.
     auto line = record_line(1, entry.name, entry.score);
     check(line.has_value());
-    auto again = records::read_submission("Code=" + percent_encode(encode_cp1251(*line)));
-    check(std::holds_alternative<RecordEntry>(again));
-    check(std::get<RecordEntry>(again).name == entry.name);
-    check(std::get<RecordEntry>(again).score == entry.score);
+    const std::string code = "Code=" + percent_encode(encode_cp1251(*line));
+    auto again = records::read_submission(code);
+    check(std::holds_alternative<records::Submission>(again));
+    check(std::get<records::Submission>(again).entry.name == entry.name);
+    check(std::get<records::Submission>(again).entry.score == entry.score);
+    // Newer clients append the ids; the line reads the same with them.
+    if (!submission.id.empty() || !submission.game.empty()) {
+        std::string with_ids = code;
+        if (!submission.game.empty())
+            with_ids += "&game=" + submission.game;
+        if (!submission.id.empty())
+            with_ids += "&id=" + submission.id;
+        auto tagged = records::read_submission(with_ids);
+        check(std::holds_alternative<records::Submission>(tagged));
+        check(std::get<records::Submission>(tagged).entry.name == entry.name);
+        check(std::get<records::Submission>(tagged).id == submission.id);
+        check(std::get<records::Submission>(tagged).game == submission.game);
+    }
 
     // Published among blank entries, it reads back as itself, and nothing else moves.
     std::string file = records::records_file_bytes({entry, entry});

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QUuid>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -197,6 +198,16 @@ QByteArray saveTarget(const QByteArray& lineBytes)
     return kSaveTarget + "?Code=" + lineBytes.toPercentEncoding();
 }
 
+QByteArray newRecordId()
+{
+    return QUuid::createUuid().toRfc4122().toHex();
+}
+
+QByteArray saveTargetWithId(const QByteArray& lineBytes, const QByteArray& id, const QByteArray& game)
+{
+    return saveTarget(lineBytes) + "&id=" + id + (game.isEmpty() ? QByteArray() : "&game=" + game);
+}
+
 int submit(quint16 port, const QString& name, qint64 score, const QHostAddress& from)
 {
     return send(port, Request{"GET", saveTarget(recordLine(name, score)), {}, from}).status;
@@ -272,6 +283,27 @@ bool execSql(const QString& dbPath, const QByteArray& sql, QString* error)
     sqlite3_free(message);
     sqlite3_close(db);
     return ok;
+}
+
+QList<QByteArray> sqlColumn(const QString& dbPath, const QByteArray& sql, QString* error)
+{
+    QList<QByteArray> values;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db, 10000);
+        ok = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK;
+        while (ok && sqlite3_step(st) == SQLITE_ROW) {
+            auto text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            values.append(text ? QByteArray(text, sqlite3_column_bytes(st, 0)) : QByteArray());
+        }
+    }
+    if (!ok && error)
+        *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return values;
 }
 
 RecordsServer::RecordsServer(QString dbPath, QStringList extraArgs)

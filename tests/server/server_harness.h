@@ -63,6 +63,10 @@ QByteArray recordLine(const QString& name, qint64 score);
 // The save target with every byte of the line escaped but the unreserved ones.
 QByteArray saveTarget(const QByteArray& lineBytes);
 int submit(quint16 port, const QString& name, qint64 score, const QHostAddress& from = {});
+// A fresh record id as the game makes one: 32 lower-case hex digits.
+QByteArray newRecordId();
+// The save target for a record with an id (and a game id, when not empty) after the line.
+QByteArray saveTargetWithId(const QByteArray& lineBytes, const QByteArray& id, const QByteArray& game = {});
 
 // records.dat decoded from windows-1251.
 QString recordsText(const QByteArray& body);
@@ -77,6 +81,8 @@ struct StoredRow {
 QList<StoredRow> storedRows(const QString& dbPath, QString* error = nullptr);
 QString journalMode(const QString& dbPath);
 bool execSql(const QString& dbPath, const QByteArray& sql, QString* error = nullptr);
+// The first column of every row a query returns, as text (NULL as a null QByteArray).
+QList<QByteArray> sqlColumn(const QString& dbPath, const QByteArray& sql, QString* error = nullptr);
 
 class RecordsServer {
 public:

@@ -1,4 +1,5 @@
-// fortaklya-records under several clients at once, killed mid-stream, and rate-limited.
+// fortaklya-records under several clients at once, resends of one record racing, killed
+// mid-stream, and rate-limited.
 #include <QtTest>
 
 #include <QMutex>
@@ -7,6 +8,9 @@
 
 #include <atomic>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/cp1251.h"
 #include "core/records_file.h"
@@ -97,6 +101,60 @@ private slots:
             best.append({QStringLiteral("Игрок-%1-%2").arg(t).arg(i), score});
         }
         QCOMPARE(recordsText(get(port, kRecordsTarget).body), expectedRecords(best));
+    }
+
+    // Resends of one record race each other and may land in one commit: the id is
+    // looked up and stored in the same transaction, so it is stored once and every
+    // copy is answered as stored.
+    void oneIdRacingIntoOneCommitIsStoredOnce()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray line = recordLine(QStringLiteral("Гонка"), 700);
+        const QByteArray blocker = newRecordId();
+        const QByteArray raced = newRecordId();
+        auto request = [](const QByteArray& target) {
+            return "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+        };
+
+        // Hold the database so the writer waits inside the blocker's commit while the
+        // two copies queue up behind it, for one batch of their own.
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open_v2(server.dbPath().toUtf8().constData(), &holder, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QList<QPair<QByteArray, int>> sent; // the id each connection expects back
+        auto post = [&](const QByteArray& id) {
+            int fd = openConnection(server.port());
+            QVERIFY(fd >= 0);
+            const QByteArray bytes = request(saveTargetWithId(line, id));
+            QCOMPARE(::send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+            sent.append({id, fd});
+        };
+        post(blocker);
+        QThread::msleep(300);
+        post(raced);
+        post(raced);
+        QThread::msleep(300);
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+
+        for (const auto& [id, fd] : std::as_const(sent)) {
+            timeval wait{20, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            QByteArray got;
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                got.append(buffer, n);
+            ::close(fd);
+            QCOMPARE(replyStatuses(got), QList<int>{200});
+            QVERIFY2(got.endsWith("\r\n\r\nOK " + id + "\n"), got.constData());
+        }
+        QCOMPARE(storedRows(server.dbPath()).size(), 2);
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT id FROM record_ids ORDER BY id"),
+                 (QList<QByteArray>{std::min(blocker, raced), std::max(blocker, raced)}));
     }
 
     void acknowledgedSubmissionsSurviveSigkill()

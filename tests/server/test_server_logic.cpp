@@ -1,10 +1,14 @@
 // The records server's deciding parts without a network: client addresses and their
-// limit keys, cache validators, and the memory of lines already stored.
+// limit keys, cache validators, the memory of lines already stored, the ids after the
+// line, and the key names are compared by.
 #include <QtTest>
 
 #include "client_address.h"
+#include "core/cp1251.h"
 #include "http_cache.h"
+#include "publish.h"
 #include "recent_submissions.h"
+#include "submission.h"
 
 using namespace fortaklya::records;
 
@@ -105,6 +109,100 @@ private slots:
         // Old lines leave the table.
         recent.admit("c", t0 + hours(2), allow, {});
         QCOMPARE(recent.size(), std::size_t(1));
+    }
+
+    // Only trailing "&id=" and "&game=" of 32 hex digits leave the line; anything else
+    // stays in it, as older clients put a raw "&" into names.
+    void idsAfterTheLine_data()
+    {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QString>("name");    // empty: the line is refused with 400
+        QTest::addColumn<QByteArray>("id");   // as read, lower case
+        QTest::addColumn<QByteArray>("game");
+
+        const QByteArray b = "%20";
+        const QByteArray anon = "Code=%201" + b.repeated(41) + "Anonymous" + b.repeated(7) + "150";
+        const QByteArray amp = "Code=%201" + b.repeated(44) + "%C2%E0%F1%FF+&" + b.repeated(8) + "12";
+        const QByteArray id = "0123456789abcdef0123456789abcdef";
+        const QByteArray game = "fedcba9876543210fedcba9876543210";
+        const QString anonymous = QStringLiteral("Anonymous");
+
+        QTest::newRow("no ids") << anon << anonymous << QByteArray() << QByteArray();
+        QTest::newRow("id only") << anon + "&id=" + id << anonymous << id << QByteArray();
+        QTest::newRow("game only") << anon + "&game=" + game << anonymous << QByteArray() << game;
+        QTest::newRow("id, then game") << anon + "&id=" + id + "&game=" + game << anonymous << id << game;
+        QTest::newRow("game, then id") << anon + "&game=" + game + "&id=" + id << anonymous << id << game;
+        QTest::newRow("upper-case digits read in lower case")
+            << anon + "&id=" + id.toUpper() + "&game=" + game.toUpper() << anonymous << id << game;
+        QTest::newRow("a raw & in the name, then an id")
+            << amp + "&id=" + id << QStringLiteral("Вася+&") << id << QByteArray();
+        QTest::newRow("a raw & in the name, no id") << amp << QStringLiteral("Вася+&") << QByteArray() << QByteArray();
+        QTest::newRow("Code after another field, then an id")
+            << "v=2&" + anon + "&id=" + id << anonymous << id << QByteArray();
+        QTest::newRow("31 hex digits stay in the line") << anon + "&id=" + id.left(31) << QString() << QByteArray() << QByteArray();
+        QTest::newRow("33 hex digits stay in the line") << anon + "&id=" + id + "0" << QString() << QByteArray() << QByteArray();
+        QTest::newRow("a non-hex digit stays in the line")
+            << anon + "&id=" + id.left(31) + "g" << QString() << QByteArray() << QByteArray();
+        QTest::newRow("an escaped & is the name's") << anon + "%26id=" + id << QString() << QByteArray() << QByteArray();
+        QTest::newRow("id twice") << anon + "&id=" + id + "&id=" + id << QString() << QByteArray() << QByteArray();
+        QTest::newRow("an id before another field") << anon + "&id=" + id + "&x=1" << QString() << QByteArray() << QByteArray();
+        QTest::newRow("Id in another case") << anon + "&Id=" + id << QString() << QByteArray() << QByteArray();
+    }
+
+    void idsAfterTheLine()
+    {
+        QFETCH(QByteArray, query);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, id);
+        QFETCH(QByteArray, game);
+        auto read = read_submission(query.toStdString());
+        if (name.isEmpty()) {
+            auto* refused = std::get_if<Rejection>(&read);
+            QVERIFY(refused);
+            QCOMPARE(refused->status, 400);
+            QVERIFY2(refused->reason.find("62 characters") != std::string::npos, refused->reason.c_str());
+            return;
+        }
+        auto* submission = std::get_if<Submission>(&read);
+        QVERIFY2(submission, submission ? "" : std::get<Rejection>(read).reason.c_str());
+        QCOMPARE(QString::fromStdU16String(submission->entry.name), name);
+        QCOMPARE(QByteArray::fromStdString(submission->id), id);
+        QCOMPARE(QByteArray::fromStdString(submission->game), game);
+    }
+
+    // Bans and the duplicate window compare these keys: a name in look-alike letters is
+    // the same name.
+    void namesAndTheirKeys_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+
+        QTest::newRow("case") << "Сова" << "сОВА" << true;
+        QTest::newRow("padding") << "  Сова " << "Сова" << true;
+        QTest::newRow("Latin C") << "Сова" << "Cова" << true;
+        QTest::newRow("Latin C and o, a") << "Сова" << "Coвa" << true;
+        QTest::newRow("all Latin capitals") << "Сова" << "COBA" << true;
+        QTest::newRow("all Latin, lower case") << "Сова" << "coba" << true;
+        QTest::newRow("zero for О, three for З") << "Зорро" << "3oppo" << true;
+        QTest::newRow("every look-alike") << "АВСЕНКМОРТХУ" << "abcehkmoptxy" << true;
+        QTest::newRow("Ё in either case") << "Ёж" << "ёЖ" << true;
+        QTest::newRow("Ukrainian і") << "Ігор" << "іГОР" << true;
+        QTest::newRow("another vowel") << "Сова" << "Сава" << false;
+        QTest::newRow("Е is not Ё") << "Ёж" << "Еж" << false;
+        QTest::newRow("Latin D has no twin") << "D" << "Д" << false;
+        QTest::newRow("a blank inside counts") << "Со ва" << "Сова" << false;
+    }
+
+    void namesAndTheirKeys()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        const std::string key = name_key(a.toStdU16String());
+        QCOMPARE(key == name_key(b.toStdU16String()), same);
+        // A key is its own key, so keys stored by one version match names read later.
+        QCOMPARE(name_key(*fortaklya::decode_utf8(key)), key);
     }
 
     void aFloodForgetsTheOldestFirst()

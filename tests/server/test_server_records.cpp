@@ -1,5 +1,6 @@
 // fortaklya-records over HTTP: the records file, the wire forms of a submission, the
-// refusals, hostile names, the page, restarts and the command line.
+// refusals, hostile names, the page, restarts, record ids, the server's mark on every
+// reply, bans against look-alikes, upgrades of old databases and the command line.
 #include <QtTest>
 
 #include <QDir>
@@ -153,6 +154,14 @@ private slots:
         QTest::newRow("Code after another parameter")
             << "v=2&Code=%201" + b.repeated(46) + "Name" + b.repeated(9) + "7"
             << QStringLiteral("Name") << qint64(7);
+        const QByteArray id = "&id=0123456789abcdef0123456789abcdef";
+        const QByteArray game = "&game=fedcba9876543210fedcba9876543210";
+        QTest::newRow("an id and a game after the line")
+            << "Code=%201" + b.repeated(41) + "Anonymous" + b.repeated(7) + "150" + id + game
+            << QStringLiteral("Anonymous") << qint64(150);
+        QTest::newRow("older client's raw & in the name, then a game and an id")
+            << "Code=%201" + b.repeated(44) + "%C2%E0%F1%FF+&" + b.repeated(8) + "12" + game + id
+            << QStringLiteral("Вася+&") << qint64(12);
     }
 
     void wireFormsOfASubmission()
@@ -224,6 +233,8 @@ private slots:
         QTest::newRow("NUL in name") << code(line(QByteArray("x\0y", 3), "10")) << 400 << control;
         QTest::newRow("DEL in name") << code(line("x\x7Fy", "10")) << 400 << control;
         QTest::newRow("byte 0x98, no windows-1251 letter") << code(line("x\x98y", "10")) << 400 << control;
+        QTest::newRow("an id that is not 32 hex digits stays in the line")
+            << code(good) + "&id=0123456789abcdef0123456789abcdeg" << 400 << length;
         QTest::newRow("query over 2 KiB") << code(good) + "&pad=" + QByteArray(2100, 'a') << 414 << QByteArray("too long");
         QTest::newRow("target over 8 KiB") << code(good) + "&pad=" + QByteArray(9000, 'a') << 414 << QByteArray("too long");
     }
@@ -505,6 +516,7 @@ private slots:
         QCOMPARE(submit(server.port(), QStringLiteral("Читер"), 999999999), 200);
         QCOMPARE(submit(server.port(), QStringLiteral("Злодей"), 999999998), 200);
         QCOMPARE(submit(server.port(), QStringLiteral("ЗЛОДЕЙ"), 999999997), 200);
+        QCOMPARE(submit(server.port(), QStringLiteral("3ЛOДEЙ"), 999999996), 200); // 3, Latin O and E
         QCOMPARE(submit(server.port(), QStringLiteral("Маша"), 700), 200);
 
         QString out;
@@ -522,7 +534,7 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("no record")), qPrintable(out));
 
         QCOMPARE(server.runCommand({"--ban-name", "  злодей"}, &out), 0);
-        QVERIFY2(out.contains(QStringLiteral("removed 2 results")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("removed 3 results")), qPrintable(out));
         const QList<QPair<QString, qint64>> clean{{"Вася", 900}, {"Маша", 700}};
         QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords(clean), 3000);
         QVERIFY(!get(server.port(), "/").body.contains("Злодей"));
@@ -537,6 +549,270 @@ private slots:
         QVERIFY(!recordsText(get(server.port(), kRecordsTarget).body).contains(QStringLiteral("Читер")));
         QCOMPARE(server.runCommand({"--list", "3"}, &out), 0);
         QVERIFY2(out.contains(QStringLiteral("banned names:   злодей")), qPrintable(out));
+    }
+
+    // The game resends a record whose reply it lost, perhaps days later: the id tells the
+    // server it holds that record already, whatever happened in between.
+    void resendOfAKnownIdAfterARestart()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray id = newRecordId();
+        const QByteArray game = newRecordId();
+        const QByteArray target = saveTargetWithId(recordLine(QStringLiteral("Сова"), 500), id, game);
+        Reply first = get(server.port(), target);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.body, "OK " + id + "\n");
+
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        Reply again = get(server.port(), target);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body, "OK " + id + "\n");
+        QCOMPARE(storedRows(server.dbPath()).size(), 1);
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT game FROM records"), QList<QByteArray>{game});
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords({{"Сова", 500}}));
+        // The same id in upper case is the same record.
+        QCOMPARE(get(server.port(), saveTargetWithId(recordLine(QStringLiteral("Сова"), 500), id.toUpper())).body,
+                 "OK " + id + "\n");
+        QCOMPARE(storedRows(server.dbPath()).size(), 1);
+    }
+
+    // Two wins of the same bank under one name are two records, however soon; a line
+    // without an id is still taken for a resend within the window.
+    void idsTellRecordsApart()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray line = recordLine(QStringLiteral("Сова"), 500);
+        const QByteArray a = newRecordId();
+        const QByteArray b = newRecordId();
+        QCOMPARE(get(server.port(), saveTargetWithId(line, a)).body, "OK " + a + "\n");
+        QCOMPARE(get(server.port(), saveTargetWithId(line, b)).body, "OK " + b + "\n");
+        QCOMPARE(get(server.port(), saveTargetWithId(line, a)).body, "OK " + a + "\n");
+        QCOMPARE(storedRows(server.dbPath()).size(), 2);
+
+        for (int i = 0; i < 2; ++i) {
+            Reply plain = get(server.port(), saveTarget(line));
+            QCOMPARE(plain.status, 200);
+            QCOMPARE(plain.body, QByteArray("OK\n"));
+        }
+        // The line in look-alike letters is the same line for the window.
+        QCOMPARE(get(server.port(), saveTarget(recordLine(QStringLiteral("COBA"), 500))).body, QByteArray("OK\n"));
+        QCOMPARE(storedRows(server.dbPath()).size(), 3);
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body),
+                 expectedRecords({{"Сова", 500}, {"Сова", 500}, {"Сова", 500}}));
+    }
+
+    void removedRecordStaysRemoved()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray id = newRecordId();
+        const QByteArray target = saveTargetWithId(recordLine(QStringLiteral("Читер"), 999999999), id);
+        QCOMPARE(get(server.port(), target).status, 200);
+        const QList<QByteArray> rows = sqlColumn(server.dbPath(), "SELECT id FROM records");
+        QCOMPARE(rows.size(), 1);
+        QString out;
+        QCOMPARE(server.runCommand({"--remove", QString::fromLatin1(rows[0])}, &out), 0);
+
+        Reply resent = get(server.port(), target);
+        QCOMPARE(resent.status, 200);
+        QCOMPARE(resent.body, "OK " + id + "\n");
+        QCOMPARE(storedRows(server.dbPath()).size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords({}), 3000);
+    }
+
+    // The game settles a record only on a reply that carries the server's mark, so every
+    // reply must carry it, refusals included.
+    void everyReplyIsMarked_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<HeaderList>("headers");
+        QTest::addColumn<QList<QByteArray>>("before"); // targets sent first, from the same address
+        QTest::addColumn<int>("status");
+
+        const QByteArray save = saveTarget(recordLine(QStringLiteral("Anonymous"), 150));
+        const QByteArray withId = saveTargetWithId(recordLine(QStringLiteral("Anonymous"), 160), newRecordId());
+        using T = QList<QByteArray>;
+        QTest::newRow("records.dat") << QByteArray("GET") << kRecordsTarget << HeaderList{} << T{} << 200;
+        QTest::newRow("records.dat not modified")
+            << QByteArray("GET") << kRecordsTarget << HeaderList{{"If-None-Match", "*"}} << T{} << 304;
+        QTest::newRow("HEAD records.dat") << QByteArray("HEAD") << kRecordsTarget << HeaderList{} << T{} << 200;
+        QTest::newRow("the page") << QByteArray("GET") << QByteArray("/") << HeaderList{} << T{} << 200;
+        QTest::newRow("a save") << QByteArray("GET") << save << HeaderList{} << T{} << 200;
+        QTest::newRow("a line sent again") << QByteArray("GET") << save << HeaderList{} << T{save} << 200;
+        QTest::newRow("a save with an id") << QByteArray("GET") << withId << HeaderList{} << T{} << 200;
+        QTest::newRow("a known id") << QByteArray("GET") << withId << HeaderList{} << T{withId} << 200;
+        QTest::newRow("a bad line") << QByteArray("GET") << kSaveTarget + "?Code=x" << HeaderList{} << T{} << 400;
+        QTest::newRow("blanks in the target")
+            << QByteArray("GET") << kSaveTarget + "?Code=a b" << HeaderList{} << T{} << 400;
+        QTest::newRow("a banned name")
+            << QByteArray("GET") << saveTarget(recordLine(QStringLiteral("Злодей"), 5)) << HeaderList{} << T{} << 403;
+        QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/x") << HeaderList{} << T{} << 404;
+        QTest::newRow("wrong method") << QByteArray("POST") << kRecordsTarget << HeaderList{} << T{} << 405;
+        QTest::newRow("a body") << QByteArray("GET") << kRecordsTarget << HeaderList{{"Content-Length", "5"}} << T{} << 413;
+        QTest::newRow("a query over 2 KiB")
+            << QByteArray("GET") << save + "&pad=" + QByteArray(2100, 'a') << HeaderList{} << T{} << 414;
+        QTest::newRow("past the rate limit")
+            << QByteArray("GET") << saveTarget(recordLine(QStringLiteral("Третий"), 3)) << HeaderList{}
+            << T{saveTarget(recordLine(QStringLiteral("Первый"), 1)), saveTarget(recordLine(QStringLiteral("Второй"), 2))}
+            << 429;
+        QTest::newRow("headers over 16 KiB")
+            << QByteArray("GET") << kRecordsTarget << HeaderList{{"X-Big", QByteArray(17 * 1024, 'a')}} << T{} << 431;
+        QTest::newRow("the database refuses")
+            << QByteArray("GET") << saveTarget(recordLine(QStringLiteral("Отказ"), 5)) << HeaderList{} << T{} << 503;
+    }
+
+    void everyReplyIsMarked()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(HeaderList, headers);
+        QFETCH(QList<QByteArray>, before);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("records.sqlite3"));
+        QFile empty(db); // an empty file is an empty database, which the command sets up
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        RecordsServer server(db, {"--rate-burst", "2", "--rate-per-second", "0.001"});
+        QString error;
+        QCOMPARE(server.runCommand({"--ban-name", "Злодей"}), 0);
+        QVERIFY2(execSql(db,
+                         "CREATE TRIGGER refuse_one BEFORE INSERT ON records WHEN NEW.name = 'Отказ' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
+                         &error),
+                 qPrintable(error));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        for (const QByteArray& first : std::as_const(before))
+            QCOMPARE(get(server.port(), first).status, 200);
+
+        Reply reply = send(server.port(), Request{method, target, headers, {}});
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.header("X-Fortaklya-Records"), QByteArray("1"));
+        QCOMPARE(reply.header("X-Content-Type-Options"), QByteArray("nosniff"));
+    }
+
+    void banHoldsAgainstLookAlikes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("withId");
+        QTest::addColumn<int>("status");
+
+        QTest::newRow("the banned name") << QStringLiteral("Сова") << false << 403;
+        QTest::newRow("Latin C") << QStringLiteral("Cова") << false << 403;
+        QTest::newRow("Latin C, o and a") << QStringLiteral("Coвa") << false << 403;
+        QTest::newRow("all Latin") << QStringLiteral("COBA") << false << 403;
+        QTest::newRow("all Latin, with an id") << QStringLiteral("COBA") << true << 403;
+        QTest::newRow("a zero for О, lower case") << QStringLiteral("c0ва") << false << 403;
+        QTest::newRow("another name") << QStringLiteral("Сава") << false << 200;
+        QTest::newRow("a longer name") << QStringLiteral("Совах") << true << 200;
+    }
+
+    void banHoldsAgainstLookAlikes()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, withId);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("records.sqlite3"));
+        QFile empty(db); // an empty file is an empty database, which the command sets up
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        RecordsServer server(db);
+        QCOMPARE(server.runCommand({"--ban-name", "Сова"}), 0);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray line = recordLine(name, 10);
+        Reply reply = get(server.port(), withId ? saveTargetWithId(line, newRecordId()) : saveTarget(line));
+        QCOMPARE(reply.status, status);
+        QCOMPARE(storedRows(server.dbPath()).size(), status == 200 ? 1 : 0);
+    }
+
+    // A database made by the first servers opens and is upgraded where it lies, whoever
+    // opens it first; its bans then hold against look-alikes.
+    void oldDatabaseIsUpgradedInPlace_data()
+    {
+        QTest::addColumn<QStringList>("firstCommand"); // empty: the server opens it first
+        QTest::newRow("by the server") << QStringList{};
+        QTest::newRow("by a moderator's command") << QStringList{"--list"};
+    }
+
+    void oldDatabaseIsUpgradedInPlace()
+    {
+        QFETCH(QStringList, firstCommand);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("records.sqlite3"));
+        QString error;
+        // The tables exactly as the first servers created them, with two bans keyed the
+        // old way (lower case) that become one key now.
+        QFile file(db);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY2(execSql(db, R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE IF NOT EXISTS records (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  name        TEXT    NOT NULL,
+  score       INTEGER NOT NULL CHECK (score > 0),
+  accepted_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS records_rank ON records (score DESC, id);
+CREATE TABLE IF NOT EXISTS banned_names (
+  name_key  TEXT    PRIMARY KEY,
+  name      TEXT    NOT NULL,
+  banned_at INTEGER NOT NULL
+);
+INSERT INTO records (name, score, accepted_at) VALUES ('Лис', 2400, 1700000000), ('Ёж', 1800, 1700000001);
+INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', 'COBA', 1700000003);
+)sql", &error),
+                 qPrintable(error));
+
+        RecordsServer server(db);
+        if (!firstCommand.isEmpty())
+            QCOMPARE(server.runCommand(firstCommand), 0);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(sqlColumn(db, "SELECT version FROM schema_migrations ORDER BY version"),
+                 (QList<QByteArray>{"1", "2", "3", "4"}));
+        QCOMPARE(sqlColumn(db, "SELECT name_key FROM banned_names"), QList<QByteArray>{"СОВА"});
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords({{"Лис", 2400}, {"Ёж", 1800}}));
+
+        for (const QString& lookAlike : {QStringLiteral("Cова"), QStringLiteral("Coвa"), QStringLiteral("COBA")})
+            QCOMPARE(submit(server.port(), lookAlike, 5000), 403);
+        const QByteArray id = newRecordId();
+        const QByteArray game = newRecordId();
+        const QByteArray target = saveTargetWithId(recordLine(QStringLiteral("Маша"), 3000), id, game);
+        QCOMPARE(get(server.port(), target).body, "OK " + id + "\n");
+        QCOMPARE(sqlColumn(db, "SELECT game FROM records ORDER BY id"), (QList<QByteArray>{{}, {}, game}));
+
+        // Once upgraded, a restart runs nothing again and keeps everything.
+        const QList<QByteArray> applied = sqlColumn(db, "SELECT applied_at FROM schema_migrations ORDER BY version");
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(sqlColumn(db, "SELECT applied_at FROM schema_migrations ORDER BY version"), applied);
+        QCOMPARE(get(server.port(), target).body, "OK " + id + "\n");
+        QCOMPARE(storedRows(db).size(), 3);
+        QCOMPARE(submit(server.port(), QStringLiteral("COBA"), 5000), 403);
+    }
+
+    // A newer server may have changed the tables in ways this one would misread.
+    void databaseFromANewerServerIsRefused()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QVERIFY(server.stop(SIGTERM));
+        QString error;
+        QVERIFY2(execSql(server.dbPath(), "INSERT INTO schema_migrations VALUES (999, 0)", &error), qPrintable(error));
+        QVERIFY(!server.start());
+        QVERIFY2(server.log().contains(QStringLiteral("newer fortaklya-records")), qPrintable(server.log()));
+        QString out;
+        QCOMPARE(server.runCommand({"--list"}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("newer fortaklya-records")), qPrintable(out));
     }
 
     void commandLine_data()
