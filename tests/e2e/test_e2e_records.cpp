@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <atomic>
@@ -180,6 +182,67 @@ private slots:
             return;
         }
         QFAIL("no game won its first bet");
+    }
+
+    // The server goes away after the game has read the top ten; the bet is won, the game
+    // quits. At the next start the server is back, and the record is stored once.
+    void a_record_won_while_the_server_is_gone_arrives_once()
+    {
+        if (winning_seed_ == 0)
+            QSKIP("no winning seed was found by the test before");
+        QTemporaryDir home;
+        const QByteArray data_home = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", data_home); });
+        RecordsServer server;
+        QVERIFY(server.start());
+        const QString name = QStringLiteral("Vernulsya");
+        {
+            Game game(x, server.host());
+            QVERIFY(game.start({}, 0.05, winning_seed_));
+            auto start = game.wait_for_window(kStart);
+            QVERIFY(start);
+            game.click(*start, kNameBox);
+            game.type(*start, name);
+            game.key(*start, QStringLiteral("Return"));
+            int menu = 0;
+            const auto table = game.wait_for_table(name, &menu);
+            QVERIFY2(table, "the table window did not show");
+            // The top ten has been read; now the server goes.
+            QTest::qWait(500);
+            server.stop();
+
+            game.click(*table, stake_box(menu));
+            game.type(*table, QStringLiteral("10"));
+            game.click(*table, okay(menu));
+            auto message = game.wait_for_window(kMessage, 60000);
+            QVERIFY2(message, "no result message");
+            game.click(*message, kMessageOkay);
+            QVERIFY(game.window_gone(kMessage));
+            QTest::qWait(2000);
+            game.key(*table, QStringLiteral("ctrl+x"));
+            QVERIFY(game.finished(3000));
+        }
+        const QString outbox = home.path() + QStringLiteral("/fortaklya/unsent-records.txt");
+        QVERIFY2(QFile::exists(outbox), "the record was not kept");
+
+        QVERIFY(server.start());
+        const auto stored_times = [&] { return server.get(kRecordsPath).count(name); };
+        QCOMPARE(stored_times(), 0);
+        for (int run = 0; run < 2; ++run) {
+            Game game(x, server.host());
+            QVERIFY(game.start({}, 0, 5));
+            auto start = game.wait_for_window(kStart);
+            QVERIFY(start);
+            QVERIFY2(wait_until([&] { return stored_times() == 1; }, 15000, 200),
+                     qPrintable(server.get(kRecordsPath)));
+            QVERIFY(wait_until([&] { return !QFile::exists(outbox); }, 5000, 100));
+            QTest::qWait(500);
+            game.close_box(*start);
+            QVERIFY(game.finished(3000));
+            QCOMPARE(stored_times(), 1);
+        }
+        QVERIFY(server.get(kRecordsPath).contains(QStringLiteral(">*<") + name + QStringLiteral(">*<110>*<")));
     }
 
     void the_start_window_shows_at_once_with_a_black_hole()
