@@ -113,6 +113,31 @@ private:
     QList<QByteArray> lines_;
 };
 
+// Types the name into the start window and sits down: the table, once it shows.
+std::optional<Window> sit_down(Game& game, const QString& name, int* menu)
+{
+    const auto start = game.wait_for_window(kStart);
+    if (!start)
+        return std::nullopt;
+    game.click(*start, kNameBox);
+    game.type(*start, name);
+    game.key(*start, QStringLiteral("Return"));
+    return game.wait_for_table(name, menu);
+}
+
+// Stakes 10 on the bot's turn and closes the result message; false when none came.
+bool stake_ten_and_see_the_result(Game& game, const Window& table, int menu)
+{
+    game.click(table, stake_box(menu));
+    game.type(table, QStringLiteral("10"));
+    game.click(table, okay(menu));
+    const auto message = game.wait_for_window(kMessage, 60000);
+    if (!message)
+        return false;
+    game.click(*message, kMessageOkay);
+    return game.window_gone(kMessage);
+}
+
 } // namespace
 
 class TestE2ERecords : public QObject {
@@ -136,23 +161,10 @@ private slots:
         for (std::uint64_t seed = 9; seed <= 48; ++seed) {
             Game game(x, records.host());
             QVERIFY(game.start({}, 0.05, seed));
-            auto start = game.wait_for_window(kStart);
-            QVERIFY(start);
-            game.click(*start, kNameBox);
-            game.type(*start, QStringLiteral("Pobeditel"));
-            game.key(*start, QStringLiteral("Return"));
-
             int menu = 0;
-            const auto table = game.wait_for_table(QStringLiteral("Pobeditel"), &menu);
+            const auto table = sit_down(game, QStringLiteral("Pobeditel"), &menu);
             QVERIFY2(table, "the table window did not show");
-
-            game.click(*table, stake_box(menu));
-            game.type(*table, QStringLiteral("10"));
-            game.click(*table, okay(menu));
-            auto message = game.wait_for_window(kMessage, 60000);
-            QVERIFY2(message, "no result message");
-            game.click(*message, kMessageOkay);
-            QVERIFY(game.window_gone(kMessage));
+            QVERIFY2(stake_ten_and_see_the_result(game, *table, menu), "no result message");
 
             // The record goes out in the background after the message: give it a moment.
             QString file;
@@ -200,25 +212,13 @@ private slots:
         {
             Game game(x, server.host());
             QVERIFY(game.start({}, 0.05, winning_seed_));
-            auto start = game.wait_for_window(kStart);
-            QVERIFY(start);
-            game.click(*start, kNameBox);
-            game.type(*start, name);
-            game.key(*start, QStringLiteral("Return"));
             int menu = 0;
-            const auto table = game.wait_for_table(name, &menu);
+            const auto table = sit_down(game, name, &menu);
             QVERIFY2(table, "the table window did not show");
             // The top ten has been read; now the server goes.
             QTest::qWait(500);
             server.stop();
-
-            game.click(*table, stake_box(menu));
-            game.type(*table, QStringLiteral("10"));
-            game.click(*table, okay(menu));
-            auto message = game.wait_for_window(kMessage, 60000);
-            QVERIFY2(message, "no result message");
-            game.click(*message, kMessageOkay);
-            QVERIFY(game.window_gone(kMessage));
+            QVERIFY2(stake_ten_and_see_the_result(game, *table, menu), "no result message");
             QTest::qWait(2000);
             game.key(*table, QStringLiteral("ctrl+x"));
             QVERIFY(game.finished(3000));
@@ -297,13 +297,7 @@ private slots:
             QVERIFY2(game.window_gone(item.size, 3000), qPrintable(item.key + QStringLiteral(" did not close")));
         }
 
-        game.click(*table, stake_box(menu));
-        game.type(*table, QStringLiteral("10"));
-        game.click(*table, okay(menu));
-        auto message = game.wait_for_window(kMessage, 60000);
-        QVERIFY2(message, "no result message");
-        game.click(*message, kMessageOkay);
-        QVERIFY(game.window_gone(kMessage));
+        QVERIFY2(stake_ten_and_see_the_result(game, *table, menu), "no result message");
 
         const auto saved = [&] {
             for (const QByteArray& line : late.request_lines())
