@@ -3,11 +3,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "core/cp1251.h"
 #include "publish.h"
+#include "request_log.h"
 #include "record_store.h"
 #include "submission.h"
 
@@ -50,6 +54,20 @@ MHD_Response* marked(MHD_Response* r)
         MHD_add_response_header(r, kMarkHeader, kMarkValue);
     }
     return r;
+}
+
+// The library's own complaints (a socket that failed, a connection it had to drop) go to
+// the server's log, one line each, instead of its default of standard error.
+void log_library_error(void*, const char* format, va_list arguments)
+{
+    char text[512];
+    const int length = std::vsnprintf(text, sizeof text, format, arguments);
+    if (length <= 0)
+        return;
+    std::string_view line(text, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    log_line("libmicrohttpd: " + std::string(line));
 }
 
 MHD_Response* text_response(std::string_view text, const char* content_type, bool copy)
@@ -155,11 +173,13 @@ bool RecordsHttp::start(int listen_fd, RecordStore& store, std::string& error)
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
     getsockname(listen_fd, reinterpret_cast<sockaddr*>(&bound), &length);
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_ERROR_LOG;
     if (bound.ss_family == AF_INET6)
         flags |= MHD_USE_IPv6;
     daemon_ = MHD_start_daemon(
         flags, 0, &RecordsHttp::accept_policy, this, &RecordsHttp::handle, this,
+        // First, so that every message of the library reaches it.
+        MHD_OPTION_EXTERNAL_LOGGER, &log_library_error, nullptr,
         MHD_OPTION_LISTEN_SOCKET, listen_fd,
         MHD_OPTION_THREAD_POOL_SIZE, settings_.threads,
         // The library stops accepting at its own limit and leaves the rest waiting in the
