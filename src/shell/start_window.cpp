@@ -110,8 +110,8 @@ void StartWindow::load_the_rest()
         window->setWindowTitle(texts::kGameName);
     }
 
-    if (hooks_.switch_sound_and_music_on)
-        hooks_.switch_sound_and_music_on();
+    if (hooks_.set_sound_and_music_switches)
+        hooks_.set_sound_and_music_switches();
     if (hooks_.play_next_track)
         hooks_.play_next_track();
     if (hooks_.download_top_ten)

@@ -217,6 +217,8 @@ void TableWindow::build_menus()
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Заморочки"));
     options->setObjectName(QStringLiteral("Options"));
+    // A greyed-out switch says why.
+    options->setToolTipsVisible(true);
     sounds_action_ = add(options, "sounds", QStringLiteral("Шорохи"), QKeySequence(Qt::CTRL | Qt::Key_S));
     music_action_ = add(options, "music", QStringLiteral("Музон"), QKeySequence(Qt::CTRL | Qt::Key_M));
     sounds_action_->setCheckable(true);
@@ -230,10 +232,16 @@ void TableWindow::build_menus()
     connect(new_game_action_, &QAction::triggered, this, &TableWindow::start_new_game);
     connect(top_ten_action_, &QAction::triggered, this, [this] { if (hooks_.show_top_ten) hooks_.show_top_ten(); });
     connect(quit_action_, &QAction::triggered, this, &TableWindow::leave_game);
-    // The check mark flips in switch_sounds / switch_music, after the click is played.
+    // The check marks show switches owned elsewhere: the owner turns them, after the click
+    // is played, and sets the marks.
     connect(sounds_action_, &QAction::triggered, this, [this](bool now) {
         sounds_action_->setChecked(!now);
-        switch_sounds();
+        if (hooks_.switch_sounds) {
+            hooks_.switch_sounds();
+            return;
+        }
+        play(Effect::button);
+        sounds_action_->setChecked(!sounds_action_->isChecked());
     });
     connect(music_action_, &QAction::triggered, this, [this](bool now) {
         music_action_->setChecked(!now);
@@ -312,10 +320,12 @@ void TableWindow::start_new_game()
     redraw();
 }
 
-void TableWindow::switch_sounds()
+void TableWindow::disable_sound_switches(const QString& reason)
 {
-    play(Effect::button);
-    sounds_action_->setChecked(!sounds_action_->isChecked());
+    for (QAction* action : {sounds_action_, music_action_}) {
+        action->setEnabled(false);
+        action->setToolTip(reason);
+    }
 }
 
 void TableWindow::leave_game()

@@ -44,6 +44,9 @@ public:
         std::function<void()> show_top_ten;
         std::function<void()> show_rules;
         std::function<void()> show_authors;
+        // "Шорохи" and "Музон" chosen: whoever owns the switches turns them and sets the
+        // check marks. Without a hook the check mark flips by itself.
+        std::function<void()> switch_sounds;
         std::function<void()> switch_music;
         std::function<void()> quit_game;
     };
@@ -85,6 +88,8 @@ public:
     QAction* music_action() const { return music_action_; }
     QAction* rules_action() const { return rules_action_; }
     QAction* authors_action() const { return authors_action_; }
+    // Greys out "Шорохи" and "Музон", their check marks kept, with `reason` as their tooltip.
+    void disable_sound_switches(const QString& reason);
     // The card drawn last.
     QString drawn_card() const { return drawn_; }
 
@@ -113,7 +118,6 @@ private:
     void run_bet(int index);
     void run_player_attempt(int value);
     void run_bot_bet();
-    void switch_sounds();
     void leave_game();
 
     void build_controls();
