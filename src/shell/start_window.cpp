@@ -93,7 +93,7 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     // Enter in the name box reaches keyPressEvent below, which starts the game once.
 
     setTabOrder(start_button_, name_box_);
-    start_button_->setFocus();
+    name_box_->setFocus();
 }
 
 void StartWindow::load_first_frame()
@@ -161,6 +161,15 @@ void StartWindow::paintEvent(QPaintEvent*)
         pictures_ahead_.reset();
         emit first_painted();
     }
+}
+
+void StartWindow::showEvent(QShowEvent* event)
+{
+    // The name is what the window asks for: typed at once, it replaces the hint (or the
+    // name kept from the last game), and Enter goes.
+    name_box_->setFocus(Qt::ActiveWindowFocusReason);
+    name_box_->selectAll();
+    QWidget::showEvent(event);
 }
 
 void StartWindow::hideEvent(QHideEvent* event)
