@@ -160,6 +160,18 @@ void TableWindow::build_controls()
     stake_button_->setAccessibleDescription(stake_button_->toolTip());
     connect(stake_box_, &QLineEdit::returnPressed, this, &TableWindow::stake_box_entered);
 
+    new_game_button_ = new QPushButton(QStringLiteral("Заново"), table_);
+    new_game_button_->setObjectName(QStringLiteral("cmd_new_game"));
+    new_game_button_->setGeometry(stake_button_->geometry());
+    new_game_button_->setFont(stake_button_->font());
+    new_game_button_->setStyleSheet(QString::fromLatin1(kYellowButton));
+    new_game_button_->setAccessibleDescription(QStringLiteral("Начать новую игру с банком 100"));
+    new_game_button_->setToolTip(QStringLiteral("Начать новую игру с банком 100 (Ctrl+N)"));
+    // Enter presses it too, as Space does.
+    new_game_button_->setAutoDefault(true);
+    new_game_button_->hide();
+    connect(new_game_button_, &QPushButton::clicked, this, [this] { new_game_action_->trigger(); });
+
     QFont value_font = layout_font("Arial Black", 9.75);
     value_font.setWeight(QFont::Black);
     for (int i = 0; i < 12; ++i) {
@@ -185,9 +197,10 @@ void TableWindow::build_controls()
         "QLineEdit { background: #C0FFFF; color: #1A1A1A; border: 1px solid #5A8C8C; }"));
     bank_box_->setAccessibleName(QStringLiteral("Банк"));
 
-    // Tab order as laid out: stake box, okay, then the value buttons.
+    // Tab order as laid out: stake box, okay (or «Заново» in its place), then the value buttons.
     setTabOrder(stake_box_, stake_button_);
-    QWidget* previous = stake_button_;
+    setTabOrder(stake_button_, new_game_button_);
+    QWidget* previous = new_game_button_;
     for (QPushButton* button : value_buttons_) {
         setTabOrder(previous, button);
         previous = button;
@@ -315,6 +328,13 @@ void TableWindow::start_new_game()
     stake_box_->setText(texts::kStakeHint);
     set_cross_visible(false);
     set_value_buttons_visible(false);
+    // Okay is back in its place, and the keyboard in the stake box, ready to be typed over.
+    new_game_button_->hide();
+    stake_button_->show();
+    stake_button_->setEnabled(true);
+    stake_box_->setEnabled(true);
+    stake_box_->setFocus(Qt::OtherFocusReason);
+    stake_box_->selectAll();
     choose_background();
     shuffle();
     redraw();
