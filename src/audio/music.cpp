@@ -5,7 +5,6 @@
 #include <bitset>
 
 #include "audio/music_player.h"
-#include "audio/sound.h"
 #include "core/random.h"
 #include "ui/state.h"
 
@@ -15,8 +14,8 @@ namespace {
 constexpr int kTracks = 8;
 }
 
-Music::Music(ProgramState& main, Rng& rng, MusicPlayer& player, Sound& sound, QObject* parent)
-    : QObject(parent), main_(main), rng_(rng), player_(player), sound_(sound)
+Music::Music(ProgramState& main, Rng& rng, MusicPlayer& player, QObject* parent)
+    : QObject(parent), main_(main), rng_(rng), player_(player)
 {
     connect(&player_, &MusicPlayer::status_updated, this, &Music::track_status_changed);
 }
@@ -55,14 +54,14 @@ void Music::track_status_changed()
     play_next_track();
 }
 
-void Music::switch_music()
+void Music::switched(bool on)
 {
-    sound_.play(Effect::button);
-    if (!switch_)
-        return;
-    switch_->setChecked(!switch_->isChecked());
-    // Switching on carries on with the open track rather than choosing a new one.
-    player_.command(switch_->isChecked() ? QStringLiteral("play") : QStringLiteral("stop"));
+    if (!on)
+        player_.command(QStringLiteral("stop"));
+    else if (player_.is_open())
+        player_.command(QStringLiteral("play"));
+    else
+        play_next_track();
 }
 
 } // namespace fortaklya

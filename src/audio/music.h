@@ -8,21 +8,21 @@ namespace fortaklya {
 
 class MusicPlayer;
 class Rng;
-class Sound;
 struct ProgramState;
 
 // Background music: random tracks one after another, never the same twice in a row.
 class Music : public QObject {
     Q_OBJECT
 public:
-    Music(ProgramState& main, Rng& rng, MusicPlayer& player, Sound& sound, QObject* parent = nullptr);
+    Music(ProgramState& main, Rng& rng, MusicPlayer& player, QObject* parent = nullptr);
 
     void set_switch(QAction* music) { switch_ = music; }
     // Chooses the next track and starts it when music is on; a track that will not open
     // is passed over for another.
     void play_next_track();
-    // The menu item "Музон".
-    void switch_music();
+    // The "Музон" switch has just been turned: off stops the music where it is; on carries
+    // on with the open track, or chooses one when none is open (music was off at the start).
+    void switched(bool on);
     // The track opened last, and the one being chosen and played (01 to 08); both 1
     // until the first track, so the first is never 01.
     int previous_track() const { return previous_track_; }
@@ -35,7 +35,6 @@ private:
     ProgramState& main_;
     Rng& rng_;
     MusicPlayer& player_;
-    Sound& sound_;
     QPointer<QAction> switch_;
     int previous_track_ = 1;
     int current_track_ = 1;

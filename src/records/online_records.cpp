@@ -8,6 +8,7 @@
 #include "core/record_delivery.h"
 #include "core/record_line.h"
 #include "records/internet_transfer.h"
+#include "records/network.h"
 #include "records/record_outbox.h"
 #include "records/top_ten_window.h"
 #include "ui/state.h"
@@ -21,6 +22,9 @@ const QString kFailureTitle = QStringLiteral("Внимание!");
 // Two lines in the box.
 const QString kFailureText = QStringLiteral("Невозможно загрузить результаты!\n"
                                             "Проверьте соединение с Интернет или повторите операцию позже...");
+// Without the network module no connection would help.
+const QString kNoNetworkModuleText = QStringLiteral("Невозможно загрузить результаты!\n"
+                                                    "Сетевой модуль игры не найден");
 
 QString from_view(std::string_view text)
 {
@@ -119,7 +123,7 @@ void OnlineRecords::show_records(const QString& body)
             top_ten_window_.score_label(i)->setText(QStringLiteral(" "));
         }
         if (message_box)
-            message_box(QMessageBox::Critical, kFailureTitle, kFailureText);
+            message_box(QMessageBox::Critical, kFailureTitle, network() ? kFailureText : kNoNetworkModuleText);
         emit records_shown();
         return;
     }

@@ -1,9 +1,11 @@
 #include "records/top_ten_window.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
 
 #include "ui/paper.h"
 #include "ui/scale.h"
@@ -16,10 +18,46 @@ namespace {
 constexpr int kRowTop = 600;
 constexpr int kRowStep = 360;
 
+// A name from another player may be longer than its cell: it ends with "…" there, and its
+// tooltip (and its text, which a screen reader reads) has it whole.
+class NameLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QString shown = shown_text();
+        style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+        set_whole_name_tip(shown);
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            set_whole_name_tip(shown_text());
+        return QLabel::event(event);
+    }
+
+private:
+    QString shown_text() const
+    {
+        return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    }
+    void set_whole_name_tip(const QString& shown)
+    {
+        const QString tip = shown == text() ? QString() : text();
+        if (toolTip() != tip)
+            setToolTip(tip);
+    }
+};
+
+template <typename Label = QLabel>
 QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& rect,
                    const QFont& font, Qt::Alignment alignment, const QString& description)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new Label(text, parent);
     label->setObjectName(name);
     label->setGeometry(rect);
     label->setFont(font);
@@ -55,18 +93,20 @@ TopTenWindow::TopTenWindow(QWidget* parent)
         const int top = kRowTop + kRowStep * i;
         const QString place = QString::number(i + 1);
         name_labels_[static_cast<std::size_t>(i)] =
-            make_label(this, QStringLiteral("LblName(%1)").arg(i), QStringLiteral("Нет данных..."),
+            make_label<NameLabel>(this, QStringLiteral("LblName(%1)").arg(i), QStringLiteral("Нет данных..."),
                        twips(120, top, 4245, 375), layout_font("Comic Sans MS", 9.75),
                        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Игрок на месте ") + place);
+        // Blank until a download has told it.
         score_labels_[static_cast<std::size_t>(i)] =
-            make_label(this, QStringLiteral("LblScore(%1)").arg(i), QStringLiteral("000000"),
+            make_label(this, QStringLiteral("LblScore(%1)").arg(i), QString(),
                        twips(4320, top, 1215, 375), layout_font("Comic Sans MS", 9.75),
                        Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Очки на месте ") + place);
     }
 
-    // Below the last row, beside the button, so the rows never move.
+    // Below the last row, beside the button, so the rows never move; it ends short of the
+    // suit in the paper's corner, and the zoom keeps it there.
     refresh_label_ = make_label(this, QStringLiteral("LblRefresh"), QStringLiteral("Обновляется..."),
-                              twips(3480, 4200, 2160, 375), layout_font("Comic Sans MS", 9.75),
+                              twips(3480, 4200, 1860, 375), layout_font("Comic Sans MS", 9.75),
                               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Горячая десятка обновляется"));
     refresh_label_->hide();
 

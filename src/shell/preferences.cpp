@@ -1,11 +1,14 @@
 #include "shell/preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QMap>
 #include <cmath>
+#include <cstdio>
 
 namespace fortaklya {
 
@@ -41,7 +44,11 @@ QString Preferences::usual_file()
     return folder + QStringLiteral("/fortaklya/fortaklya.conf");
 }
 
-Preferences::Preferences(QString file) : file_(std::move(file)) {}
+Preferences::Preferences(QString file, QObject* parent) : QObject(parent), file_(std::move(file))
+{
+    sounds_ = as_switch(read("sounds")).value_or(true);
+    music_ = as_switch(read("music")).value_or(true);
+}
 
 QVariant Preferences::read(const char* key) const
 {
@@ -55,40 +62,62 @@ void Preferences::write(const char* key, const QVariant& value)
 {
     if (file_.isEmpty())
         return;
-    // A damaged file is rewritten with what could be read of it; one too large to read
-    // is replaced.
-    if (oversized(file_))
-        QFile::remove(file_);
-    QDir().mkpath(QFileInfo(file_).absolutePath());
-    QSettings settings(file_, QSettings::IniFormat);
+    const QFileInfo info(file_);
+    if (info.isDir() && !info.isSymLink()) {
+        // Not ours to remove; said once, not at every change of a switch.
+        if (!folder_reported_)
+            qWarning("fortaklya: preferences are not kept: %s is a folder", qPrintable(file_));
+        folder_reported_ = true;
+        return;
+    }
+    // Only what reads as sound goes into the new file: a damaged one loses its junk here.
+    QMap<QString, QVariant> values{{QStringLiteral("sounds"), sounds_}, {QStringLiteral("music"), music_}};
+    if (const std::optional<double> kept = scale())
+        values.insert(QStringLiteral("scale"), QString::number(*kept, 'g', 6));
+    if (const QString name = last_name(); !name.isEmpty())
+        values.insert(QStringLiteral("name"), name);
     if (value.isValid())
-        settings.setValue(QLatin1String(key), value);
+        values.insert(QLatin1String(key), value);
     else
-        settings.remove(QLatin1String(key));
-    // Now, not at exit: the game ends its process without running destructors.
-    settings.sync();
-}
+        values.remove(QLatin1String(key));
 
-bool Preferences::sounds() const
-{
-    return as_switch(read("sounds")).value_or(true);
+    if (!QDir().mkpath(info.absolutePath()))
+        return;
+    // Written beside it and renamed into its place: rename() replaces a symbolic link
+    // instead of writing through it (as QSaveFile would), and no reader sees half a file.
+    const QString written = QStringLiteral("%1.%2.new").arg(file_).arg(QCoreApplication::applicationPid());
+    {
+        QSettings settings(written, QSettings::IniFormat);
+        settings.clear();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        // Now, not at exit: the game ends its process without running destructors.
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            QFile::remove(written);
+            return;
+        }
+    }
+    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(file_).constData()) != 0)
+        QFile::remove(written);
 }
 
 void Preferences::set_sounds(bool on)
 {
-    if (as_switch(read("sounds")) != on)
-        write("sounds", on);
-}
-
-bool Preferences::music() const
-{
-    return as_switch(read("music")).value_or(true);
+    if (sounds_ == on)
+        return;
+    sounds_ = on;
+    write("sounds", on);
+    emit sounds_changed(on);
 }
 
 void Preferences::set_music(bool on)
 {
-    if (as_switch(read("music")) != on)
-        write("music", on);
+    if (music_ == on)
+        return;
+    music_ = on;
+    write("music", on);
+    emit music_changed(on);
 }
 
 std::optional<double> Preferences::scale() const

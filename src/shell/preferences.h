@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -8,22 +9,28 @@ namespace fortaklya {
 // The player's preferences, kept between runs: the sound and music switches, the
 // table's scale and the last name entered. Every read falls back to the default when
 // the file is missing, damaged or unreadable, and every write is best effort: a file
-// that cannot be written never stops the game. Each call reads or writes the file
-// afresh, so two games at once see each other's changes and nothing waits for exit.
-class Preferences {
+// that cannot be written never stops the game.
+//
+// The two switches are owned here for the whole run: read once from the file, changed
+// only through set_sounds / set_music, which say so; the menu's check marks and the
+// players follow. The scale and the name are read from the file afresh at each call, so
+// two games at once see each other's choices.
+class Preferences : public QObject {
+    Q_OBJECT
 public:
     // The desktop's usual place: $XDG_CONFIG_HOME/fortaklya/fortaklya.conf.
     static QString usual_file();
 
-    // `file` empty keeps nothing: reads give the defaults and writes are dropped.
-    explicit Preferences(QString file = {});
+    // `file` empty keeps nothing: the switches live for this run only, the other reads
+    // give the defaults and writes are dropped.
+    explicit Preferences(QString file = {}, QObject* parent = nullptr);
 
     bool keeps_anything() const { return !file_.isEmpty(); }
     QString file() const { return file_; }
 
-    bool sounds() const;                  // default: on
+    bool sounds() const { return sounds_; } // default: on
     void set_sounds(bool on);
-    bool music() const;                   // default: on
+    bool music() const { return music_; }   // default: on
     void set_music(bool on);
     // The table's scale factor; nullopt (absent or not a sensible number): fit the screen.
     std::optional<double> scale() const;
@@ -35,11 +42,20 @@ public:
     static constexpr double kMinScale = 0.5;
     static constexpr double kMaxScale = 8;
 
+signals:
+    void sounds_changed(bool on);
+    void music_changed(bool on);
+
 private:
     QVariant read(const char* key) const;
+    // Writes the whole file afresh from what is known to be sound, with `key` set to
+    // `value` (removed when invalid): whatever else the old file held is gone.
     void write(const char* key, const QVariant& value);
 
     QString file_;
+    bool sounds_ = true;
+    bool music_ = true;
+    bool folder_reported_ = false;
 };
 
 } // namespace fortaklya

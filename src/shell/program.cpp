@@ -15,6 +15,7 @@
 #include "audio/music.h"
 #include "audio/music_player.h"
 #include "audio/sound.h"
+#include "audio/sound_outputs.h"
 #include "help/authors_window.h"
 #include "help/rules_window.h"
 #include "records/internet_transfer.h"
@@ -70,7 +71,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
     make_scale(settings);
     start_window_ = std::make_unique<StartWindow>(main, rng, scale_->factor());
     scale_->add_window(start_window_.get());
-    music_ = std::make_unique<Music>(main, rng, *start_window_->music_player(), *sound_);
+    music_ = std::make_unique<Music>(main, rng, *start_window_->music_player());
     start_window_->set_hooks(start_hooks());
     if (const QString name = preferences_.last_name(); !name.isEmpty())
         start_window_->name_box()->setText(name);
@@ -103,10 +104,15 @@ void Program::make_windows()
             settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
         if (const auto setup = RecordsServerLauncher::find(*listen, main.program_folder))
             records_server_ = new RecordsServerLauncher(*setup, this);
+    // The preferences own the two switches; the check marks show them and the players read
+    // the check marks.
     sound_->set_switch(table_window_->sounds_action());
     music_->set_switch(table_window_->music_action());
-    connect(table_window_->sounds_action(), &QAction::toggled, this, [this](bool on) { preferences_.set_sounds(on); });
-    connect(table_window_->music_action(), &QAction::toggled, this, [this](bool on) { preferences_.set_music(on); });
+    connect(&preferences_, &Preferences::sounds_changed, table_window_->sounds_action(), &QAction::setChecked);
+    connect(&preferences_, &Preferences::music_changed, music_.get(), [this](bool on) {
+        table_window_->music_action()->setChecked(on);
+        music_->switched(on);
+    });
 
     TableWindow::Hooks table_hooks;
     table_hooks.play = play;
@@ -121,7 +127,15 @@ void Program::make_windows()
         play(Effect::button);
         authors_window_->exec();
     };
-    table_hooks.switch_music = [this] { music_->switch_music(); };
+    // The click is heard when effects are on before the switch turns.
+    table_hooks.switch_sounds = [this, play] {
+        play(Effect::button);
+        preferences_.set_sounds(!preferences_.sounds());
+    };
+    table_hooks.switch_music = [this, play] {
+        play(Effect::button);
+        preferences_.set_music(!preferences_.music());
+    };
     table_hooks.quit_game = [this] { quit_game(); };
     table_window_->set_hooks(table_hooks);
 
@@ -148,9 +162,13 @@ StartWindow::Hooks Program::start_hooks()
             {records_text_window_.get(), {}},
             {authors_window_, [this] { authors_window_->load(); }},
         };
-    hooks.switch_sound_and_music_on = [this] {
+    hooks.set_sound_and_music_switches = [this] {
         table_window_->sounds_action()->setChecked(preferences_.sounds());
         table_window_->music_action()->setChecked(preferences_.music());
+        // Switches that could turn nothing on would lie; the kept choice stays for a game
+        // that has its sound module.
+        if (!sound_outputs())
+            table_window_->disable_sound_switches(QStringLiteral("Звук недоступен: нет звукового модуля"));
     };
     hooks.play_next_track = [this] { music_->play_next_track(); };
     hooks.download_top_ten = [this] {

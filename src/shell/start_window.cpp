@@ -93,7 +93,7 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     // Enter in the name box reaches keyPressEvent below, which starts the game once.
 
     setTabOrder(start_button_, name_box_);
-    start_button_->setFocus();
+    name_box_->setFocus();
 }
 
 void StartWindow::load_first_frame()
@@ -110,8 +110,8 @@ void StartWindow::load_the_rest()
         window->setWindowTitle(texts::kGameName);
     }
 
-    if (hooks_.switch_sound_and_music_on)
-        hooks_.switch_sound_and_music_on();
+    if (hooks_.set_sound_and_music_switches)
+        hooks_.set_sound_and_music_switches();
     if (hooks_.play_next_track)
         hooks_.play_next_track();
     if (hooks_.download_top_ten)
@@ -161,6 +161,15 @@ void StartWindow::paintEvent(QPaintEvent*)
         pictures_ahead_.reset();
         emit first_painted();
     }
+}
+
+void StartWindow::showEvent(QShowEvent* event)
+{
+    // The name is what the window asks for: typed at once, it replaces the hint (or the
+    // name kept from the last game), and Enter goes.
+    name_box_->setFocus(Qt::ActiveWindowFocusReason);
+    name_box_->selectAll();
+    QWidget::showEvent(event);
 }
 
 void StartWindow::hideEvent(QHideEvent* event)

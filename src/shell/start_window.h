@@ -28,7 +28,7 @@ public:
     struct Hooks {
         // Every window in caption order, each with its own load (may be empty).
         std::vector<std::pair<QWidget*, std::function<void()>>> windows;
-        std::function<void()> switch_sound_and_music_on;
+        std::function<void()> set_sound_and_music_switches;
         std::function<void()> play_next_track;
         std::function<void()> download_top_ten;
         std::function<void(Effect effect)> play;
@@ -63,6 +63,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -114,7 +114,7 @@ void TableWindow::stake_accepted()
         typed_stake_ = read_stake();
     stake_box_->setEnabled(false);
     run_bet(-1);
-    focus_next_input(-1);
+    go_on_after_bet(-1);
 }
 
 void TableWindow::value_button_clicked(int index)
@@ -127,11 +127,15 @@ void TableWindow::value_button_clicked(int index)
     set_value_buttons_enabled(false);
     stake_box_->setEnabled(false);
     run_bet(index);
-    focus_next_input(index);
+    go_on_after_bet(index);
 }
 
-void TableWindow::focus_next_input(int index)
+void TableWindow::go_on_after_bet(int index)
 {
+    if (game_.bank() == 0 && !game_.bet_open()) {
+        offer_new_game();
+        return;
+    }
     // The keyboard goes on where the game does: the value keys in the player's turn (on
     // the button just pressed), the stake box in the bot's.
     QPushButton* value = value_buttons_[index < 0 ? 0 : index];
@@ -141,6 +145,16 @@ void TableWindow::focus_next_input(int index)
         stake_box_->setFocus(Qt::OtherFocusReason);
         stake_box_->selectAll();
     }
+}
+
+void TableWindow::offer_new_game()
+{
+    stake_button_->hide();
+    stake_box_->setEnabled(false);
+    set_value_buttons_visible(false);
+    new_game_button_->show();
+    new_game_button_->setEnabled(true);
+    new_game_button_->setFocus(Qt::OtherFocusReason);
 }
 
 void TableWindow::run_bet(int index)

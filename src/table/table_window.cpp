@@ -160,6 +160,18 @@ void TableWindow::build_controls()
     stake_button_->setAccessibleDescription(stake_button_->toolTip());
     connect(stake_box_, &QLineEdit::returnPressed, this, &TableWindow::stake_box_entered);
 
+    new_game_button_ = new QPushButton(QStringLiteral("Заново"), table_);
+    new_game_button_->setObjectName(QStringLiteral("cmd_new_game"));
+    new_game_button_->setGeometry(stake_button_->geometry());
+    new_game_button_->setFont(stake_button_->font());
+    new_game_button_->setStyleSheet(QString::fromLatin1(kYellowButton));
+    new_game_button_->setAccessibleDescription(QStringLiteral("Начать новую игру с банком 100"));
+    new_game_button_->setToolTip(QStringLiteral("Начать новую игру с банком 100 (Ctrl+N)"));
+    // Enter presses it too, as Space does.
+    new_game_button_->setAutoDefault(true);
+    new_game_button_->hide();
+    connect(new_game_button_, &QPushButton::clicked, this, [this] { new_game_action_->trigger(); });
+
     QFont value_font = layout_font("Arial Black", 9.75);
     value_font.setWeight(QFont::Black);
     for (int i = 0; i < 12; ++i) {
@@ -185,9 +197,10 @@ void TableWindow::build_controls()
         "QLineEdit { background: #C0FFFF; color: #1A1A1A; border: 1px solid #5A8C8C; }"));
     bank_box_->setAccessibleName(QStringLiteral("Банк"));
 
-    // Tab order as laid out: stake box, okay, then the value buttons.
+    // Tab order as laid out: stake box, okay (or «Заново» in its place), then the value buttons.
     setTabOrder(stake_box_, stake_button_);
-    QWidget* previous = stake_button_;
+    setTabOrder(stake_button_, new_game_button_);
+    QWidget* previous = new_game_button_;
     for (QPushButton* button : value_buttons_) {
         setTabOrder(previous, button);
         previous = button;
@@ -217,6 +230,8 @@ void TableWindow::build_menus()
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Заморочки"));
     options->setObjectName(QStringLiteral("Options"));
+    // A greyed-out switch says why.
+    options->setToolTipsVisible(true);
     sounds_action_ = add(options, "sounds", QStringLiteral("Шорохи"), QKeySequence(Qt::CTRL | Qt::Key_S));
     music_action_ = add(options, "music", QStringLiteral("Музон"), QKeySequence(Qt::CTRL | Qt::Key_M));
     sounds_action_->setCheckable(true);
@@ -230,10 +245,16 @@ void TableWindow::build_menus()
     connect(new_game_action_, &QAction::triggered, this, &TableWindow::start_new_game);
     connect(top_ten_action_, &QAction::triggered, this, [this] { if (hooks_.show_top_ten) hooks_.show_top_ten(); });
     connect(quit_action_, &QAction::triggered, this, &TableWindow::leave_game);
-    // The check mark flips in switch_sounds / switch_music, after the click is played.
+    // The check marks show switches owned elsewhere: the owner turns them, after the click
+    // is played, and sets the marks.
     connect(sounds_action_, &QAction::triggered, this, [this](bool now) {
         sounds_action_->setChecked(!now);
-        switch_sounds();
+        if (hooks_.switch_sounds) {
+            hooks_.switch_sounds();
+            return;
+        }
+        play(Effect::button);
+        sounds_action_->setChecked(!sounds_action_->isChecked());
     });
     connect(music_action_, &QAction::triggered, this, [this](bool now) {
         music_action_->setChecked(!now);
@@ -307,15 +328,24 @@ void TableWindow::start_new_game()
     stake_box_->setText(texts::kStakeHint);
     set_cross_visible(false);
     set_value_buttons_visible(false);
+    // Okay is back in its place, and the keyboard in the stake box, ready to be typed over.
+    new_game_button_->hide();
+    stake_button_->show();
+    stake_button_->setEnabled(true);
+    stake_box_->setEnabled(true);
+    stake_box_->setFocus(Qt::OtherFocusReason);
+    stake_box_->selectAll();
     choose_background();
     shuffle();
     redraw();
 }
 
-void TableWindow::switch_sounds()
+void TableWindow::disable_sound_switches(const QString& reason)
 {
-    play(Effect::button);
-    sounds_action_->setChecked(!sounds_action_->isChecked());
+    for (QAction* action : {sounds_action_, music_action_}) {
+        action->setEnabled(false);
+        action->setToolTip(reason);
+    }
 }
 
 void TableWindow::leave_game()

@@ -44,6 +44,9 @@ public:
         std::function<void()> show_top_ten;
         std::function<void()> show_rules;
         std::function<void()> show_authors;
+        // "Шорохи" and "Музон" chosen: whoever owns the switches turns them and sets the
+        // check marks. Without a hook the check mark flips by itself.
+        std::function<void()> switch_sounds;
         std::function<void()> switch_music;
         std::function<void()> quit_game;
     };
@@ -76,6 +79,8 @@ public:
     QLabel* attempt_label() const { return attempt_label_; }
     QLineEdit* stake_box() const { return stake_box_; }
     QPushButton* stake_button() const { return stake_button_; }
+    // «Заново», in okay's place while the bank is spent.
+    QPushButton* new_game_button() const { return new_game_button_; }
     QPushButton* value_button(int i) const { return value_buttons_[i]; }
     QLineEdit* bank_box() const { return bank_box_; }
     QAction* new_game_action() const { return new_game_action_; }
@@ -85,6 +90,8 @@ public:
     QAction* music_action() const { return music_action_; }
     QAction* rules_action() const { return rules_action_; }
     QAction* authors_action() const { return authors_action_; }
+    // Greys out "Шорохи" and "Музон", their check marks kept, with `reason` as their tooltip.
+    void disable_sound_switches(const QString& reason);
     // The card drawn last.
     QString drawn_card() const { return drawn_; }
 
@@ -113,7 +120,6 @@ private:
     void run_bet(int index);
     void run_player_attempt(int value);
     void run_bot_bet();
-    void switch_sounds();
     void leave_game();
 
     void build_controls();
@@ -126,7 +132,11 @@ private:
     void set_cross_visible(bool visible);
     void show_back();
     double read_stake() const;
-    void focus_next_input(int index);
+    // After a bet the keyboard goes where the game goes on: the value buttons, the stake box,
+    // or «Заново» once the bank is spent.
+    void go_on_after_bet(int index);
+    // With the bank spent, «Заново» takes okay's place and the keyboard: nothing else is left.
+    void offer_new_game();
 
     // Steps shared by both turns.
     void present_draw(const Dealer::Card& card);
@@ -155,6 +165,7 @@ private:
     QLabel* attempt_label_ = nullptr;
     QLineEdit* stake_box_ = nullptr;
     QPushButton* stake_button_ = nullptr;
+    QPushButton* new_game_button_ = nullptr;
     std::array<QPushButton*, 12> value_buttons_{};
     QLineEdit* bank_box_ = nullptr;
     QAction* new_game_action_ = nullptr;

@@ -6,9 +6,18 @@
 
 namespace fortaklya {
 
+// Why the file at `path` is no whole ELF object that this machine could load, or empty when
+// it is one. Only the ELF header and the program headers are read, never the sections, so
+// a module stripped by packaging tools passes; one cut short or damaged (a segment ending
+// past the end of the file) is refused before the system's loader maps it and dies of it.
+QString elf_damage(const QString& path);
+
 // The function `entry` of the module `name` ("fortaklya-sound" for libfortaklya-sound.so),
-// looked for beside the executable first, then wherever the system finds libraries (the
-// tests link the modules). Null when it cannot be had; `error` then says why.
+// looked for in `folder` first, then wherever the system finds libraries (the tests link
+// the modules). A damaged file in `folder` is refused and nothing else is tried. Null when
+// it cannot be had; `error` then says why.
+void* module_entry(const QString& folder, const QString& name, const char* entry, QString* error);
+// The same, beside the executable.
 void* module_entry(const QString& name, const char* entry, QString* error);
 
 // What the module's entry `T* entry()` returns; null when the module cannot be had, said on

@@ -8,6 +8,12 @@
 
 namespace fortaklya {
 
+QList<QRect> card_paper_suit_places(QRect area)
+{
+    return {QRect(area.left() + 10, area.top() + 8, 16, 16), QRect(area.right() - 25, area.top() + 8, 16, 16),
+            QRect(area.left() + 10, area.bottom() - 23, 16, 16), QRect(area.right() - 25, area.bottom() - 23, 16, 16)};
+}
+
 void paint_card_paper(QPainter& painter, QRect area, bool suits_in_corners)
 {
     painter.save();
@@ -41,10 +47,7 @@ void paint_card_paper(QPainter& painter, QRect area, bool suits_in_corners)
                              QStringLiteral("♦")};
     const QColor inks[] = {QColor(0x2B, 0x2B, 0x2B), QColor(0xB0, 0x24, 0x24), QColor(0x2B, 0x2B, 0x2B),
                            QColor(0xB0, 0x24, 0x24)};
-    const QRect corners[] = {QRect(area.left() + 10, area.top() + 8, 16, 16),
-                             QRect(area.right() - 25, area.top() + 8, 16, 16),
-                             QRect(area.left() + 10, area.bottom() - 23, 16, 16),
-                             QRect(area.right() - 25, area.bottom() - 23, 16, 16)};
+    const QList<QRect> corners = card_paper_suit_places(area);
     for (int k = 0; k < 4; ++k) {
         painter.setPen(inks[k]);
         painter.drawText(corners[k], Qt::AlignCenter, marks[k]);

@@ -1,8 +1,10 @@
 // Listens to the game: a private sound server with a null sink, its monitor recorded
-// while the game plays an effect, starts its music, and has "Музон" switched off and on.
+// while the game plays an effect, starts its music, and has "Музон" switched off and on,
+// also in a game that starts with both switches kept off by the one before.
 #include <QAction>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -14,6 +16,7 @@
 #include "audio/sound.h"
 #include "records/online_records.h"
 #include "shell/program.h"
+#include "shell/settings.h"
 #include "shell/start_window.h"
 #include "support/sound_server.h"
 #include "support/test_program.h"
@@ -108,6 +111,78 @@ private slots:
         QVERIFY2(resumed > -40, qPrintable(report));
     }
 
+    // «Музон» and «Шорохи» switched off in one game and kept; the next game starts silent
+    // and opens no track. Switched on there, a track is opened and heard, and so are effects.
+    void switched_off_in_an_earlier_game_then_on()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_HOME"); });
+        {
+            auto earlier = start_keeping_preferences();
+            QVERIFY(earlier);
+            earlier->start_window()->start_button()->click();
+            earlier->table_window()->music_action()->trigger();
+            earlier->table_window()->sounds_action()->trigger();
+            QVERIFY(!earlier->preferences().music() && !earlier->preferences().sounds());
+        }
+
+        pcm_.clear();
+        QProcess recorder;
+        recorder.setProcessEnvironment(env_);
+        connect(&recorder, &QProcess::readyReadStandardOutput, this, [&] { pcm_ += recorder.readAllStandardOutput(); });
+        recorder.start(QStringLiteral("parecord"),
+                       {QStringLiteral("--raw"), QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
+                        QStringLiteral("test.monitor"), QStringLiteral("--format=s16le"),
+                        QStringLiteral("--rate=44100"), QStringLiteral("--channels=1")});
+        QVERIFY(recorder.waitForStarted(5000));
+        wait_recorded(0.5);
+
+        auto program = start_keeping_preferences();
+        QVERIFY(program);
+        MusicPlayer* player = program->start_window()->music_player();
+        TableWindow* table = program->table_window();
+        QVERIFY(!table->music_action()->isChecked());
+        QVERIFY(!table->sounds_action()->isChecked());
+        QVERIFY(!player->is_open());
+        program->start_window()->start_button()->click();
+        const double silent = now();
+        wait_recorded(silent + 2.0);
+
+        const double on = now();
+        table->music_action()->trigger();
+        QVERIFY(table->music_action()->isChecked());
+        QVERIFY(player->is_open());
+        QVERIFY(player->file_name().contains(QStringLiteral("/music/")));
+        wait_recorded(on + 3.0);
+        // Music stays on: the effect is heard over it, so measure it apart from the music.
+        table->music_action()->trigger();
+        const double quiet = now();
+        wait_recorded(quiet + 1.5);
+        table->sounds_action()->trigger();
+        QVERIFY(table->sounds_action()->isChecked());
+        const double fx = now();
+        program->sound().play(Effect::ring);
+        wait_recorded(fx + 1.5);
+        recorder.terminate();
+        recorder.waitForFinished(3000);
+
+        const double before = level(silent + 0.3, silent + 2.0);
+        const double music = level(on + 1.0, on + 3.0);
+        const double bell = loudest(fx, fx + 1.4);
+        const QString report = QStringLiteral("dBFS: kept off %1, after «Музон» %2, bell after «Шорохи» %3")
+                                   .arg(before).arg(music).arg(bell);
+        qInfo().noquote() << report;
+        QVERIFY2(before < -70, qPrintable(report));
+        QVERIFY2(music > -40, qPrintable(report));
+        QVERIFY2(bell > -30, qPrintable(report));
+        // And the next game starts with them on.
+        program.reset();
+        auto next = start_keeping_preferences();
+        QVERIFY(next->table_window()->sounds_action()->isChecked());
+        QVERIFY(!next->table_window()->music_action()->isChecked());
+    }
+
     // A new effect cuts off the one still sounding: a long low tone, then after half a
     // second a short high one, and after that silence, not the rest of the long tone.
     // A file that is no PCM WAV stays silent and breaks nothing.
@@ -155,6 +230,25 @@ private slots:
     }
 
 private:
+    // The program as main() makes it, keeping its preferences under XDG_CONFIG_HOME.
+    static std::unique_ptr<Program> start_keeping_preferences()
+    {
+        QString error;
+        int exit_code = 0;
+        const auto settings = Settings::parse({QStringLiteral("fortaklya"), QStringLiteral("--records-host"),
+                                               QStringLiteral("127.0.0.1:1"), QStringLiteral("--pause-scale"),
+                                               QStringLiteral("0"), QStringLiteral("--seed"), QStringLiteral("11")},
+                                              &error, &exit_code);
+        if (!settings)
+            return nullptr;
+        auto program = std::make_unique<Program>(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        program->end_process = [] {};
+        program->start_at_once();
+        program->records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
+        program->start();
+        return program;
+    }
+
     // Seconds recorded so far: the clock of the recording itself.
     double now() const { return pcm_.size() / 2.0 / kRate; }
     void wait_recorded(double until)

@@ -58,7 +58,7 @@ struct MusicRig {
     RecordingPlayer player{log};
     Sound sound{nullptr};
     QAction sounds, music;
-    Music m{main, rng, player, sound};
+    Music m{main, rng, player};
 
     explicit MusicRig(std::uint64_t seed) : rng(seed)
     {
@@ -242,20 +242,53 @@ private slots:
         const auto cur = rig.m.current_track();
         rig.log.clear();
 
-        rig.m.switch_music();
-        QVERIFY(!rig.music.isChecked());
-        QCOMPARE(rig.log, QStringList({"sound button.wav", "stop"}));
+        rig.music.setChecked(false);
+        rig.m.switched(false);
+        QCOMPARE(rig.log, QStringList({"stop"}));
 
         rig.log.clear();
         rig.m.play_next_track(); // what the end of a track would ask for: nothing while off
         QVERIFY(rig.log.isEmpty());
         QCOMPARE(rig.m.current_track(), cur);
 
-        rig.m.switch_music();
-        QVERIFY(rig.music.isChecked());
-        QCOMPARE(rig.log, QStringList({"sound button.wav", "play"}));
+        rig.music.setChecked(true);
+        rig.m.switched(true);
+        QCOMPARE(rig.log, QStringList({"play"}));
         QCOMPARE(rig.track(), track);
         QCOMPARE(rig.m.current_track(), cur);
+    }
+
+    // Switched on with no track open, a track is chosen and played: music off at the start,
+    // or a track that ended while music was off.
+    void music_switched_on_with_no_track_open_data()
+    {
+        QTest::addColumn<bool>("played_before");
+        QTest::newRow("off since the start") << false;
+        QTest::newRow("a track ended while off") << true;
+    }
+    void music_switched_on_with_no_track_open()
+    {
+        QFETCH(bool, played_before);
+        MusicRig rig(8);
+        if (played_before)
+            rig.m.play_next_track();
+        const QString before = rig.track();
+        rig.music.setChecked(false);
+        rig.m.switched(false);
+        if (played_before)
+            rig.finish_track();
+        else
+            rig.m.play_next_track(); // the start, with music off
+        QVERIFY(!rig.player.is_open());
+        rig.log.clear();
+
+        rig.music.setChecked(true);
+        rig.m.switched(true);
+        QCOMPARE(rig.log, QStringList({"Open", "Play"}));
+        QVERIFY(rig.player.is_open());
+        // The rules of the order hold: never the track just heard, never 01 first.
+        QVERIFY2(rig.track() != (played_before ? before : QStringLiteral("01.mp3")), qPrintable(rig.track()));
+        QCOMPARE(rig.m.previous_track(), rig.m.current_track());
     }
 
     // A track that ends while music is off closes and opens nothing new.

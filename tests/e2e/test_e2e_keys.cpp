@@ -1,6 +1,6 @@
-// The built game played with the keyboard alone, under its own X server: the name, the
-// bot's bet and then the player's turn, key by key, through real X key events (Latin and
-// Cyrillic keys), until the player's bet ends.
+// The built game played with the keyboard alone, under its own X server: the name typed as
+// the start window opens, the bot's bet and then the player's turn, key by key, through
+// real X key events (Latin and Cyrillic keys), until the player's bet ends.
 #include <QtTest>
 
 #include "e2e/e2e.h"
@@ -31,8 +31,7 @@ private slots:
             QVERIFY(game.start({}, 0.05, seed));
             auto start = game.wait_for_window(kStart);
             QVERIFY2(start, "the start window did not show");
-            // Tab from «Поехали!» to the name box, which offers its text for typing over.
-            game.key(*start, QStringLiteral("Tab"));
+            // The name box has the keyboard as the window opens, its hint ready to be typed over.
             game.type(*start, QStringLiteral("Klava"));
             game.key(*start, QStringLiteral("Return"));
             int menu = 0;

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -101,9 +104,10 @@ private slots:
                                     << int(Qt::AlignLeft) << QString();
         QTest::newRow("rules button") << "Form5" << "Command1" << QRect(224, 240, 65, 25) << 12.0 << true << 0
                                       << "Тыц";
-        QTest::newRow("credits") << "Form7" << "Label1" << QRect(8, 8, 273, 121) << 12.0 << false
-                                 << int(Qt::AlignLeft) << QString();
-        QTest::newRow("authors button") << "Form7" << "Command1" << QRect(112, 136, 65, 25) << 12.0 << true << 0
+        // The credits lie in a scroll area, which sizes them.
+        QTest::newRow("credits") << "Form7" << "Label1" << QRect() << 12.0 << false << int(Qt::AlignLeft)
+                                 << QString();
+        QTest::newRow("authors button") << "Form7" << "Command1" << QRect(187, 384, 65, 25) << 12.0 << true << 0
                                         << "Тыц";
     }
 
@@ -120,9 +124,10 @@ private slots:
         AuthorsWindow authors_window;
         QWidget* owner = window == QLatin1String("Form5") ? static_cast<QWidget*>(&rules_window) : &authors_window;
         QCOMPARE(owner->objectName(), window);
-        auto* widget = owner->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        auto* widget = owner->findChild<QWidget*>(name);
         QVERIFY2(widget, qPrintable(name));
-        QCOMPARE(widget->geometry(), geometry);
+        if (!geometry.isNull())
+            QCOMPARE(widget->geometry(), geometry);
         QCOMPARE(widget->font().family(), QStringLiteral("Comic Sans MS"));
         QCOMPARE(widget->font().pointSizeF(), points);
         QCOMPARE(widget->font().bold(), bold);
@@ -146,7 +151,7 @@ private slots:
         QTest::addColumn<QSize>("client");
         QTest::addColumn<bool>("close_box");
         QTest::newRow("rules") << "Form5" << QSize(513, 273) << true;
-        QTest::newRow("authors") << "Form7" << QSize(289, 167) << false;
+        QTest::newRow("authors") << "Form7" << QSize(440, 416) << false;
     }
 
     void windows_are_fixed_and_modal()
@@ -190,19 +195,102 @@ private slots:
         QCOMPARE(rules_window.rules_label()->text(), kRulesLines.join(u'\n'));
     }
 
-    void credits_have_five_lines()
+    // The credits are the game's own: who made it and under which licence, then each font
+    // and library with its licence; loading again gives the same text.
+    void credits_name_makers_licence_fonts_and_libraries()
     {
         AuthorsWindow authors_window;
         authors_window.load();
-        const QStringList lines = authors_window.credits_text().split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 5);
-        for (const QString& line : lines) {
-            QVERIFY2(!line.trimmed().isEmpty(), qPrintable(authors_window.credits_text()));
+        const QString text = authors_window.credits_text();
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        QVERIFY(text.contains(QStringLiteral("разработчики «Фортакли»")));
+        QVERIFY(text.contains(QStringLiteral("The Fortaklya developers")));
+        QVERIFY(text.contains(QStringLiteral("лицензии MIT")));
+        // Every font and library is named with its licence, after a dash.
+        const QStringList used = lines.filter(QStringLiteral(" — "));
+        QVERIFY(used.size() >= 9);
+        for (const QString& line : used)
+            QVERIFY2(!line.section(QStringLiteral(" — "), -1).trimmed().isEmpty(), qPrintable(line));
+        for (const QString& line : lines)
             QVERIFY(!line.contains(u'\n') && !line.contains(u'\r'));
-        }
         QCOMPARE(authors_window.credits_label()->text(), lines.join(u'\n'));
         authors_window.load();
-        QCOMPARE(authors_window.credits_text().split(QStringLiteral("\r\n")), lines);
+        QCOMPARE(authors_window.credits_text(), text);
+    }
+
+    // Every font the game asks for in place of the layouts' fonts is credited.
+    void credits_name_every_font()
+    {
+        AuthorsWindow authors_window;
+        authors_window.load();
+        QStringList fonts;
+        for (const char* family : {"Comic Sans MS", "Arial Narrow", "Arial", "MS Sans Serif", "Arial Black"})
+            fonts += QFont::substitutes(QString::fromLatin1(family));
+        QVERIFY(fonts.size() >= 5);
+        for (const QString& font : fonts)
+            QVERIFY2(authors_window.credits_text().contains(font, Qt::CaseInsensitive), qPrintable(font));
+    }
+
+    // Every library the game's files link (besides the C and C++ runtime) is credited: a
+    // library linked tomorrow without a line here fails this.
+    void credits_name_every_library_linked_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("game") << QStringLiteral(FORTAKLYA_TEST_GAME_DIR "/fortaklya");
+        QTest::newRow("sound module") << QStringLiteral(FORTAKLYA_TEST_GAME_DIR "/libfortaklya-sound.so");
+        QTest::newRow("network module") << QStringLiteral(FORTAKLYA_TEST_GAME_DIR "/libfortaklya-network.so");
+        QTest::newRow("records server") << QStringLiteral(FORTAKLYA_TEST_BINARY_DIR "/server/fortaklya-records");
+    }
+    void credits_name_every_library_linked()
+    {
+        QFETCH(QString, file);
+        FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({QStringLiteral("readelf")}));
+        if (!QFile::exists(file))
+            QSKIP("not built here");
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), file});
+        QVERIFY(readelf.waitForFinished(15000));
+        QCOMPARE(readelf.exitCode(), 0);
+        const QString dynamic = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+        static const QRegularExpression needed(QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]"));
+        // The libraries' file names, and the names they go by in the credits.
+        const QList<std::pair<QString, QString>> credited{
+            {QStringLiteral("libQt6"), QStringLiteral("Qt 6")},
+            {QStringLiteral("libmpg123."), QStringLiteral("libmpg123")},
+            {QStringLiteral("libxcb."), QStringLiteral("libxcb")},
+            {QStringLiteral("libsqlite3."), QStringLiteral("SQLite")},
+            {QStringLiteral("libmicrohttpd."), QStringLiteral("libmicrohttpd")},
+        };
+        const QStringList runtime{QStringLiteral("libc."), QStringLiteral("libm."), QStringLiteral("libstdc++."),
+                                  QStringLiteral("libgcc_s."), QStringLiteral("ld-linux")};
+        AuthorsWindow authors_window;
+        authors_window.load();
+        int seen = 0;
+        for (auto match = needed.globalMatch(dynamic); match.hasNext(); ++seen) {
+            const QString library = match.next().captured(1);
+            if (std::any_of(runtime.begin(), runtime.end(), [&](const QString& r) { return library.startsWith(r); }))
+                continue;
+            const auto name = std::find_if(credited.begin(), credited.end(),
+                                           [&](const auto& c) { return library.startsWith(c.first); });
+            QVERIFY2(name != credited.end(), qPrintable(library + QStringLiteral(" is linked but not credited")));
+            QVERIFY2(authors_window.credits_text().contains(name->second), qPrintable(name->second));
+        }
+        QVERIFY(seen > 0);
+    }
+
+    // Longer than the window, the credits scroll up and down, never sideways.
+    void credits_scroll()
+    {
+        AuthorsWindow authors_window;
+        authors_window.load();
+        authors_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&authors_window));
+        QScrollArea* area = authors_window.credits_area();
+        QCOMPARE(area->widget()->width(), area->viewport()->width());
+        QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(area->widget()->isAncestorOf(authors_window.credits_label()));
+        QVERIFY(area->geometry().bottom() < authors_window.close_button()->geometry().top());
+        QVERIFY(!area->accessibleName().isEmpty());
     }
 
     // Measured in the font that stands in for Comic Sans: Comfortaa.

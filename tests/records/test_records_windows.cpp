@@ -1,5 +1,6 @@
 // The top-ten window and the records text window: layout, behaviour, and a look at the
 // top ten filled with the example file (set FORTAKLYA_GRAB_DIR to keep the picture).
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -12,6 +13,9 @@
 #include "records/records_text_window.h"
 #include "records/top_ten_window.h"
 #include "shell/fonts.h"
+#include "support/requirements.h"
+#include "ui/paper.h"
+#include "ui/scale.h"
 
 using namespace fortaklya;
 
@@ -48,7 +52,7 @@ private slots:
             QTest::addRow("name %d", i) << QStringLiteral("LblName(%1)").arg(i) << QRect(8, 40 + 24 * i, 283, 25)
                                         << 9.75 << false << int(Qt::AlignLeft) << QString();
             QTest::addRow("score %d", i) << QStringLiteral("LblScore(%1)").arg(i) << QRect(288, 40 + 24 * i, 81, 25)
-                                         << 9.75 << false << int(Qt::AlignRight) << "000000";
+                                         << 9.75 << false << int(Qt::AlignRight) << QString();
         }
         QTest::newRow("button") << "Command1" << QRect(160, 280, 65, 25) << 12.0 << true << 0 << "Тыц";
     }
@@ -129,6 +133,94 @@ private slots:
             // The score's digits end at the right edge, clear of the name.
             QVERIFY(top_ten_window.name_label(i)->geometry().right() < top_ten_window.score_label(i)->geometry().right());
         }
+    }
+
+    // Until a download has told them, the scores are blank rather than a made-up number.
+    void unknown_scores_are_blank()
+    {
+        TopTenWindow top_ten_window;
+        for (int i = 0; i < 10; ++i)
+            QVERIFY2(top_ten_window.score_label(i)->text().trimmed().isEmpty(),
+                     qPrintable(top_ten_window.score_label(i)->text()));
+    }
+
+    // The refresh note leaves the suits in the paper's corners as they are, at every zoom,
+    // and its text fits it.
+    void refresh_note_clear_of_the_corners_data()
+    {
+        QTest::addColumn<double>("zoom");
+        for (double zoom : kScaleSteps)
+            QTest::addRow("%g", zoom) << zoom;
+    }
+    void refresh_note_clear_of_the_corners()
+    {
+        QFETCH(double, zoom);
+        FORTAKLYA_NEEDS("fonts", fortaklya::testing::missing_fonts({QStringLiteral("Comfortaa")}));
+        TopTenWindow top_ten_window;
+        apply_scale(&top_ten_window, zoom);
+        top_ten_window.set_refreshing(false);
+        const QImage calm = top_ten_window.grab().toImage();
+        top_ten_window.set_refreshing(true);
+        QVERIFY(!top_ten_window.refresh_label()->isHidden());
+        const QImage refreshing = top_ten_window.grab().toImage();
+        QCOMPARE(calm.size(), refreshing.size());
+        const qreal ratio = calm.devicePixelRatio();
+        int compared = 0;
+        for (const QRect& place : card_paper_suit_places(QRect(QPoint(0, 0), QSize(384, 312)))) {
+            const QRect mark(QPoint(int(place.left() * zoom * ratio), int(place.top() * zoom * ratio)),
+                             QPoint(int((place.right() + 1) * zoom * ratio) - 1, int((place.bottom() + 1) * zoom * ratio) - 1));
+            for (int y = mark.top(); y <= mark.bottom(); ++y)
+                for (int x = mark.left(); x <= mark.right(); ++x, ++compared)
+                    QVERIFY2(calm.pixel(x, y) == refreshing.pixel(x, y),
+                             qPrintable(QStringLiteral("the note changes (%1, %2) in the suit at %3, %4")
+                                            .arg(x).arg(y).arg(place.x()).arg(place.y())));
+        }
+        QVERIFY(compared > 0);
+        QLabel* note = top_ten_window.refresh_label();
+        QVERIFY2(note->fontMetrics().horizontalAdvance(note->text()) <= note->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 px wide in %2").arg(note->fontMetrics().horizontalAdvance(note->text()))
+                                .arg(note->contentsRect().width())));
+        QVERIFY(!note->geometry().intersects(top_ten_window.close_button()->geometry()));
+    }
+
+    // A name too long for its row ends with "…" on the screen and shows whole in the
+    // tooltip; the label's text, which a screen reader reads, stays whole. A name that fits
+    // is drawn as it is, with no tooltip.
+    void long_names_end_with_an_ellipsis_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("too_long");
+        QTest::newRow("fits") << " 1. Сова" << false;
+        QTest::newRow("too long")
+            << " 1. Константин Константинович Константинопольский-Заднепровский из Верхних Мневников" << true;
+    }
+    void long_names_end_with_an_ellipsis()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, too_long);
+        TopTenWindow top_ten_window;
+        QLabel* row = top_ten_window.name_label(0);
+        row->setText(name);
+        top_ten_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top_ten_window));
+
+        const QString expected = row->fontMetrics().elidedText(name, Qt::ElideRight, row->contentsRect().width());
+        QCOMPARE(expected != name, too_long);
+        if (too_long)
+            QVERIFY2(expected.endsWith(QChar(0x2026)), qPrintable(expected));
+        // Drawn as a plain label of the same look draws the shortened text.
+        QLabel drawn(expected, &top_ten_window);
+        drawn.setGeometry(row->geometry());
+        drawn.setFont(row->font());
+        drawn.setPalette(row->palette());
+        drawn.setAlignment(row->alignment());
+        drawn.lower();
+        QCOMPARE(row->grab().toImage(), drawn.grab().toImage());
+
+        QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), row->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(row, &tip);
+        QCOMPARE(row->toolTip(), too_long ? name : QString());
+        QCOMPARE(row->text(), name);
     }
 
     void records_text_window()

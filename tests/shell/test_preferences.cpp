@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,7 +70,9 @@ private slots:
         QVERIFY(by_hand.preferences_file.isEmpty());
         Preferences none(by_hand.preferences_file);
         none.set_sounds(false);
-        QVERIFY(none.sounds());
+        // Switched off for this run, and nothing kept for the next.
+        QVERIFY(!none.sounds());
+        QVERIFY(Preferences(by_hand.preferences_file).sounds());
         QVERIFY(!QFile::exists(file));
     }
 
@@ -218,8 +221,77 @@ private slots:
         QCOMPARE(second->table_window()->sounds_action()->isChecked(), !writable);
         QVERIFY(second->table_window()->music_action()->isChecked());
         QCOMPARE(second->start_window()->name_box()->text(), writable ? QStringLiteral("Маша") : QStringLiteral("Введите имя"));
-        if (writable)
-            QVERIFY(QFileInfo(file).size() < 4096);
+        if (writable) {
+            // Written afresh: what the game keeps, and none of the junk.
+            const QSettings written(file, QSettings::IniFormat);
+            QCOMPARE(written.status(), QSettings::NoError);
+            QCOMPARE(written.allKeys(), (QStringList{"music", "name", "sounds"}));
+            QCOMPARE(written.value("sounds").toString(), QStringLiteral("false"));
+            QCOMPARE(written.value("music").toString(), QStringLiteral("true"));
+            QCOMPARE(written.value("name").toString(), QStringLiteral("Маша"));
+            QVERIFY(QFileInfo(file).size() < 100);
+        }
+    }
+
+    // A symbolic link in the file's place: read through, but never written through; the
+    // file it points to stays as it was and a file of the game's own takes the link's place.
+    void symbolic_link_in_its_place()
+    {
+        const QString target = home->filePath(QStringLiteral("elsewhere.conf"));
+        const QByteArray theirs("[General]\nname=Other\nmusic=false\nsomething=else\n");
+        {
+            QFile out(target);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(theirs);
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(QFile::link(target, file));
+
+        BoxAnswerer boxes;
+        {
+            auto program = start_program();
+            QCOMPARE(program->start_window()->name_box()->text(), QStringLiteral("Other"));
+            QVERIFY(!program->table_window()->music_action()->isChecked());
+            program->table_window()->sounds_action()->trigger();
+        }
+        const QFileInfo info(file);
+        QVERIFY(!info.isSymLink());
+        QVERIFY(info.isFile());
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), theirs);
+        auto next = start_program();
+        QVERIFY(!next->table_window()->sounds_action()->isChecked());
+        QVERIFY(!next->table_window()->music_action()->isChecked());
+        QCOMPARE(next->start_window()->name_box()->text(), QStringLiteral("Other"));
+        // Nothing left behind beside it.
+        QCOMPARE(QDir(info.absolutePath()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                 QStringList{info.fileName()});
+    }
+
+    // A folder in the file's place is not the game's to remove: nothing is kept, the game
+    // plays on, and the log says why once, however often the preferences change.
+    void folder_in_its_place_is_said_once()
+    {
+        QVERIFY(QDir().mkpath(file));
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        Preferences preferences(Preferences::usual_file());
+        preferences.set_sounds(false);
+        preferences.set_music(false);
+        preferences.set_sounds(true);
+        preferences.set_last_name(QStringLiteral("Маша"));
+        preferences.set_scale(2.0);
+        QVERIFY(QFileInfo(file).isDir());
+        QCOMPARE(QDir(file).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        const QStringList said = warnings.filter(file);
+        QVERIFY2(said.size() == 1, qPrintable(warnings.join(u'\n')));
+        QVERIFY2(said[0].contains(QLatin1String("folder")), qPrintable(said[0]));
     }
 
     // The scale factor: absent means "fit the screen"; only sensible factors are kept.

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -260,6 +261,43 @@ private slots:
         program->start_window()->name_box()->setText(QStringLiteral("Петя"));
         QTest::mouseClick(program->start_window()->name_box(), Qt::LeftButton);
         QCOMPARE(program->start_window()->name_box()->text(), QString());
+    }
+
+    // The name box has the keyboard as the window opens, its text (the hint, or the name
+    // kept from the last game) selected: a name typed at once replaces it and Enter seats
+    // that player; Enter alone takes what was offered.
+    void the_name_is_typed_at_once_data()
+    {
+        QTest::addColumn<QString>("offered"); // empty: the hint
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("seated");
+        QTest::newRow("over the hint") << QString() << "Петя" << "Петя";
+        QTest::newRow("over a kept name") << "Маша" << "Петя" << "Петя";
+        QTest::newRow("Enter alone, kept name") << "Маша" << QString() << "Маша";
+        QTest::newRow("Enter alone, hint") << QString() << QString() << "Anonymous";
+    }
+    void the_name_is_typed_at_once()
+    {
+        QFETCH(QString, offered);
+        QFETCH(QString, typed);
+        QFETCH(QString, seated);
+        auto program = make_test_program(5);
+        program->records().message_box = nullptr;
+        QLineEdit* name_box = program->start_window()->name_box();
+        if (!offered.isEmpty())
+            name_box->setText(offered); // as the program offers a kept name
+        program->start();
+        QVERIFY(QTest::qWaitForWindowActive(program->start_window()));
+        QCOMPARE(QApplication::focusWidget(), name_box);
+        QCOMPARE(name_box->selectedText(), offered.isEmpty() ? QStringLiteral("Введите имя") : offered);
+        // Typed as a keyboard types, letter by letter, to whatever has the keyboard.
+        for (QChar letter : typed) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(QApplication::focusWidget(), &key);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(program->table_window()->isVisible());
+        QCOMPARE(program->main.player_name, seated);
     }
 
     void enter_starts_the_game()

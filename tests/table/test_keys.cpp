@@ -204,6 +204,77 @@ private slots:
         QCOMPARE(g.position(), position + 1);
     }
 
+    // A spent bank: «Заново» stands in okay's place, with the keyboard, until a new game
+    // starts (by Enter on it, a click or Ctrl+N); then the stake box has the keyboard with
+    // its hint selected, and a typed stake with Enter starts a bet at once.
+    void bank_spent_then_new_game_then_a_typed_stake_data()
+    {
+        QTest::addColumn<bool>("lost_in_players_turn");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("bot's turn, Enter") << false << "Enter";
+        QTest::newRow("bot's turn, click") << false << "click";
+        QTest::newRow("player's turn, Ctrl+N") << true << "Ctrl+N";
+        QTest::newRow("player's turn, Enter") << true << "Enter";
+    }
+    void bank_spent_then_new_game_then_a_typed_stake()
+    {
+        QFETCH(bool, lost_in_players_turn);
+        QFETCH(QString, how);
+        TableFixture f;
+        const std::vector<int> guesses = TableFixture::thirteen_guesses();
+        if (lost_in_players_turn) {
+            QVERIFY(f.between_bets_with_bank(50, true));
+            f.stake(QStringLiteral("50"));
+            f.lay_out(f.next_position(), std::vector<TableFixture::Want>(13, TableFixture::miss(5)));
+            for (int i = 0; i < 13; ++i)
+                f.value_button(5);
+        } else {
+            f.bot_will_guess(guesses);
+            f.lay_out(2, {TableFixture::hit(guesses[0])});
+            f.stake(QStringLiteral("100"));
+            f.okay();
+        }
+        QCOMPARE(f.rules().bank(), 0);
+        QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 0"));
+        QVERIFY(make_active(f));
+
+        QPushButton* again = f.window->new_game_button();
+        QVERIFY(again->isVisible() && again->isEnabled());
+        QCOMPARE(again->text(), QStringLiteral("Заново"));
+        QCOMPARE(again->accessibleDescription(), QStringLiteral("Начать новую игру с банком 100"));
+        QCOMPARE(again->geometry(), f.window->stake_button()->geometry());
+        QVERIFY(f.window->stake_button()->isHidden());
+        QVERIFY(f.values_hidden());
+        QVERIFY(!f.window->stake_box()->isEnabled());
+        QVERIFY(f.window->new_game_action()->isEnabled());
+        QCOMPARE(f.window->focusWidget(), again);
+
+        f.sounds.clear();
+        if (how == QLatin1String("Enter"))
+            press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
+        else if (how == QLatin1String("click"))
+            again->click();
+        else
+            QTest::keyClick(keyboard_target(f), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(f.rules().bank(), 100);
+        QCOMPARE(f.sounds.front(), QStringLiteral("button"));
+        QVERIFY(again->isHidden());
+        QVERIFY(f.window->stake_button()->isVisible() && f.window->stake_button()->isEnabled());
+        QVERIFY(!f.window->new_game_action()->isEnabled());
+        QLineEdit* stake_box = f.window->stake_box();
+        QVERIFY(stake_box->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), stake_box);
+        QCOMPARE(stake_box->selectedText(), QStringLiteral("ставка"));
+
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
+        QCOMPARE(stake_box->text(), QStringLiteral("20"));
+        f.bot_will_guess(guesses);
+        f.lay_out(f.next_position(), {TableFixture::hit(guesses[0])});
+        press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
+        QCOMPARE(f.rules().bank(), 80);
+        QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 80"));
+    }
+
     // A whole game by keys alone: the focus follows the game, from the stake box to the
     // value buttons and back, and the hint gives way to the first stake typed.
     void keys_alone_play_both_turns()
