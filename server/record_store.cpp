@@ -62,7 +62,9 @@ std::unique_ptr<RecordStore> RecordStore::open(const std::string& path, TopChang
     for (auto [statement, sql] :
          {std::pair{&store->insert_, "INSERT INTO records (name, score, accepted_at, game) VALUES (?1, ?2, ?3, ?4)"},
           std::pair{&store->id_known_, "SELECT 1 FROM record_ids WHERE id = ?1"},
-          std::pair{&store->keep_id_, "INSERT INTO record_ids (id, record_id, stored_at) VALUES (?1, ?2, ?3)"}}) {
+          std::pair{&store->keep_id_, "INSERT INTO record_ids (id, record_id, stored_at) VALUES (?1, ?2, ?3)"},
+          std::pair{&store->game_row_, "SELECT id, score FROM records WHERE game = ?1"},
+          std::pair{&store->drop_row_, "DELETE FROM records WHERE id = ?1"}}) {
         if (sqlite3_prepare_v2(store->db_, sql, -1, statement, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(store->db_);
             return nullptr;
@@ -251,7 +253,7 @@ void RecordStore::close()
         sqlite3_close(checkpoint_db_);
         checkpoint_db_ = nullptr;
     }
-    for (sqlite3_stmt** statement : {&insert_, &id_known_, &keep_id_}) {
+    for (sqlite3_stmt** statement : {&insert_, &id_known_, &keep_id_, &game_row_, &drop_row_}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -282,7 +284,10 @@ void RecordStore::run_writer()
             on_change_(top_entries());
         for (Pending& p : batch)
             if (p.done)
-                p.done(!ok ? Outcome::Failed : p.row >= 0 ? Outcome::Stored : Outcome::AlreadyHeld);
+                p.done(!ok             ? Outcome::Failed
+                       : p.row >= 0    ? Outcome::Stored
+                       : p.outranked   ? Outcome::Outranked
+                                       : Outcome::AlreadyHeld);
         batch.clear();
     }
 }
@@ -292,15 +297,20 @@ bool RecordStore::commit(std::vector<Pending>& batch)
     auto now = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-    for (Pending& p : batch)
-        p.row = -1;
+    auto forget_outcomes = [&batch] {
+        for (Pending& p : batch) {
+            p.row = -1;
+            p.replaced = -1;
+            p.outranked = false;
+        }
+    };
+    forget_outcomes();
     if (!exec(db_, "BEGIN IMMEDIATE"))
         return false;
     for (Pending& p : batch) {
         if (!store_one(p, now)) {
             exec(db_, "ROLLBACK");
-            for (Pending& q : batch)
-                q.row = -1;
+            forget_outcomes();
             return false;
         }
     }
@@ -308,15 +318,17 @@ bool RecordStore::commit(std::vector<Pending>& batch)
         // A failed COMMIT may leave the transaction open; make sure nothing half-done stays.
         if (!sqlite3_get_autocommit(db_))
             exec(db_, "ROLLBACK");
-        for (Pending& q : batch)
-            q.row = -1;
+        forget_outcomes();
         return false;
     }
     return true;
 }
 
-// Inside the batch's transaction, so an id stored earlier in the same batch counts as
-// held, and the id and its record are committed together or not at all.
+// Inside the batch's transaction, so an id or a game's row stored earlier in the same
+// batch counts, and the id and its record are committed together or not at all. Plain
+// SELECT, DELETE and INSERT, so the rule reads the same on any SQL database; the unique
+// index on records(game) turns a race between two servers into a failed commit (503, and
+// the game sends again), never into a second row.
 bool RecordStore::store_one(Pending& p, std::int64_t now)
 {
     // An empty id or game is NULL.
@@ -326,6 +338,16 @@ bool RecordStore::store_one(Pending& p, std::int64_t now)
         else
             sqlite3_bind_text(st, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     };
+    auto keep_id = [&](std::int64_t row) {
+        if (p.id.empty())
+            return true;
+        bind_text(keep_id_, 1, p.id);
+        sqlite3_bind_int64(keep_id_, 2, row);
+        sqlite3_bind_int64(keep_id_, 3, now);
+        int rc = sqlite3_step(keep_id_);
+        sqlite3_reset(keep_id_);
+        return rc == SQLITE_DONE;
+    };
     if (!p.id.empty()) {
         bind_text(id_known_, 1, p.id);
         int rc = sqlite3_step(id_known_);
@@ -334,6 +356,33 @@ bool RecordStore::store_one(Pending& p, std::int64_t now)
             return true;
         if (rc != SQLITE_DONE)
             return false;
+    }
+    std::int64_t game_row = -1;
+    if (!p.game.empty()) {
+        bind_text(game_row_, 1, p.game);
+        int rc = sqlite3_step(game_row_);
+        std::int64_t held_score = 0;
+        if (rc == SQLITE_ROW) {
+            game_row = sqlite3_column_int64(game_row_, 0);
+            held_score = sqlite3_column_int64(game_row_, 1);
+        }
+        sqlite3_reset(game_row_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return false;
+        if (game_row >= 0 && held_score >= p.entry.score) {
+            // The id points at the row that stands for it, so a resend is known.
+            p.outranked = true;
+            return keep_id(game_row);
+        }
+        if (game_row >= 0) {
+            // Deleted and inserted anew rather than updated: the new bank ranks as a result
+            // of now among equal scores, and the id tells results apart in time.
+            sqlite3_bind_int64(drop_row_, 1, game_row);
+            rc = sqlite3_step(drop_row_);
+            sqlite3_reset(drop_row_);
+            if (rc != SQLITE_DONE)
+                return false;
+        }
     }
     std::string name = encode_utf8(p.entry.name);
     sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
@@ -345,16 +394,10 @@ bool RecordStore::store_one(Pending& p, std::int64_t now)
     if (rc != SQLITE_DONE)
         return false;
     std::int64_t row = sqlite3_last_insert_rowid(db_);
-    if (!p.id.empty()) {
-        bind_text(keep_id_, 1, p.id);
-        sqlite3_bind_int64(keep_id_, 2, row);
-        sqlite3_bind_int64(keep_id_, 3, now);
-        rc = sqlite3_step(keep_id_);
-        sqlite3_reset(keep_id_);
-        if (rc != SQLITE_DONE)
-            return false;
-    }
+    if (!keep_id(row))
+        return false;
     p.row = row;
+    p.replaced = game_row;
     return true;
 }
 
@@ -366,6 +409,15 @@ bool RecordStore::merge_into_top(const std::vector<Pending>& batch)
     for (const Pending& p : batch) {
         if (p.row < 0)
             continue;
+        // The game's old row leaves the ten; its new one beats it, so it takes the
+        // freed place or a better one, and the ten stays full.
+        if (p.replaced >= 0) {
+            auto old = std::find_if(top_.begin(), top_.end(), [&](const Ranked& r) { return r.id == p.replaced; });
+            if (old != top_.end()) {
+                top_.erase(old);
+                changed = true;
+            }
+        }
         std::int64_t score = p.entry.score;
         if (top_.size() >= kTopCount && !ranks_before(score, p.row, top_.back().entry.score,
                                                       top_.back().id))

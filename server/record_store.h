@@ -1,6 +1,9 @@
 #pragma once
 // Accepted results in SQLite, and the top ten kept beside them in memory.
 //
+// A game keeps one row: its best bank. A save of a game that already holds an equal or
+// higher bank stores nothing (but its id); a higher one takes the place of the game's row.
+//
 // One writer thread owns the connection. Request threads queue their entries; the writer
 // commits everything queued in one transaction (WAL, synchronous=FULL) and only then
 // reports back, so an acknowledged result is on disk and a burst of players costs one
@@ -39,12 +42,14 @@ public:
     enum class Outcome {
         Stored,      // committed now
         AlreadyHeld, // its id was stored before (perhaps removed since): nothing stored
+        Outranked,   // its game holds an equal or higher bank: only its id was stored
         Failed,      // the transaction failed, or the store is closed
     };
     // Called on the writer thread once the entry's transaction has ended.
     using Done = std::function<void(Outcome)>;
     // id and game: 32 lower-case hex digits, or empty. An entry with an id is stored only
-    // when no entry with that id ever was, also within one batch.
+    // when no entry with that id ever was, also within one batch; an entry with a game
+    // only when it beats the bank that game holds, whose row it then replaces.
     void submit(RecordEntry entry, std::string id, std::string game, Done done);
 
     // Whether a name was banned by a moderator; any thread.
@@ -63,7 +68,9 @@ private:
         std::string id;
         std::string game;
         Done done;
-        std::int64_t row = -1; // in records once committed; -1 when nothing was stored
+        std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
+        std::int64_t replaced = -1; // the game's row it took the place of, if any
+        bool outranked = false;     // its game's row held an equal or higher bank
     };
 
     RecordStore() = default;
@@ -83,6 +90,8 @@ private:
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* id_known_ = nullptr;
     sqlite3_stmt* keep_id_ = nullptr;
+    sqlite3_stmt* game_row_ = nullptr;
+    sqlite3_stmt* drop_row_ = nullptr;
     TopChanged on_change_;
     std::vector<Ranked> top_; // writer thread only, after open
 

@@ -147,7 +147,9 @@ struct RecordsHttp::RequestState {
     std::string id; // the record's id, answered back in "OK <id>"
     std::atomic<int> phase{Running};
     std::atomic<bool> stored{false};
-    bool already_held = false; // its id was stored before; set before phase turns Done
+    // Set before phase turns Done: its id was stored before, or its game holds as much.
+    bool already_held = false;
+    bool outranked = false;
     bool waiting = false;
 };
 
@@ -533,6 +535,7 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
         store_->submit(std::move(submission.entry), std::move(submission.id), std::move(submission.game),
                        [&request, finished](RecordStore::Outcome outcome) {
                            request.already_held = outcome == RecordStore::Outcome::AlreadyHeld;
+                           request.outranked = outcome == RecordStore::Outcome::Outranked;
                            finished(outcome != RecordStore::Outcome::Failed);
                        });
     } else {
@@ -551,8 +554,9 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
             ++waiting_on_commit_;
             request.waiting = true;
             store_->submit(std::move(submission.entry), {}, std::move(submission.game),
-                           [this, key = request.repeat_key, finished](RecordStore::Outcome outcome) {
+                           [this, &request, key = request.repeat_key, finished](RecordStore::Outcome outcome) {
                                const bool stored = outcome != RecordStore::Outcome::Failed;
+                               request.outranked = outcome == RecordStore::Outcome::Outranked;
                                finished(stored);
                                recent_.finish(key, stored, Clock::now());
                            });
@@ -583,7 +587,9 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
 // with one, so the game knows which record this server holds.
 MHD_Result RecordsHttp::acknowledge(MHD_Connection* connection, RequestState& request)
 {
-    const std::string_view note = request.already_held ? "id already stored" : "";
+    const std::string_view note = request.already_held ? "id already stored"
+                                  : request.outranked  ? "its game holds an equal or higher bank"
+                                                       : "";
     if (request.id.empty())
         return respond(connection, request, 200, ok_, note);
     MHD_Response* r = text_response("OK " + request.id + "\n", "text/plain; charset=utf-8", true);

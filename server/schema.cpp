@@ -54,6 +54,17 @@ ALTER TABLE records ADD COLUMN game TEXT;
     {4, R"sql(
 UPDATE OR REPLACE banned_names SET name_key = name_key(name);
 )sql"},
+    // One row per game: its best bank (the earliest among equals). The index makes a
+    // second row of a game fail its transaction, whichever server writes it.
+    {5, R"sql(
+DELETE FROM records
+ WHERE game IS NOT NULL
+   AND EXISTS (SELECT 1 FROM records AS better
+                WHERE better.game = records.game
+                  AND (better.score > records.score
+                       OR (better.score = records.score AND better.id < records.id)));
+CREATE UNIQUE INDEX records_one_per_game ON records (game) WHERE game IS NOT NULL;
+)sql"},
 };
 
 constexpr bool numbered_without_gaps()

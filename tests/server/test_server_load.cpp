@@ -157,6 +157,66 @@ private slots:
                  (QList<QByteArray>{std::min(blocker, raced), std::max(blocker, raced)}));
     }
 
+    // Banks of one game, and a resend of the lower one, queued behind a held database so
+    // they share one commit: whatever their order there, the game ends with one row of
+    // its best bank, and every copy is answered with its own id.
+    void oneGameRacingIntoOneCommitKeepsItsBest()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray game = newRecordId();
+        const QByteArray blocker = newRecordId();
+        const QByteArray high = newRecordId();
+        const QByteArray low = newRecordId();
+        auto request = [&](qint64 bank, const QByteArray& id, const QByteArray& ofGame) {
+            return "GET " + saveTargetWithId(recordLine(QStringLiteral("Гонка"), bank), id, ofGame)
+                   + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+        };
+
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open_v2(server.dbPath().toUtf8().constData(), &holder, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QList<QPair<QByteArray, int>> sent; // the id each connection expects back
+        auto post = [&](const QByteArray& bytes, const QByteArray& id) {
+            int fd = openConnection(server.port());
+            QVERIFY(fd >= 0);
+            QCOMPARE(::send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+            sent.append({id, fd});
+        };
+        post(request(100, blocker, {}), blocker);
+        QThread::msleep(300);
+        // A little apart, so the batch usually replaces a row it stored itself.
+        post(request(1600, low, game), low);
+        QThread::msleep(50);
+        post(request(2200, high, game), high);
+        QThread::msleep(50);
+        post(request(1600, low, game), low);
+        QThread::msleep(300);
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+
+        for (const auto& [id, fd] : std::as_const(sent)) {
+            timeval wait{20, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            QByteArray got;
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                got.append(buffer, n);
+            ::close(fd);
+            QCOMPARE(replyStatuses(got), QList<int>{200});
+            QVERIFY2(got.endsWith("\r\n\r\nOK " + id + "\n"), got.constData());
+        }
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records WHERE game IS NOT NULL"),
+                 QList<QByteArray>{"2200"});
+        QCOMPARE(storedRows(server.dbPath()).size(), 2);
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT count(*) FROM record_ids"), QList<QByteArray>{"3"});
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body),
+                 expectedRecords({{"Гонка", 2200}, {"Гонка", 100}}));
+    }
+
     void acknowledgedSubmissionsSurviveSigkill()
     {
         QTemporaryDir dir;

@@ -17,6 +17,16 @@ using namespace server_test;
 using Entries = QList<QPair<QString, qint64>>;
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
+// One save of a test's games: game is a letter naming one of the test's games, or empty
+// for a save without a game id.
+struct GameSave {
+    QString game;
+    QString name;
+    qint64 bank = 0;
+};
+using GameSaves = QList<GameSave>;
+Q_DECLARE_METATYPE(GameSaves)
+
 namespace {
 
 std::optional<fortaklya::RecordsTable> readRecords(const QByteArray& body)
@@ -606,6 +616,160 @@ private slots:
                  expectedRecords({{"Сова", 500}, {"Сова", 500}, {"Сова", 500}}));
     }
 
+    // A game keeps one row, its best bank; saves without a game are rows of their own.
+    // Every save carries an id and is acknowledged with it, whatever it changes.
+    void oneRowPerGame_data()
+    {
+        QTest::addColumn<GameSaves>("saves");
+        QTest::addColumn<Entries>("expected");
+        QTest::addColumn<int>("rows"); // in the database
+
+        QTest::newRow("one game's banks 1600, 2200, 1900: one row of 2200")
+            << GameSaves{{"A", "Сова", 1600}, {"A", "Сова", 2200}, {"A", "Сова", 1900}}
+            << Entries{{"Сова", 2200}} << 1;
+        QTest::newRow("two games: two rows")
+            << GameSaves{{"A", "Сова", 1600}, {"B", "Сова", 2200}, {"A", "Сова", 1900}}
+            << Entries{{"Сова", 2200}, {"Сова", 1900}} << 2;
+        QTest::newRow("no game id: each save a row of its own")
+            << GameSaves{{"", "Сова", 1600}, {"", "Сова", 2200}, {"", "Сова", 1900}}
+            << Entries{{"Сова", 2200}, {"Сова", 1900}, {"Сова", 1600}} << 3;
+        QTest::newRow("with and without a game")
+            << GameSaves{{"", "Лис", 500}, {"A", "Лис", 400}, {"A", "Лис", 600}, {"", "Лис", 550}}
+            << Entries{{"Лис", 600}, {"Лис", 550}, {"Лис", 500}} << 3;
+        // Replacing the row on an equal bank would move it behind Ёж.
+        QTest::newRow("an equal bank keeps the game's earlier row")
+            << GameSaves{{"A", "Лис", 700}, {"B", "Ёж", 700}, {"A", "Лис", 700}}
+            << Entries{{"Лис", 700}, {"Ёж", 700}} << 2;
+        QTest::newRow("a raised bank ranks after an equal one won before it")
+            << GameSaves{{"B", "Ёж", 900}, {"A", "Лис", 700}, {"A", "Лис", 900}}
+            << Entries{{"Ёж", 900}, {"Лис", 900}} << 2;
+
+        // Ten games fill the ten, 1000 down to 100 (games A to J).
+        GameSaves ten;
+        Entries tenRows;
+        for (int i = 0; i < 10; ++i) {
+            ten.append({QString(QChar('A' + i)), QStringLiteral("Игрок%1").arg(i), 1000 - 100 * i});
+            tenRows.append({QStringLiteral("Игрок%1").arg(i), 1000 - 100 * i});
+        }
+        GameSaves tenthClimbs = ten;
+        tenthClimbs.append({"J", "Игрок9", 1500});
+        QTest::newRow("the tenth game climbs to the top: still ten games, once each")
+            << tenthClimbs << (Entries{{"Игрок9", 1500}} + tenRows.mid(0, 9)) << 10;
+        GameSaves climbsInside = ten;
+        climbsInside.append({"E", "Игрок4", 950});
+        Entries climbedInside = tenRows;
+        climbedInside.removeAt(4);
+        climbedInside.insert(1, {"Игрок4", 950});
+        QTest::newRow("a game inside the ten climbs past others")
+            << climbsInside << climbedInside << 10;
+        GameSaves outsideClimbs = ten;
+        outsideClimbs.append({"K", "Поздний", 50});
+        outsideClimbs.append({"K", "Поздний", 60});
+        outsideClimbs.append({"K", "Поздний", 2000});
+        QTest::newRow("a game below the ten climbs into it and pushes out the tenth")
+            << outsideClimbs << (Entries{{"Поздний", 2000}} + tenRows.mid(0, 9)) << 11;
+        GameSaves lowerInside = ten;
+        lowerInside.append({"A", "Игрок0", 50});
+        QTest::newRow("a lower bank of a game in the ten changes nothing")
+            << lowerInside << tenRows << 10;
+    }
+
+    void oneRowPerGame()
+    {
+        QFETCH(GameSaves, saves);
+        QFETCH(Entries, expected);
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QHash<QString, QByteArray> games;
+        for (const GameSave& save : std::as_const(saves)) {
+            if (!save.game.isEmpty() && !games.contains(save.game))
+                games.insert(save.game, newRecordId());
+            const QByteArray id = newRecordId();
+            Reply reply = get(server.port(), saveTargetWithId(recordLine(save.name, save.bank), id, games.value(save.game)));
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, "OK " + id + "\n");
+        }
+        // The ten kept in memory follows the games as the database does.
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords(expected));
+        QCOMPARE(storedRows(server.dbPath()).size(), rows);
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT count(*) FROM record_ids"),
+                 QList<QByteArray>{QByteArray::number(saves.size())});
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords(expected));
+    }
+
+    // The game may never see the answer to a lower bank and send it again, even after its
+    // game's row was removed: the id is kept, so it is acknowledged and never stored.
+    void lowerBankOfAGameIsAcknowledgedAndKnownAfter()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray game = newRecordId();
+        const QByteArray higher = newRecordId();
+        const QByteArray lower = newRecordId();
+        const QByteArray lowerTarget = saveTargetWithId(recordLine(QStringLiteral("Сова"), 1900), lower, game);
+        QCOMPARE(get(server.port(), saveTargetWithId(recordLine(QStringLiteral("Сова"), 2200), higher, game)).body,
+                 "OK " + higher + "\n");
+        for (int i = 0; i < 2; ++i) {
+            Reply reply = get(server.port(), lowerTarget);
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, "OK " + lower + "\n");
+        }
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records"), QList<QByteArray>{"2200"});
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT id FROM record_ids ORDER BY id"),
+                 (QList<QByteArray>{std::min(higher, lower), std::max(higher, lower)}));
+
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(server.log().contains(QStringLiteral("its game holds an equal or higher bank")), qPrintable(server.log()));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(get(server.port(), lowerTarget).body, "OK " + lower + "\n");
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records"), QList<QByteArray>{"2200"});
+
+        const QList<QByteArray> row = sqlColumn(server.dbPath(), "SELECT id FROM records");
+        QCOMPARE(server.runCommand({"--remove", QString::fromLatin1(row.value(0))}), 0);
+        QCOMPARE(get(server.port(), lowerTarget).body, "OK " + lower + "\n");
+        QCOMPARE(storedRows(server.dbPath()).size(), 0);
+        // The game plays on: its next bank is its row again.
+        const QByteArray next = newRecordId();
+        QCOMPARE(get(server.port(), saveTargetWithId(recordLine(QStringLiteral("Сова"), 2500), next, game)).body,
+                 "OK " + next + "\n");
+        QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body),
+                                  expectedRecords({{"Сова", 2500}}), 3000);
+    }
+
+    // Rows that share a game can only come from before the rule; the upgrade keeps each
+    // game's best (the earliest among equals) and leaves the rows without a game alone.
+    void upgradeKeepsTheBestRowOfEachGame()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("records.sqlite3"));
+        RecordsServer server(db);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QVERIFY(server.stop(SIGTERM));
+        QString error;
+        // Back to the schema before one row per game, with rows only it allowed.
+        QVERIFY2(execSql(db, R"sql(
+DROP INDEX records_one_per_game;
+DELETE FROM schema_migrations WHERE version > 4;
+INSERT INTO records (id, name, score, accepted_at, game) VALUES
+  (1, 'Лис', 1600, 0, 'aa'), (2, 'Лис', 2200, 0, 'aa'), (3, 'Лис', 1900, 0, 'aa'),
+  (4, 'Ёж', 700, 0, 'bb'), (5, 'Ёж', 700, 0, 'bb'),
+  (6, 'Сова', 500, 0, NULL), (7, 'Сова', 500, 0, NULL);
+)sql", &error),
+                 qPrintable(error));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(sqlColumn(db, "SELECT id FROM records ORDER BY id"), (QList<QByteArray>{"2", "4", "6", "7"}));
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body),
+                 expectedRecords({{"Лис", 2200}, {"Ёж", 700}, {"Сова", 500}, {"Сова", 500}}));
+        QVERIFY(!execSql(db, "INSERT INTO records (name, score, accepted_at, game) VALUES ('x', 1, 0, 'aa')"));
+        QVERIFY2(execSql(db, "INSERT INTO records (name, score, accepted_at) VALUES ('x', 1, 0), ('x', 1, 0)", &error),
+                 qPrintable(error));
+    }
+
     void removedRecordStaysRemoved()
     {
         QTemporaryDir dir;
@@ -777,7 +941,7 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
             QCOMPARE(server.runCommand(firstCommand), 0);
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(sqlColumn(db, "SELECT version FROM schema_migrations ORDER BY version"),
-                 (QList<QByteArray>{"1", "2", "3", "4"}));
+                 (QList<QByteArray>{"1", "2", "3", "4", "5"}));
         QCOMPARE(sqlColumn(db, "SELECT name_key FROM banned_names"), QList<QByteArray>{"СОВА"});
         QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords({{"Лис", 2400}, {"Ёж", 1800}}));
 
