@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick dbus
   pulseaudio pulseaudio-utils sox lame sqlite3 curl
   wrk nginx-light appstream desktop-file-utils
+  # the records page checked in a real browser (headless)
+  chromium
 )
 
 missing=()

@@ -96,7 +96,7 @@ std::string records_page(const std::vector<RecordEntry>& best)
     for (std::size_t i = 0; i < best.size() && i < kTopCount; ++i) {
         std::string name = encode_utf8(publishable_name(best[i].name));
         bool blank = name.find_first_not_of(' ') == std::string::npos;
-        rows += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td>"
+        rows += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"p\">"
                 + (blank ? std::string("<span class=\"none\">без имени</span>")
                          : html_escape(name))
                 + "</td><td class=\"s\">" + grouped(best[i].score) + "</td></tr>\n";
@@ -104,22 +104,28 @@ std::string records_page(const std::vector<RecordEntry>& best)
     if (rows.empty())
         rows = "<tr><td colspan=\"3\" class=\"empty\">Рекордов пока нет.</td></tr>\n";
 
+    // Fits a phone's 320 CSS pixels: the table is as wide as the page and no wider
+    // (fixed layout), the place and the score keep their columns, and a name of fifty
+    // letters without a blank breaks anywhere rather than widen the page.
     return "<!DOCTYPE html>\n"
            "<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>Фортакля — лучшие игроки</title>\n"
            "<style>\n"
-           "body{font-family:sans-serif;background:#0f3d24;color:#f4efe1;margin:0;"
-           "display:flex;justify-content:center}\n"
-           "main{margin:3em 1em;min-width:18em}\n"
-           "h1{font-weight:normal;text-align:center;margin-bottom:1em}\n"
-           "table{border-collapse:collapse;width:100%}\n"
-           "td{padding:.4em .8em;border-bottom:1px solid #2d6a46}\n"
-           "td.n{color:#d9c27a;text-align:right;width:2em}\n"
-           "td.s{text-align:right;font-variant-numeric:tabular-nums}\n"
+           "html{-webkit-text-size-adjust:100%;text-size-adjust:100%}\n"
+           "body{font-family:sans-serif;background:#0f3d24;color:#f4efe1;margin:0}\n"
+           "main{box-sizing:border-box;max-width:36em;margin:0 auto;padding:1.5em .75em 2em}\n"
+           "h1{font-weight:normal;font-size:1.6em;text-align:center;margin:.5em 0 1em;"
+           "overflow-wrap:anywhere}\n"
+           "table{border-collapse:collapse;width:100%;table-layout:fixed}\n"
+           "col.n{width:2.6em}\ncol.s{width:7.4em}\n"
+           "td{padding:.45em .4em;border-bottom:1px solid #2d6a46;vertical-align:top}\n"
+           "td.n{color:#d9c27a;text-align:right}\n"
+           "td.p{overflow-wrap:anywhere;word-break:break-word}\n"
+           "td.s{text-align:right;white-space:nowrap;font-variant-numeric:tabular-nums}\n"
            ".none,.empty{color:#9fb8a8;font-style:italic}\n"
            "</style>\n</head>\n<body>\n<main>\n<h1>Фортакля: лучшие игроки</h1>\n"
-           "<table>\n"
+           "<table>\n<colgroup><col class=\"n\"><col><col class=\"s\"></colgroup>\n"
            + rows + "</table>\n</main>\n</body>\n</html>\n";
 }
 
