@@ -40,6 +40,18 @@ std::optional<std::u16string_view> next_word(std::u16string_view& text)
     return word;
 }
 
+// The word as ASCII text; false for anything outside ASCII.
+bool ascii_id(std::u16string_view word, std::string& out)
+{
+    out.clear();
+    for (char16_t c : word) {
+        if (c > 0x7f)
+            return false;
+        out += static_cast<char>(c);
+    }
+    return true;
+}
+
 } // namespace
 
 bool is_record_id(std::string_view text)
@@ -69,6 +81,11 @@ std::u16string outbox_file_line(const OutboxRecord& record)
     const std::string made_at = std::to_string(record.made_at);
     out.append(made_at.begin(), made_at.end());
     out += u' ';
+    if (record.game.empty())
+        out += u'-';
+    else
+        out.append(record.game.begin(), record.game.end());
+    out += u' ';
     out += record.line;
     return out;
 }
@@ -76,19 +93,22 @@ std::u16string outbox_file_line(const OutboxRecord& record)
 std::optional<OutboxRecord> read_outbox_file_line(std::u16string_view text)
 {
     if (is_record_line(text))
-        return OutboxRecord{{}, true, 0, std::u16string(text)};
+        return OutboxRecord{{}, true, 0, {}, std::u16string(text)};
     const auto id = next_word(text);
     const auto state = next_word(text);
     const auto made_at = next_word(text);
-    if (!id || !state || !made_at || !is_record_line(text))
+    if (!id || !state || !made_at)
+        return std::nullopt;
+    // The record line begins with a blank; anything else before it is the game field.
+    std::optional<std::u16string_view> game;
+    if (!text.starts_with(u' ') && !(game = next_word(text)))
+        return std::nullopt;
+    if (!is_record_line(text))
         return std::nullopt;
     OutboxRecord record;
-    for (char16_t c : *id) {
-        if (c > 0x7f)
-            return std::nullopt;
-        record.id += static_cast<char>(c);
-    }
-    if (!is_record_id(record.id))
+    if (!ascii_id(*id, record.id) || !is_record_id(record.id))
+        return std::nullopt;
+    if (game && *game != u"-" && (!ascii_id(*game, record.game) || !is_record_id(record.game)))
         return std::nullopt;
     if (*state == kDecided)
         record.decided = true;

@@ -26,11 +26,15 @@ struct OutboxRecord {
     bool decided = false;
     // When the bet was won, in seconds since the epoch: a record is not kept for ever.
     std::int64_t made_at = 0;
+    // The game the bank was won in (32 hex digits), so the server keeps one row per game;
+    // empty for records of older versions.
+    std::string game;
     std::u16string line; // the 62-character record line
 };
 
-// One line of the outbox file: the id, "send" or "wait", the time it was made and the
-// record line, separated by one blank each (the record line keeps its own blanks).
+// One line of the outbox file: the id, "send" or "wait", the time it was made, the game
+// id or "-", and the record line, separated by one blank each (the record line keeps its
+// own blanks). Lines without the game field, as the first version with ids wrote, are read too.
 std::u16string outbox_file_line(const OutboxRecord& record);
 // Reads one line of the outbox file back. A bare record line, as earlier versions of the
 // game wrote, is a decided record with no id and no time; the caller gives it both.

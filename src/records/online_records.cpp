@@ -58,6 +58,7 @@ OnlineRecords::OnlineRecords(ProgramState& main, InternetTransfer& transfer, Top
     // so it shows the record.
     connect(outbox_, &RecordOutbox::attempt_ended, this, &OnlineRecords::start_records_download);
     connect(outbox_, &RecordOutbox::decision_ended, this, &OnlineRecords::save_decided);
+    start_game();
 }
 
 OnlineRecords::~OnlineRecords()
@@ -146,13 +147,18 @@ void OnlineRecords::submit_if_record()
     if (!may_enter_top_ten(bank, record_min))
         return;
     if (const std::optional<QString> line = line_of(main_.player_name, bank))
-        outbox_->add_undecided(*line);
+        outbox_->add_undecided(*line, game_id_);
+}
+
+void OnlineRecords::start_game()
+{
+    game_id_ = new_record_id();
 }
 
 void OnlineRecords::send_record()
 {
     if (const std::optional<QString> line = line_of(main_.player_name, current_bank()))
-        outbox_->add(*line);
+        outbox_->add(*line, game_id_);
 }
 
 std::optional<QString> OnlineRecords::line_of(const QString& name, std::int64_t bank)

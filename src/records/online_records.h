@@ -38,6 +38,10 @@ public:
     void submit_if_record();
     // Lays out the record line and hands it to the outbox to be sent as it is.
     void send_record();
+    // A game begins (the first table, every new game): its records share a new game id,
+    // so the server keeps one row for the game, its best bank.
+    void start_game();
+    QString game_id() const { return game_id_; }
     // The menu item "Горячая десятка": the window opens at once and fills in later.
     void show_top_ten();
 
@@ -82,6 +86,7 @@ private:
     RecordOutbox* outbox_;
     bool refreshing_ = false;
     bool downloading_ = false;
+    QString game_id_;
     QPointer<QMessageBox> failure_box_;
 };
 

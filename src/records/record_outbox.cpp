@@ -68,17 +68,17 @@ void RecordOutbox::load()
     next_step();
 }
 
-QString RecordOutbox::add_undecided(const QString& line)
+QString RecordOutbox::add_undecided(const QString& line, const QString& game)
 {
-    return keep(line, false);
+    return keep(line, game, false);
 }
 
-QString RecordOutbox::add(const QString& line)
+QString RecordOutbox::add(const QString& line, const QString& game)
 {
-    return keep(line, true);
+    return keep(line, game, true);
 }
 
-QString RecordOutbox::keep(const QString& line, bool decided)
+QString RecordOutbox::keep(const QString& line, const QString& game, bool decided)
 {
     // The server refuses a malformed line whatever happens; it is not worth keeping.
     if (!read_line(line)) {
@@ -86,7 +86,9 @@ QString RecordOutbox::keep(const QString& line, bool decided)
         return {};
     }
     const QString id = new_record_id();
-    records_ << OutboxRecord{id.toStdString(), decided, QDateTime::currentSecsSinceEpoch(), line.toStdU16String()};
+    const std::string game_id = is_record_id(game.toStdString()) ? game.toStdString() : std::string();
+    records_ << OutboxRecord{id.toStdString(), decided, QDateTime::currentSecsSinceEpoch(), game_id,
+                             line.toStdU16String()};
     own_.insert(id);
     trim_to_capacity();
     write_file(200);
@@ -168,11 +170,14 @@ void RecordOutbox::send_first()
     const QString id = QString::fromStdString(record.id);
     const bool with_id = !bare_.contains(id);
     // Every byte of the line's windows-1251 form is escaped, so the server reads back
-    // exactly the line whatever the name holds ("#", "&", "+", "%"...). The id follows
-    // the line, which older servers read as the whole of the query.
+    // exactly the line whatever the name holds ("#", "&", "+", "%"...). The id and the
+    // game follow the line, which older servers read as the whole of the query.
     std::string query = std::string(kSaveQueryKey) + '=' + percent_encode(encode_cp1251(record.line));
-    if (with_id)
+    if (with_id) {
         query += "&id=" + record.id;
+        if (!record.game.empty())
+            query += "&game=" + record.game;
+    }
     const QUrl url =
         QUrl::fromEncoded(save_address_.toUtf8() + '?' + QByteArray::fromStdString(query), QUrl::StrictMode);
     busy_ = true;
@@ -196,7 +201,7 @@ void RecordOutbox::send_first()
             next_retry_ms_ = first_retry_ms_;
             break;
         case SaveOutcome::send_without_id:
-            // A server that does not know ids reads them as part of the line.
+            // A server that does not know ids reads them (and the game) as part of the line.
             bare_.insert(id);
             break;
         case SaveOutcome::later:

@@ -37,10 +37,11 @@ public:
     // Takes what earlier runs (or other games) left unsent and starts on it.
     void load();
     // A won bank that may be a record: kept at once, decided against a fresh top ten.
-    // Returns its id; empty when the line is malformed (it is not kept).
-    QString add_undecided(const QString& line);
+    // `game` is the id of the game it was won in, or empty. Returns the record's id; empty
+    // when the line is malformed (it is not kept).
+    QString add_undecided(const QString& line, const QString& game = {});
     // A record line known to enter the top ten: kept and sent.
-    QString add(const QString& line);
+    QString add(const QString& line, const QString& game = {});
     // Writes what is unsent, merged with what other games keep in the same file.
     void write_file(int lock_wait_ms = 2'000);
 
@@ -66,7 +67,7 @@ signals:
     void delivered(const QString& id);
 
 private:
-    QString keep(const QString& line, bool decided);
+    QString keep(const QString& line, const QString& game, bool decided);
     void next_step();
     void decide_waiting();
     void send_first();

@@ -103,8 +103,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("read");
         QTest::addColumn<bool>("decided");
-        QTest::newRow("to send") << QString::fromStdString(kId) + " send 1765000000 " + line << true << true;
-        QTest::newRow("to decide") << QString::fromStdString(kId) + " wait 1765000000 " + line << true << false;
+        QTest::newRow("to send") << QString::fromStdString(kId) + " send 1765000000 - " + line << true << true;
+        QTest::newRow("to decide") << QString::fromStdString(kId) + " wait 1765000000 - " + line << true << false;
+        QTest::newRow("with its game") << QString::fromStdString(kId) + " send 1765000000 " + QString::fromStdString(kId)
+                                              + " " + line
+                                       << true << true;
+        QTest::newRow("without the game field")
+            << QString::fromStdString(kId) + " send 1765000000 " + line << true << true;
+        QTest::newRow("a bad game") << QString::fromStdString(kId) + " send 1765000000 xyz " + line << false << false;
         QTest::newRow("an older game's bare line") << line << true << true;
         QTest::newRow("upper-case id") << QString::fromStdString(kId).toUpper() + " send 1 " + line << false << false;
         QTest::newRow("short id") << QStringLiteral("0123 send 1 ") + line << false << false;
@@ -125,18 +131,19 @@ private slots:
             return;
         QCOMPARE(record->decided, decided);
         QCOMPARE(QString::fromStdU16String(record->line), QString::fromStdU16String(line_of(u"Ёж", 1800)));
-        if (!record->id.empty())
+        if (!record->id.empty() && text.contains(QStringLiteral(" - ")) == record->game.empty())
             QCOMPARE(QString::fromStdU16String(outbox_file_line(*record)), text);
     }
 
     void a_record_survives_its_file_line()
     {
-        const OutboxRecord record{kId, false, 1765432100, line_of(u"a b  c", 123456)};
+        const OutboxRecord record{kId, false, 1765432100, "fedcba9876543210fedcba9876543210", line_of(u"a b  c", 123456)};
         const std::optional<OutboxRecord> back = read_outbox_file_line(outbox_file_line(record));
         QVERIFY(back);
         QCOMPARE(back->id, record.id);
         QCOMPARE(back->decided, record.decided);
         QCOMPARE(back->made_at, record.made_at);
+        QCOMPARE(back->game, record.game);
         QVERIFY(back->line == record.line);
     }
 

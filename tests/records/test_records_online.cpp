@@ -57,10 +57,10 @@ QByteArray code_of(const QByteArray& target)
     const qsizetype id = target.indexOf("&id=", start);
     return target.mid(start, id < 0 ? -1 : id - start);
 }
-QByteArray id_of(const QByteArray& target)
+QByteArray field_of(const QByteArray& target, const QByteArray& key)
 {
-    const qsizetype id = target.indexOf("&id=");
-    return id < 0 ? QByteArray() : target.mid(id + 4);
+    const qsizetype at = target.indexOf("&" + key + "=");
+    return at < 0 ? QByteArray() : target.mid(at + key.size() + 2).split('&').first();
 }
 
 StubReply ok_reply(const QByteArray& body, int status = 200)
@@ -346,7 +346,9 @@ private slots:
             const QByteArray target = f.stub.targets_for(kSaveTarget).first();
             QCOMPARE(code_of(target), QByteArray::fromStdString(percent_encode(encode_cp1251(
                                           expected_line(QStringLiteral("Anonymous"), bank).toStdU16String()))));
-            QVERIFY2(is_record_id(id_of(target).toStdString()), target.constData());
+            QVERIFY2(is_record_id(field_of(target, "id").toStdString()), target.constData());
+            // The game's id follows, the same for every record of this game.
+            QCOMPARE(field_of(target, "game"), f.records.game_id().toLatin1());
         }
     }
 
@@ -511,6 +513,30 @@ private slots:
                      encode_cp1251(expected_line(QStringLiteral("Anonymous"), 6000).toStdU16String()))));
         QTRY_COMPARE(f.names(), kExampleNames);
         f.top_ten_window.close_button()->click();
+    }
+
+    // Records of one game share its id; a new game has a new one.
+    void records_carry_their_game()
+    {
+        Fixture f;
+        f.main.player_name = QStringLiteral("Anonymous");
+        const QString first_game = f.records.game_id();
+        QVERIFY(is_record_id(first_game.toStdString()));
+        f.bank = 300;
+        f.records.send_record();
+        f.bank = 400;
+        f.records.send_record();
+        f.records.start_game();
+        const QString second_game = f.records.game_id();
+        QVERIFY(is_record_id(second_game.toStdString()));
+        QVERIFY(second_game != first_game);
+        f.bank = 500;
+        f.records.send_record();
+        QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 3);
+        QList<QByteArray> games;
+        for (const QByteArray& target : f.stub.targets_for(kSaveTarget))
+            games << field_of(target, "game");
+        QCOMPARE(games, (QList<QByteArray>{first_game.toLatin1(), first_game.toLatin1(), second_game.toLatin1()}));
     }
 
     // The bank the bet was won with is the one sent, even when the next bet changed it.
