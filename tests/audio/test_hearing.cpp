@@ -242,7 +242,6 @@ private:
         if (!settings)
             return nullptr;
         auto program = std::make_unique<Program>(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program->end_process = [] {};
         program->start_at_once();
         program->records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
         program->start();

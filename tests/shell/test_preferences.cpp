@@ -36,7 +36,6 @@ std::unique_ptr<Program> start_program()
     if (!settings)
         return nullptr;
     auto program = std::make_unique<Program>(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-    program->end_process = [] {};
     program->start_at_once();
     program->start();
     return program;

@@ -60,7 +60,6 @@ std::unique_ptr<Program> make_program_as_played(std::uint64_t seed)
     settings.pause_scale = 0;
     settings.seed = seed;
     auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-    program->end_process = [] {};
     return program;
 }
 
@@ -124,7 +123,6 @@ private slots:
         settings.seed = 3;
         settings.scale = zoom;
         Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program.end_process = [] {};
         StartWindow* start = program.start_window();
         QSignalSpy painted(start, &StartWindow::first_painted);
         program.start();
@@ -200,7 +198,7 @@ private slots:
     {
         auto program = make_program_as_played(6);
         int ended = 0;
-        program->end_process = [&ended] { ++ended; };
+        QObject::connect(program.get(), &Program::ended, [&ended] { ++ended; });
         program->start();
         program->start_window()->close();
         QTest::qWait(100);
@@ -346,7 +344,7 @@ private slots:
         BoxAnswerer boxes;
         auto program = make_test_program(9);
         int ended = 0;
-        program->end_process = [&ended] { ++ended; };
+        QObject::connect(program.get(), &Program::ended, [&ended] { ++ended; });
         program->start();
         program->start_window()->start_button()->click();
         program->table_window()->close();

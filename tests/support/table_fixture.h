@@ -1,10 +1,12 @@
 #pragma once
 // A table window on its own, offscreen and without pauses, with the cards and the bot's
 // guesses chosen by the test, every effect request recorded and the message window answered.
+// A click's turn runs on from the event loop; the fixture's clicks wait until it has ended.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -56,12 +58,11 @@ struct TableFixture {
         window = std::make_unique<TableWindow>(main, rng, 0.0);
         message_window = new MessageWindow(window.get());
         window->set_message_window(message_window);
-        TableWindow::Hooks hooks;
-        hooks.play = [this](Effect effect) {
+        QObject::connect(window.get(), &TableWindow::effect_requested, [this](Effect effect) {
             sounds.push_back(effect_file(effect).section(u'/', -1).section(u'.', 0, 0));
-        };
-        hooks.submit_if_record = [this] { saves.push_back(rules().bank()); };
-        window->set_hooks(hooks);
+        });
+        QObject::connect(window.get(), &TableWindow::bet_won, [this] { saves.push_back(rules().bank()); });
+        QObject::connect(window.get(), &TableWindow::turn_running, [this](bool running) { turn_running = running; });
         window->sounds_action()->setChecked(true);
         window->music_action()->setChecked(true);
         answerer = std::make_unique<MessageAnswerer>(message_window);
@@ -158,8 +159,31 @@ struct TableFixture {
     static std::vector<int> thirteen_guesses() { return {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 3}; }
 
     void stake(const QString& text) { window->stake_box()->setText(text); }
-    void okay() { window->stake_button()->click(); }
-    void value_button(int value) { window->value_button(value - 2)->click(); }
+    void okay()
+    {
+        window->stake_button()->click();
+        settle();
+    }
+    void value_button(int value)
+    {
+        window->value_button(value - 2)->click();
+        settle();
+    }
+    // Lets a turn that a click or a key set going run to its end (the test's own loop runs
+    // the events meanwhile, at once rather than in polling steps).
+    void settle()
+    {
+        if (!turn_running)
+            return;
+        QEventLoop loop;
+        QObject::connect(window.get(), &TableWindow::turn_running, &loop, [&loop](bool running) {
+            if (!running)
+                loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, [&loop] { loop.exit(1); });
+        if (loop.exec() != 0)
+            qFatal("settle: the turn did not end");
+    }
 
     bool values_shown() const
     {
@@ -199,7 +223,7 @@ struct TableFixture {
     {
         if (!player) {
             rules().new_game(bank);
-            window->redraw();
+            window->show_counts();
             return rules().bank() == bank;
         }
         rules().new_game(bank - 10);
@@ -222,6 +246,7 @@ struct TableFixture {
     std::vector<std::int64_t> saves;
     std::vector<int> bot_script;
     std::vector<int> asked_after;
+    bool turn_running = false;
 };
 
 } // namespace fortaklya::testing

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "support/table_fixture.h"
+#include "table/value_keys.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -90,6 +91,7 @@ private slots:
         f.answerer->texts.clear();
 
         press(keyboard_target(f), key, text, Qt::KeyboardModifiers(modifiers), repeat);
+        f.settle();
 
         if (value == 0) {
             QCOMPARE(announced.count(), 0);
@@ -153,6 +155,7 @@ private slots:
         f.answerer->texts.clear();
         f.stake(QStringLiteral("10"));
         press(f.window.get(), Qt::Key_5, QStringLiteral("5"));
+        f.settle();
 
         QCOMPARE(pressed, 1);
         QVERIFY2(!enabled_when_pressed, "the value buttons were enabled during the attempt");
@@ -183,6 +186,7 @@ private slots:
         QCOMPARE(f.position(), 1);
         f.sounds.clear();
         press(f.window->stake_box(), Qt::Key_Return, QStringLiteral("\r"));
+        f.settle();
         QCOMPARE(f.sounds.front(), QStringLiteral("button"));
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 75"));
 
@@ -196,10 +200,12 @@ private slots:
         QCOMPARE(g.window->stake_box()->text(), QStringLiteral("5"));
         QCOMPARE(g.position(), position);
         press(g.window->stake_box(), Qt::Key_Return, QStringLiteral("\r"));
+        g.settle();
         QCOMPARE(QApplication::focusWidget(), g.window->value_button(0));
         const std::int64_t bank = g.rules().bank();
         g.lay_out(g.next_position(), {TableFixture::hit(9)});
         press(keyboard_target(g), Qt::Key_9, QStringLiteral("9"));
+        g.settle();
         QCOMPARE(g.rules().bank(), bank + 5);
         QCOMPARE(g.position(), position + 1);
     }
@@ -271,6 +277,7 @@ private slots:
         f.bot_will_guess(guesses);
         f.lay_out(f.next_position(), {TableFixture::hit(guesses[0])});
         press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
+        f.settle();
         QCOMPARE(f.rules().bank(), 80);
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 80"));
     }
@@ -291,20 +298,24 @@ private slots:
         f.bot_will_guess(TableFixture::thirteen_guesses());
         f.lay_out(2, TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
+        f.settle();
         QVERIFY(f.rules().side() == Side::player);
         QCOMPARE(f.window->focusWidget(), f.window->value_button(0));
 
         // A hit with Д: the queen's button keeps the keyboard for the next bet.
         f.lay_out(f.next_position(), {TableFixture::hit(12)});
         press(keyboard_target(f), 0x0414, QStringLiteral("д"));
+        f.settle();
         QCOMPARE(f.rules().bank(), 120);
         QCOMPARE(f.window->focusWidget(), f.window->value_button(10));
 
         // Thirteen misses with 5, one key each: the turn goes back and so does the keyboard.
         std::vector<TableFixture::Want> misses(13, TableFixture::miss(5));
         f.lay_out(f.next_position(), misses);
-        for (int i = 0; i < 13; ++i)
+        for (int i = 0; i < 13; ++i) {
             press(keyboard_target(f), Qt::Key_5, QStringLiteral("5"));
+            f.settle();
+        }
         QVERIFY(f.rules().side() == Side::bot);
         QCOMPARE(f.rules().bank(), 110);
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 110"));

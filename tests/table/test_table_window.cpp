@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "support/table_fixture.h"
-#include "table/pause.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -129,7 +128,7 @@ private slots:
         }
         f.main.player_name = QStringLiteral("  ");
         f.sounds.clear();
-        f.window->redraw();
+        f.window->show_counts();
         QCOMPARE(f.window->turn_label()->text(), label1);
         QCOMPARE(f.window->attempt_label()->text(), label2);
         QCOMPARE(f.window->bank_box()->text(), bank);
@@ -172,28 +171,6 @@ private slots:
         f.okay();
         QCOMPARE(f.position(), 2);
         QCOMPARE(f.window->drawn_card(), QString::fromStdString(f.deck()[2]));
-    }
-
-    void pause_keeps_processing_events()
-    {
-        int fired = 0;
-        QTimer::singleShot(10, [&fired] { ++fired; });
-        QElapsedTimer clock;
-        clock.start();
-        pause_for(0.2, 1.0);
-        QCOMPARE(fired, 1);
-        QVERIFY(clock.elapsed() >= 190);
-    }
-
-    void pause_of_zero_still_processes_pending_events()
-    {
-        int fired = 0;
-        QMetaObject::invokeMethod(qApp, [&fired] { ++fired; }, Qt::QueuedConnection);
-        pause_for(1.0, 0.0);
-        QCOMPARE(fired, 1);
-        QMetaObject::invokeMethod(qApp, [&fired] { ++fired; }, Qt::QueuedConnection);
-        pause_for(0.0, 1.0);
-        QCOMPARE(fired, 2);
     }
 
     void missing_pictures_leave_a_playable_table()
