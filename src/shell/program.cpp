@@ -111,7 +111,7 @@ void Program::make_windows()
     });
 
     wire_table();
-    records_text_window_->on_close = [this] { quit_game(); };
+    connect(records_text_window_.get(), &RecordsTextWindow::close_requested, this, &Program::quit_game);
 
     scale_->add_window(table_window_.get());
     scale_->add_window(records_text_window_.get());

@@ -38,9 +38,6 @@ public:
     // Stops the turn where it stands; nothing of it runs again.
     void cancel();
 
-    // The card drawn last.
-    QString drawn_card() const { return drawn_; }
-
 signals:
     // A turn drew the card at `position`, and announced a guess.
     void drawn(int position, const QString& code);

@@ -56,29 +56,11 @@ public:
     // Writes the name of a card value (2 to 13) over the card.
     void show_named_value(int value);
 
-    // Controls, for the program and the tests.
-    PictureBox* card_picture() const { return card_picture_; }
-    CrossLine* cross_line(int i) const { return cross_lines_[i]; }
-    QLabel* announcement_label() const { return announcement_label_; }
-    QLabel* turn_label() const { return turn_label_; }
-    QLabel* attempt_label() const { return attempt_label_; }
-    QLineEdit* stake_box() const { return stake_box_; }
-    QPushButton* stake_button() const { return stake_button_; }
-    // «Заново», in okay's place while the bank is spent.
-    QPushButton* new_game_button() const { return new_game_button_; }
-    QPushButton* value_button(int i) const { return value_buttons_[i]; }
-    QLineEdit* bank_box() const { return bank_box_; }
-    QAction* new_game_action() const { return new_game_action_; }
-    QAction* top_ten_action() const { return top_ten_action_; }
-    QAction* quit_action() const { return quit_action_; }
+    // The sound switches' check marks, which the program keeps in line with the preferences.
     QAction* sounds_action() const { return sounds_action_; }
     QAction* music_action() const { return music_action_; }
-    QAction* rules_action() const { return rules_action_; }
-    QAction* authors_action() const { return authors_action_; }
     // Greys out "Шорохи" and "Музон", their check marks kept, with `reason` as their tooltip.
     void disable_sound_switches(const QString& reason);
-    // The card drawn last.
-    QString drawn_card() const { return script_.drawn_card(); }
 
 signals:
     // A turn drew the card at `position`, and announced a guess.

@@ -348,7 +348,7 @@ private slots:
         program->start();
         program->start_window()->start_button()->click();
         program->table_window()->close();
-        program->table_window()->quit_action()->trigger();
+        program->table_window()->findChild<QAction*>(QStringLiteral("Exit"))->trigger();
         program->start_window()->close();
         QCOMPARE(ended, 1);
         QVERIFY(!program->table_window()->isVisible());
