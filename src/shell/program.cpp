@@ -53,19 +53,19 @@ void centre_on_screen(QWidget* window)
 } // namespace
 
 Program::Program(const Settings& settings, const QString& program_folder)
-    : rng(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings),
+    : rng_(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings),
       preferences_(settings.preferences_file)
 {
     register_embedded_pictures();
-    main.program_folder = program_folder;
+    state_.program_folder = program_folder;
 
     effects_ = std::make_unique<EffectPlayer>();
     sound_ = std::make_unique<Sound>(effects_.get());
-    sound_->set_folder(main.program_folder);
+    sound_->set_folder(state_.program_folder);
     make_scale(settings);
-    start_window_ = std::make_unique<StartWindow>(main, rng, scale_->factor());
+    start_window_ = std::make_unique<StartWindow>(state_, rng_, scale_->factor());
     scale_->add_window(start_window_.get());
-    music_ = std::make_unique<Music>(main, rng, *start_window_->music_player());
+    music_ = std::make_unique<Music>(state_, rng_, *start_window_->music_player());
     connect(start_window_.get(), &StartWindow::effect_requested, sound_.get(), &Sound::play);
     connect(start_window_.get(), &StartWindow::player_seated, this, &Program::show_table);
     connect(start_window_.get(), &StartWindow::close_requested, this, &Program::quit_game);
@@ -82,7 +82,7 @@ void Program::make_windows()
     if (table_window_)
         return;
     auto play = [this](Effect effect) { sound_->play(effect); };
-    table_window_ = std::make_unique<TableWindow>(main, rng, settings_.pause_scale);
+    table_window_ = std::make_unique<TableWindow>(state_, rng_, settings_.pause_scale);
     top_ten_window_ = new TopTenWindow(table_window_.get());
     message_window_ = new MessageWindow(table_window_.get());
     rules_window_ = new RulesWindow(table_window_.get());
@@ -95,10 +95,10 @@ void Program::make_windows()
 
     transfer_ = new InternetTransfer(table_window_.get());
     transfer_->setObjectName(QStringLiteral("Inet1"));
-    records_ = std::make_unique<OnlineRecords>(main, *transfer_, *top_ten_window_, settings_.records_host, outbox_file());
+    records_ = std::make_unique<OnlineRecords>(state_, *transfer_, *top_ten_window_, settings_.records_host, outbox_file());
     if (const auto listen = RecordsServerLauncher::local_address(
             settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
-        if (const auto setup = RecordsServerLauncher::find(*listen, main.program_folder))
+        if (const auto setup = RecordsServerLauncher::find(*listen, state_.program_folder))
             records_server_ = new RecordsServerLauncher(*setup, this);
     // The preferences own the two switches; the check marks show them and the players read
     // the check marks.
@@ -175,9 +175,9 @@ void Program::show_table()
     if (!table_window_)
         return;
     // The name offered next time; the stand-in for no name is not one.
-    if (main.player_name != QLatin1String("Anonymous"))
-        preferences_.set_last_name(main.player_name);
-    table_window_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + main.player_name + u')');
+    if (state_.player_name != QLatin1String("Anonymous"))
+        preferences_.set_last_name(state_.player_name);
+    table_window_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + state_.player_name + u')');
     centre_on_screen(table_window_.get());
     table_window_->show();
     table_window_->activateWindow();

@@ -47,8 +47,8 @@ public:
     // window and says ended(). Runs once.
     void quit_game();
 
-    ProgramState main;
-    Rng rng;
+    // The player's name and the program's folder, handed to the windows.
+    ProgramState& state() { return state_; }
 
     // The sound and music switches and the last name are kept here as they change.
     Preferences& preferences() { return preferences_; }
@@ -88,6 +88,9 @@ private:
     static QString outbox_file();
     void make_scale(const Settings& settings);
 
+    ProgramState state_;
+    // The one generator of the program, seeded once.
+    Rng rng_;
     Settings settings_;
     Preferences preferences_;
     bool quitting_ = false;

@@ -219,7 +219,7 @@ private slots:
             program->start();
             QTRY_COMPARE(program->records().record_min, 150.0);
             QCOMPARE(program->records().outbox().file_path(), outbox);
-            program->main.player_name = QStringLiteral("Лис");
+            program->state().player_name = QStringLiteral("Лис");
             program->table_window()->rules().new_game(6000);
             program->records().submit_if_record();
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);

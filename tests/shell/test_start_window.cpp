@@ -239,7 +239,7 @@ private slots:
                 });
         program->start_window()->name_box()->setText(typed);
         program->start_window()->start_button()->click();
-        QCOMPARE(program->main.player_name, name);
+        QCOMPARE(program->state().player_name, name);
         QCOMPARE(program->start_window()->name_box()->text(), name);
         QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
         QVERIFY(!program->start_window()->isVisible());
@@ -295,7 +295,7 @@ private slots:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(program->table_window()->isVisible());
-        QCOMPARE(program->main.player_name, seated);
+        QCOMPARE(program->state().player_name, seated);
     }
 
     void enter_starts_the_game()
@@ -305,7 +305,7 @@ private slots:
         program->start();
         QTest::keyClick(program->start_window()->start_button(), Qt::Key_Return);
         QVERIFY(program->table_window()->isVisible());
-        QCOMPARE(program->main.player_name, QStringLiteral("Anonymous"));
+        QCOMPARE(program->state().player_name, QStringLiteral("Anonymous"));
     }
 
     void enter_in_the_name_box_starts_once()
@@ -321,7 +321,7 @@ private slots:
         program->start_window()->name_box()->setText(QStringLiteral("Петя"));
         QTest::keyClick(program->start_window()->name_box(), Qt::Key_Return);
         QVERIFY(program->table_window()->isVisible());
-        QCOMPARE(program->main.player_name, QStringLiteral("Петя"));
+        QCOMPARE(program->state().player_name, QStringLiteral("Петя"));
         // One press, one start: one click sound.
         QCOMPARE(button_sounds, 1);
     }
