@@ -110,6 +110,8 @@ public:
     Side side() const { return side_; }
     std::int64_t bank() const { return bank_; }
     std::int64_t stake() const { return stake_; }
+    // A spent bank refuses every stake: only a new game goes on from here.
+    bool bank_spent() const { return bank_ == 0; }
     bool bet_open() const { return phase_ != Phase::no_bet; }
     BetResult result() const { return result_; }
     // The attempt under way or last judged in the open bet, 1..13; 0 before the first.

@@ -38,8 +38,7 @@ void RecordsTextWindow::close_clicked()
 void RecordsTextWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (on_close)
-        on_close();
+    emit close_requested();
 }
 
 } // namespace fortaklya

@@ -1,6 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <functional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -13,10 +12,13 @@ class RecordsTextWindow : public QDialog {
     Q_OBJECT
 public:
     explicit RecordsTextWindow(QWidget* parent = nullptr);
-    std::function<void()> on_close;
 
     QPlainTextEdit* records_box() const { return records_box_; }
     QPushButton* close_button() const { return close_button_; }
+
+signals:
+    // The window was closed (by the system, say): the game ends.
+    void close_requested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 namespace fortaklya {
@@ -30,8 +29,9 @@ public:
                              static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000,
                              static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000);
                 std::fflush(stderr);
+                // Profiling the start alone: the program leaves its event loop as on quitting.
                 if (qEnvironmentVariableIntValue("FORTAKLYA_REPORT_FIRST_PAINT") == 2)
-                    std::_Exit(0);
+                    QCoreApplication::quit();
                 QCoreApplication::instance()->removeEventFilter(this);
                 deleteLater();
             });

@@ -47,6 +47,8 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("fortaklya"));
     fortaklya::install_font_substitutions();
     fortaklya::Program program(*settings, QApplication::applicationDirPath());
+    // Quitting leaves the one event loop; the program and its windows go as main() returns.
+    QObject::connect(&program, &fortaklya::Program::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     program.start();
     return QApplication::exec();
 }

@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStandardPaths>
-#include <cstdio>
-#include <cstdlib>
 
 #include "audio/effect_player.h"
 #include "audio/music.h"
@@ -55,24 +53,22 @@ void centre_on_screen(QWidget* window)
 } // namespace
 
 Program::Program(const Settings& settings, const QString& program_folder)
-    : rng(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings),
+    : rng_(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings),
       preferences_(settings.preferences_file)
 {
     register_embedded_pictures();
-    main.program_folder = program_folder;
-    end_process = [] {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    };
+    state_.program_folder = program_folder;
 
     effects_ = std::make_unique<EffectPlayer>();
     sound_ = std::make_unique<Sound>(effects_.get());
-    sound_->set_folder(main.program_folder);
+    sound_->set_folder(state_.program_folder);
     make_scale(settings);
-    start_window_ = std::make_unique<StartWindow>(main, rng, scale_->factor());
+    start_window_ = std::make_unique<StartWindow>(state_, rng_, scale_->factor());
     scale_->add_window(start_window_.get());
-    music_ = std::make_unique<Music>(main, rng, *start_window_->music_player());
-    start_window_->set_hooks(start_hooks());
+    music_ = std::make_unique<Music>(state_, rng_, *start_window_->music_player());
+    connect(start_window_.get(), &StartWindow::effect_requested, sound_.get(), &Sound::play);
+    connect(start_window_.get(), &StartWindow::player_seated, this, &Program::show_table);
+    connect(start_window_.get(), &StartWindow::close_requested, this, &Program::quit_game);
     if (const QString name = preferences_.last_name(); !name.isEmpty())
         start_window_->name_box()->setText(name);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
@@ -86,7 +82,7 @@ void Program::make_windows()
     if (table_window_)
         return;
     auto play = [this](Effect effect) { sound_->play(effect); };
-    table_window_ = std::make_unique<TableWindow>(main, rng, settings_.pause_scale);
+    table_window_ = std::make_unique<TableWindow>(state_, rng_, settings_.pause_scale);
     top_ten_window_ = new TopTenWindow(table_window_.get());
     message_window_ = new MessageWindow(table_window_.get());
     rules_window_ = new RulesWindow(table_window_.get());
@@ -99,10 +95,10 @@ void Program::make_windows()
 
     transfer_ = new InternetTransfer(table_window_.get());
     transfer_->setObjectName(QStringLiteral("Inet1"));
-    records_ = std::make_unique<OnlineRecords>(main, *transfer_, *top_ten_window_, settings_.records_host, outbox_file());
+    records_ = std::make_unique<OnlineRecords>(state_, *transfer_, *top_ten_window_, settings_.records_host, outbox_file());
     if (const auto listen = RecordsServerLauncher::local_address(
             settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
-        if (const auto setup = RecordsServerLauncher::find(*listen, main.program_folder))
+        if (const auto setup = RecordsServerLauncher::find(*listen, state_.program_folder))
             records_server_ = new RecordsServerLauncher(*setup, this);
     // The preferences own the two switches; the check marks show them and the players read
     // the check marks.
@@ -114,33 +110,8 @@ void Program::make_windows()
         music_->switched(on);
     });
 
-    TableWindow::Hooks table_hooks;
-    table_hooks.play = play;
-    table_hooks.submit_if_record = [this] { records_->submit_if_record(); };
-    records_->bank = [this] { return table_window_->rules().bank(); };
-    table_hooks.show_top_ten = [this] { records_->show_top_ten(); };
-    table_hooks.show_rules = [this, play] {
-        play(Effect::button);
-        rules_window_->exec();
-    };
-    table_hooks.show_authors = [this, play] {
-        play(Effect::button);
-        authors_window_->exec();
-    };
-    // The click is heard when effects are on before the switch turns.
-    table_hooks.switch_sounds = [this, play] {
-        play(Effect::button);
-        preferences_.set_sounds(!preferences_.sounds());
-    };
-    table_hooks.switch_music = [this, play] {
-        play(Effect::button);
-        preferences_.set_music(!preferences_.music());
-    };
-    table_hooks.quit_game = [this] { quit_game(); };
-    table_window_->set_hooks(table_hooks);
-
-    records_text_window_->on_close = [this] { quit_game(); };
-    start_window_->set_hooks(start_hooks());
+    wire_table();
+    connect(records_text_window_.get(), &RecordsTextWindow::close_requested, this, &Program::quit_game);
 
     scale_->add_window(table_window_.get());
     scale_->add_window(records_text_window_.get());
@@ -149,51 +120,67 @@ void Program::make_windows()
         QList<QWidget*>{start_window_.get(), table_window_.get(), records_text_window_.get()}, [this] { quit_game(); });
 }
 
-StartWindow::Hooks Program::start_hooks()
+void Program::wire_table()
 {
-    StartWindow::Hooks hooks;
-    if (table_window_)
-        hooks.windows = {
-            {start_window_.get(), {}},
-            {table_window_.get(), [this] { table_window_->load(); }},
-            {top_ten_window_, {}},
-            {message_window_, {}},
-            {rules_window_, [this] { rules_window_->load(); }},
-            {records_text_window_.get(), {}},
-            {authors_window_, [this] { authors_window_->load(); }},
-        };
-    hooks.set_sound_and_music_switches = [this] {
-        table_window_->sounds_action()->setChecked(preferences_.sounds());
-        table_window_->music_action()->setChecked(preferences_.music());
-        // Switches that could turn nothing on would lie; the kept choice stays for a game
-        // that has its sound module.
-        if (!sound_outputs())
-            table_window_->disable_sound_switches(QStringLiteral("Звук недоступен: нет звукового модуля"));
-    };
-    hooks.play_next_track = [this] { music_->play_next_track(); };
-    hooks.download_top_ten = [this] {
-        // The game may have to start its own records server first, in the background.
-        if (records_server_)
-            records_server_->ensure([this] { records_->download_top_ten(); });
-        else
-            records_->download_top_ten();
-    };
-    hooks.play = [this](Effect effect) { sound_->play(effect); };
-    hooks.show_table = [this] {
-        // A player quicker than the first paint still finds the table ready.
-        finish_start();
-        if (!table_window_)
-            return;
-        // The name offered next time; the stand-in for no name is not one.
-        if (main.player_name != QLatin1String("Anonymous"))
-            preferences_.set_last_name(main.player_name);
-        table_window_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + main.player_name + u')');
-        centre_on_screen(table_window_.get());
-        table_window_->show();
-        table_window_->activateWindow();
-    };
-    hooks.quit_game = [this] { quit_game(); };
-    return hooks;
+    TableWindow* table = table_window_.get();
+    connect(table, &TableWindow::effect_requested, sound_.get(), &Sound::play);
+    connect(table, &TableWindow::bet_won, records_.get(), &OnlineRecords::submit_if_record);
+    records_->bank = [this] { return table_window_->rules().bank(); };
+    connect(table, &TableWindow::top_ten_requested, records_.get(), &OnlineRecords::show_top_ten);
+    // The help windows open over the table and go by their own button; a turn under way
+    // goes on behind them.
+    connect(table, &TableWindow::rules_requested, this, [this] {
+        sound_->play(Effect::button);
+        rules_window_->open();
+    });
+    connect(table, &TableWindow::authors_requested, this, [this] {
+        sound_->play(Effect::button);
+        authors_window_->open();
+    });
+    // The click is heard when effects are on before the switch turns.
+    connect(table, &TableWindow::sounds_switch_requested, this, [this] {
+        sound_->play(Effect::button);
+        preferences_.set_sounds(!preferences_.sounds());
+    });
+    connect(table, &TableWindow::music_switch_requested, this, [this] {
+        sound_->play(Effect::button);
+        preferences_.set_music(!preferences_.music());
+    });
+    connect(table, &TableWindow::quit_requested, this, &Program::quit_game);
+}
+
+void Program::set_sound_and_music_switches()
+{
+    table_window_->sounds_action()->setChecked(preferences_.sounds());
+    table_window_->music_action()->setChecked(preferences_.music());
+    // Switches that could turn nothing on would lie; the kept choice stays for a game
+    // that has its sound module.
+    if (!sound_outputs())
+        table_window_->disable_sound_switches(QStringLiteral("Звук недоступен: нет звукового модуля"));
+}
+
+void Program::download_top_ten()
+{
+    // The game may have to start its own records server first, in the background.
+    if (records_server_)
+        records_server_->ensure([this] { records_->download_top_ten(); });
+    else
+        records_->download_top_ten();
+}
+
+void Program::show_table()
+{
+    // A player quicker than the first paint still finds the table ready.
+    finish_start();
+    if (!table_window_)
+        return;
+    // The name offered next time; the stand-in for no name is not one.
+    if (state_.player_name != QLatin1String("Anonymous"))
+        preferences_.set_last_name(state_.player_name);
+    table_window_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + state_.player_name + u')');
+    centre_on_screen(table_window_.get());
+    table_window_->show();
+    table_window_->activateWindow();
 }
 
 Program::~Program()
@@ -254,7 +241,6 @@ bool Program::eventFilter(QObject* watched, QEvent* event)
 
 void Program::start()
 {
-    start_window_->load_first_frame();
     centre_on_screen(start_window_.get());
     if (at_once_)
         finish_start();
@@ -271,7 +257,16 @@ void Program::finish_start()
         return;
     started_ = true;
     make_windows();
-    start_window_->load_the_rest();
+    // The windows in caption order, each prepared as it is named.
+    table_window_->load();
+    rules_window_->load();
+    authors_window_->load();
+    for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), top_ten_window_, message_window_, rules_window_,
+                                                           records_text_window_.get(), authors_window_})
+        window->setWindowTitle(texts::kGameName);
+    set_sound_and_music_switches();
+    music_->play_next_track();
+    download_top_ten();
     // What the last run could not deliver goes out now, in the background.
     records_->outbox().load();
 }
@@ -288,6 +283,9 @@ void Program::quit_game()
     if (quitting_)
         return;
     quitting_ = true;
+    // Nothing of a turn under way happens after this: no sound, no message, no record.
+    if (table_window_)
+        table_window_->abandon_turn();
     // A record still on its way is kept for the next start.
     if (records_)
         records_->outbox().write_file();
@@ -298,8 +296,7 @@ void Program::quit_game()
                                                            rules_window_, records_text_window_.get(), authors_window_})
         if (window)
             window->hide();
-    if (end_process)
-        end_process();
+    emit ended();
 }
 
 } // namespace fortaklya

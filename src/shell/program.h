@@ -1,6 +1,5 @@
 #pragma once
 #include <QObject>
-#include <functional>
 #include <memory>
 
 #include "core/random.h"
@@ -44,13 +43,12 @@ public:
     // Makes the windows now and has start() run both parts at once: for tests, which
     // reach the windows before starting.
     void start_at_once();
-    // Stops the music, closes every window and ends the process. Runs once.
+    // Stops the turn where it stands and the music, keeps the unsent records, hides every
+    // window and says ended(). Runs once.
     void quit_game();
-    // How the process ends; tests replace it.
-    std::function<void()> end_process;
 
-    ProgramState main;
-    Rng rng;
+    // The player's name and the program's folder, handed to the windows.
+    ProgramState& state() { return state_; }
 
     // The sound and music switches and the last name are kept here as they change.
     Preferences& preferences() { return preferences_; }
@@ -70,17 +68,29 @@ public:
     // construction and store it on Scale::changed.
     Scale& scale() const { return *scale_; }
 
+signals:
+    // The game is over: main() leaves the event loop, and everything is destroyed in order.
+    void ended();
+
 protected:
     // Ctrl+X over a window open on top of the table quits as it does on the table.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void make_windows();
-    StartWindow::Hooks start_hooks();
+    // Wires the table window's requests to the players, the records and the help windows.
+    void wire_table();
+    // The switches' check marks as the preferences keep them, greyed out without sound.
+    void set_sound_and_music_switches();
+    void download_top_ten();
+    void show_table();
     // Where records that could not be sent wait for the next start.
     static QString outbox_file();
     void make_scale(const Settings& settings);
 
+    ProgramState state_;
+    // The one generator of the program, seeded once.
+    Rng rng_;
     Settings settings_;
     Preferences preferences_;
     bool quitting_ = false;

@@ -51,6 +51,7 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
       main_(main), rng_(rng)
 {
     setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(texts::kGameName);
     setFixedSize(kClient);
 
     const double r = rng_.next();
@@ -96,28 +97,6 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     name_box_->setFocus();
 }
 
-void StartWindow::load_first_frame()
-{
-    setWindowTitle(texts::kGameName);
-    update();
-}
-
-void StartWindow::load_the_rest()
-{
-    for (auto& [window, load] : hooks_.windows) {
-        if (load)
-            load();
-        window->setWindowTitle(texts::kGameName);
-    }
-
-    if (hooks_.set_sound_and_music_switches)
-        hooks_.set_sound_and_music_switches();
-    if (hooks_.play_next_track)
-        hooks_.play_next_track();
-    if (hooks_.download_top_ten)
-        hooks_.download_top_ten();
-}
-
 void StartWindow::name_box_clicked()
 {
     name_box_->clear();
@@ -125,8 +104,7 @@ void StartWindow::name_box_clicked()
 
 void StartWindow::start_clicked()
 {
-    if (hooks_.play)
-        hooks_.play(Effect::button);
+    emit effect_requested(Effect::button);
     main_.player_name = clean_player_name(name_box_->text());
     if (main_.player_name != name_box_->text())
         name_box_->setText(main_.player_name);
@@ -135,8 +113,7 @@ void StartWindow::start_clicked()
         name_box_->setText(kAnonymous);
     }
     hide();
-    if (hooks_.show_table)
-        hooks_.show_table();
+    emit player_seated();
 }
 
 void StartWindow::paintEvent(QPaintEvent*)
@@ -184,8 +161,7 @@ void StartWindow::hideEvent(QHideEvent* event)
 void StartWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (hooks_.quit_game)
-        hooks_.quit_game();
+    emit close_requested();
 }
 
 void StartWindow::keyPressEvent(QKeyEvent* event)

@@ -3,9 +3,7 @@
 #include "audio/effects.h"
 #include "ui/pictures.h"
 #include <QWidget>
-#include <functional>
-#include <utility>
-#include <vector>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -25,27 +23,9 @@ QString clean_player_name(const QString& typed);
 class StartWindow : public QWidget {
     Q_OBJECT
 public:
-    struct Hooks {
-        // Every window in caption order, each with its own load (may be empty).
-        std::vector<std::pair<QWidget*, std::function<void()>>> windows;
-        std::function<void()> set_sound_and_music_switches;
-        std::function<void()> play_next_track;
-        std::function<void()> download_top_ten;
-        std::function<void(Effect effect)> play;
-        std::function<void()> show_table;
-        std::function<void()> quit_game;
-    };
-
     // The start picture is chosen here. `shown_at` is the zoom the window is about to be laid
     // out at: its pictures are read at that size on another thread while the widgets are made.
     StartWindow(ProgramState& main, Rng& rng, double shown_at = 1, QWidget* parent = nullptr);
-    void set_hooks(Hooks hooks) { hooks_ = std::move(hooks); }
-
-    // The load, in two parts. The first is what the first frame shows besides the pictures
-    // (read since construction): the caption. The rest (the other windows' loads and
-    // captions, the switches, the music, the records download) runs after it.
-    void load_first_frame();
-    void load_the_rest();
 
     QLineEdit* name_box() const { return name_box_; }
     QPushButton* start_button() const { return start_button_; }
@@ -60,6 +40,11 @@ public:
 signals:
     // The window has been painted for the first time.
     void first_painted();
+    void effect_requested(Effect effect);
+    // "Поехали!": the player's name is set and the window has gone; the table is wanted.
+    void player_seated();
+    // The window was closed: the game ends.
+    void close_requested();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -75,7 +60,6 @@ private:
 
     ProgramState& main_;
     Rng& rng_;
-    Hooks hooks_;
     FittedPicture background_;
     // Until the first paint has taken them.
     std::unique_ptr<PicturesAhead> pictures_ahead_;

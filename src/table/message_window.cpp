@@ -41,15 +41,12 @@ void MessageWindow::show_message(const QString& text)
 {
     text_label_->setText(shown_text(text));
     ok_button_->setFocus();
-    exec();
+    open();
 }
 
 void MessageWindow::ok_clicked()
 {
-    if (play)
-        play(Effect::button);
-    if (enable_table_inputs)
-        enable_table_inputs();
+    emit button_pressed();
     accept();
 }
 
@@ -62,7 +59,7 @@ void MessageWindow::paintEvent(QPaintEvent*)
 
 void MessageWindow::reject()
 {
-    // Escape must not skip the button's work; the button is the way out.
+    // The button is the way out; Escape is not.
 }
 
 void MessageWindow::closeEvent(QCloseEvent* event)

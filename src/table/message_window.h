@@ -1,8 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <functional>
-
-#include "audio/effects.h"
 
 class QLabel;
 class QPushButton;
@@ -10,21 +7,23 @@ class QPushButton;
 namespace fortaklya {
 
 // The message window: stake errors, the reshuffle notice and the result of every bet.
-// Its button is the only way out, so Escape and the window manager cannot close it.
+// Its button is the only way out, as in the game's own look: Escape and the window
+// manager do not close it. Whoever waits for it awaits finished().
 class MessageWindow : public QDialog {
     Q_OBJECT
 public:
     explicit MessageWindow(QWidget* parent = nullptr);
 
-    // Sets text_label (a CR LF pair is a line break) and waits until ok_button puts it away.
+    // Sets text_label (a CR LF pair is a line break) and opens the window over its parent;
+    // returns at once. ok_button puts it away.
     void show_message(const QString& text);
 
     QLabel* text_label() const { return text_label_; }
     QPushButton* ok_button() const { return ok_button_; }
 
-    // ok_button's own steps around hiding the window: the button sound, then the table's inputs.
-    std::function<void(Effect effect)> play;
-    std::function<void()> enable_table_inputs;
+signals:
+    // ok_button was pressed (its sound), just before the window goes.
+    void button_pressed();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,5 +1,5 @@
 #pragma once
-// The rhythm of a turn, in seconds, in one place. Every pause goes through pause_for,
+// The rhythm of a turn, in seconds, in one place. Every pause goes through BetScript::pause,
 // which multiplies it by the pause scale (0 in the window tests, so none of these
 // numbers is ever waited for there).
 

@@ -13,8 +13,9 @@
 #include <QPushButton>
 
 #include "core/numtext.h"
+#include "table/bet_script.h"
 #include "table/message_window.h"
-#include "table/pause.h"
+#include "table/value_keys.h"
 #include "table/texts.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
@@ -80,7 +81,7 @@ TableWindow::TableWindow(ProgramState& main, Rng& rng, double pause_scale,
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint),
-      main_(main), rng_(rng), game_(rng), pause_scale_(pause_scale),
+      main_(main), rng_(rng), game_(rng), script_(game_, *this, pause_scale),
       cards_(main.resource(QStringLiteral("Textures/cards")), kCard)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -155,7 +156,7 @@ void TableWindow::build_controls()
     stake_button_->setGeometry(twips(2160, 4800, 1095, 495));
     stake_button_->setFont(layout_font("Comic Sans MS", 12, true));
     stake_button_->setStyleSheet(QString::fromLatin1(kYellowButton));
-    connect(stake_button_, &QPushButton::clicked, this, &TableWindow::stake_accepted);
+    connect(stake_button_, &QPushButton::clicked, this, [this] { script_.okay(stake_box_->text()); });
     stake_button_->setToolTip(QStringLiteral("Клавиша Enter в поле ставки"));
     stake_button_->setAccessibleDescription(stake_button_->toolTip());
     connect(stake_box_, &QLineEdit::returnPressed, this, &TableWindow::stake_box_entered);
@@ -165,8 +166,8 @@ void TableWindow::build_controls()
     new_game_button_->setGeometry(stake_button_->geometry());
     new_game_button_->setFont(stake_button_->font());
     new_game_button_->setStyleSheet(QString::fromLatin1(kYellowButton));
-    new_game_button_->setAccessibleDescription(QStringLiteral("Начать новую игру с банком 100"));
-    new_game_button_->setToolTip(QStringLiteral("Начать новую игру с банком 100 (Ctrl+N)"));
+    new_game_button_->setAccessibleDescription(QStringLiteral("Начать новую игру с банком %1").arg(kStartingBank));
+    new_game_button_->setToolTip(QStringLiteral("Начать новую игру с банком %1 (Ctrl+N)").arg(kStartingBank));
     // Enter presses it too, as Space does.
     new_game_button_->setAutoDefault(true);
     new_game_button_->hide();
@@ -183,7 +184,7 @@ void TableWindow::build_controls()
         button->setStyleSheet(QString::fromLatin1(kYellowButton));
         button->setToolTip(value_key_hint(i));
         button->setAccessibleDescription(button->toolTip());
-        connect(button, &QPushButton::clicked, this, [this, i] { value_button_clicked(i); });
+        connect(button, &QPushButton::clicked, this, [this, i] { script_.value_chosen(i, stake_box_->text()); });
         value_buttons_[i] = button;
     }
 
@@ -243,48 +244,44 @@ void TableWindow::build_menus()
     authors_action_ = add(help, "Autors", QStringLiteral("Разрабы"), QKeySequence(Qt::Key_F2));
 
     connect(new_game_action_, &QAction::triggered, this, &TableWindow::start_new_game);
-    connect(top_ten_action_, &QAction::triggered, this, [this] { if (hooks_.show_top_ten) hooks_.show_top_ten(); });
+    connect(top_ten_action_, &QAction::triggered, this, &TableWindow::top_ten_requested);
     connect(quit_action_, &QAction::triggered, this, &TableWindow::leave_game);
     // The check marks show switches owned elsewhere: the owner turns them, after the click
     // is played, and sets the marks.
     connect(sounds_action_, &QAction::triggered, this, [this](bool now) {
         sounds_action_->setChecked(!now);
-        if (hooks_.switch_sounds) {
-            hooks_.switch_sounds();
-            return;
-        }
-        play(Effect::button);
-        sounds_action_->setChecked(!sounds_action_->isChecked());
+        emit sounds_switch_requested();
     });
     connect(music_action_, &QAction::triggered, this, [this](bool now) {
         music_action_->setChecked(!now);
-        if (hooks_.switch_music)
-            hooks_.switch_music();
-        else
-            music_action_->setChecked(!music_action_->isChecked());
+        emit music_switch_requested();
     });
-    connect(rules_action_, &QAction::triggered, this, [this] { if (hooks_.show_rules) hooks_.show_rules(); });
-    connect(authors_action_, &QAction::triggered, this, [this] { if (hooks_.show_authors) hooks_.show_authors(); });
+    connect(rules_action_, &QAction::triggered, this, &TableWindow::rules_requested);
+    connect(authors_action_, &QAction::triggered, this, &TableWindow::authors_requested);
+
+    connect(&script_, &BetScript::drawn, this, &TableWindow::drawn);
+    connect(&script_, &BetScript::announced, this, &TableWindow::announced);
+    connect(&script_, &BetScript::bet_won, this, &TableWindow::bet_won);
+    connect(&script_, &BetScript::running_changed, this, &TableWindow::turn_running);
 }
 
 void TableWindow::set_message_window(MessageWindow* message_window)
 {
     message_window_ = message_window;
-    message_window_->play = [this](Effect effect) { play(effect); };
-    message_window_->enable_table_inputs = [this] { enable_inputs_after_message(); };
+    connect(message_window_, &MessageWindow::button_pressed, this, [this] { play(Effect::button); });
+    connect(message_window_, &QDialog::finished, &script_, &BetScript::message_closed);
 }
 
 void TableWindow::play(Effect effect)
 {
-    if (hooks_.play)
-        hooks_.play(effect);
+    emit effect_requested(effect);
 }
 
 void TableWindow::load()
 {
     game_.new_game();
-    redraw();
-    set_cross_visible(false);
+    script_.show_counts();
+    hide_cross();
     set_value_buttons_visible(false);
     show_back();
     choose_background();
@@ -305,19 +302,12 @@ void TableWindow::choose_background()
     table_->update();
 }
 
-void TableWindow::redraw()
+void TableWindow::show_counts(Side turn, int card_number, std::int64_t bank)
 {
-    if (game_.attempts_counted() == 0)
-        play(Effect::ring);
-    turn_label_->setText(game_.side() == Side::player ? texts::kPlayerGuesses : texts::kBotGuesses);
-    attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(game_.card_number())));
-    bank_box_->setText(texts::kBank + QString::fromStdString(number_text(game_.bank())));
+    turn_label_->setText(turn == Side::player ? texts::kPlayerGuesses : texts::kBotGuesses);
+    attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(card_number)));
+    bank_box_->setText(texts::kBank + QString::fromStdString(number_text(bank)));
     setWindowTitle(texts::kGameName + QStringLiteral(" (") + main_.player_name + u')');
-}
-
-void TableWindow::sleep(double seconds)
-{
-    pause_for(seconds, pause_scale_);
 }
 
 void TableWindow::start_new_game()
@@ -326,7 +316,7 @@ void TableWindow::start_new_game()
     new_game_action_->setEnabled(false);
     game_.new_game();
     stake_box_->setText(texts::kStakeHint);
-    set_cross_visible(false);
+    hide_cross();
     set_value_buttons_visible(false);
     // Okay is back in its place, and the keyboard in the stake box, ready to be typed over.
     new_game_button_->hide();
@@ -337,7 +327,7 @@ void TableWindow::start_new_game()
     stake_box_->selectAll();
     choose_background();
     shuffle();
-    redraw();
+    script_.show_counts();
 }
 
 void TableWindow::disable_sound_switches(const QString& reason)
@@ -351,22 +341,20 @@ void TableWindow::disable_sound_switches(const QString& reason)
 void TableWindow::leave_game()
 {
     play(Effect::button);
-    if (hooks_.quit_game)
-        hooks_.quit_game();
+    emit quit_requested();
 }
 
 void TableWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (hooks_.quit_game)
-        hooks_.quit_game();
+    emit quit_requested();
 }
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == stake_box_) {
         if (event->type() == QEvent::MouseButtonPress && stake_box_->isEnabled())
-            clear_stake_box();
+            stake_box_->setText(QString());
         // The hint goes at the first key typed, as a click empties the box; the selection
         // is made once the box has taken the focus.
         if (event->type() == QEvent::FocusIn && stake_box_->text() == texts::kStakeHint
@@ -386,6 +374,132 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TableWindow::keyPressEvent(QKeyEvent* event)
+{
+    const int index = value_button_for_key(*event);
+    if (index < 0) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key repeats; only a fresh press counts.
+    if (event->isAutoRepeat())
+        return;
+    // Exactly a click: a hidden or disabled button takes none, and the script ignores one
+    // that arrives while a turn runs.
+    QPushButton* button = value_buttons_[index];
+    if (button->isVisible() && button->isEnabled())
+        button->click();
+}
+
+void TableWindow::stake_box_entered()
+{
+    if (stake_button_->isVisible() && stake_button_->isEnabled()) {
+        stake_button_->click();
+        return;
+    }
+    // In the player's turn the stake is typed; the value keys act once the box lets go.
+    for (QPushButton* button : value_buttons_)
+        if (button->isVisible() && button->isEnabled()) {
+            button->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+void TableWindow::keyboard_after_bet(int value_button)
+{
+    // The keyboard goes on where the game does: the value keys in the player's turn (on
+    // the button just pressed), the stake box in the bot's.
+    QPushButton* value = value_buttons_[value_button < 0 ? 0 : value_button];
+    if (value->isVisible() && value->isEnabled()) {
+        value->setFocus(Qt::OtherFocusReason);
+    } else if (stake_box_->isEnabled() && stake_button_->isVisible()) {
+        stake_box_->setFocus(Qt::OtherFocusReason);
+        stake_box_->selectAll();
+    }
+}
+
+void TableWindow::offer_new_game()
+{
+    stake_button_->hide();
+    stake_box_->setEnabled(false);
+    set_value_buttons_visible(false);
+    new_game_button_->show();
+    new_game_button_->setEnabled(true);
+    new_game_button_->setFocus(Qt::OtherFocusReason);
+}
+
+void TableWindow::enable_new_game()
+{
+    new_game_action_->setEnabled(true);
+}
+
+void TableWindow::show_named_value(int value)
+{
+    static const char16_t* const kNames[] = {
+        u"Двойка", u"Тройка", u"Четверка", u"Пятерка", u"Шестерка", u"Семерка",
+        u"Восьмерка", u"Девятка", u"Десятка", u"Валет", u"Дама", u"Король",
+    };
+    QPalette palette = announcement_label_->palette();
+    palette.setColor(QPalette::WindowText, QColor(25, 25, 25));
+    announcement_label_->setPalette(palette);
+    if (auto* halo = qobject_cast<QGraphicsDropShadowEffect*>(announcement_label_->graphicsEffect()))
+        halo->setColor(QColor(255, 255, 245, 235));
+    if (value >= 2 && value <= 13)
+        announcement_label_->setText(QString::fromUtf16(kNames[value - 2]));
+}
+
+void TableWindow::show_announcement(int value)
+{
+    announcement_label_->show();
+    show_named_value(value);
+}
+
+void TableWindow::hide_announcement()
+{
+    announcement_label_->hide();
+}
+
+void TableWindow::show_face(const QString& card)
+{
+    card_picture_->set_picture(cards_.face(card), card);
+}
+
+void TableWindow::show_cross_stroke(int stroke)
+{
+    cross_lines_[stroke]->show();
+}
+
+void TableWindow::hide_cross()
+{
+    for (CrossLine* line : cross_lines_)
+        line->hide();
+}
+
+void TableWindow::show_message(const QString& text)
+{
+    if (message_window_)
+        message_window_->show_message(text);
+    else
+        // Nobody to tell: the script goes on as if told.
+        script_.message_closed();
+}
+
+void TableWindow::set_stake_box_enabled(bool enabled)
+{
+    stake_box_->setEnabled(enabled);
+}
+
+void TableWindow::set_okay_enabled(bool enabled)
+{
+    stake_button_->setEnabled(enabled);
+}
+
+void TableWindow::set_okay_visible(bool visible)
+{
+    stake_button_->setVisible(visible);
+}
+
 void TableWindow::set_value_buttons_enabled(bool enabled)
 {
     for (QPushButton* button : value_buttons_)
@@ -396,12 +510,6 @@ void TableWindow::set_value_buttons_visible(bool visible)
 {
     for (QPushButton* button : value_buttons_)
         button->setVisible(visible);
-}
-
-void TableWindow::set_cross_visible(bool visible)
-{
-    for (CrossLine* line : cross_lines_)
-        line->setVisible(visible);
 }
 
 void TableWindow::show_back()

@@ -2,11 +2,12 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
-#include <functional>
 #include <memory>
 
 #include "audio/effects.h"
 #include "core/game.h"
+#include "table/bet_script.h"
+#include "table/bet_view.h"
 #include "table/card_pictures.h"
 
 class QAction;
@@ -19,86 +20,65 @@ class QKeyEvent;
 
 namespace fortaklya {
 
-// The keys of value button `index` (0 to 11), as a tooltip says them.
-QString value_key_hint(int index);
-// The value button a key stands for (0 to 11): 2 to 9, 0 for the ten, В/Д/К or J/Q/K
-// for the faces, in either case; -1 for any other key or one held with Ctrl or Alt.
-int value_button_for_key(const QKeyEvent& key);
-
 class CrossLine;
 class MessageWindow;
 class PictureBox;
 class Rng;
 struct ProgramState;
 
-// The table window: the game is played here.
-class TableWindow : public QMainWindow {
+// The table window: the game is played here. It lays out the table and its menus and
+// shows what the bet's script asks; the script (BetScript) runs the turns.
+class TableWindow : public QMainWindow, private BetView {
     Q_OBJECT
 public:
     // The window at the layout size, menu bar included: what the zoom is fitted to.
     static constexpr QSize kLayoutSize{350, 425};
-    // What the table asks of the rest of the program; each may be left empty.
-    struct Hooks {
-        std::function<void(Effect effect)> play;
-        std::function<void()> submit_if_record;
-        std::function<void()> show_top_ten;
-        std::function<void()> show_rules;
-        std::function<void()> show_authors;
-        // "Шорохи" and "Музон" chosen: whoever owns the switches turns them and sets the
-        // check marks. Without a hook the check mark flips by itself.
-        std::function<void()> switch_sounds;
-        std::function<void()> switch_music;
-        std::function<void()> quit_game;
-    };
 
     TableWindow(ProgramState& main, Rng& rng, double pause_scale,
                 QWidget* parent = nullptr);
     ~TableWindow() override;
 
-    void set_hooks(Hooks hooks) { hooks_ = std::move(hooks); }
     // The rules the table presents: the bank, the turn, the bet and the deck. Tests choose
     // the cards and the bot's guesses through its dealer and guesser.
     Game& rules() { return game_; }
     const Game& rules() const { return game_; }
-    // The message window the table reports through; it re-enables the table's inputs.
+    // The message window the table reports through.
     void set_message_window(MessageWindow* message_window);
-    MessageWindow* message_window() const { return message_window_; }
 
-    // Preparing a game.
+    // Prepares the first game: the bank, the deck and the table's looks.
     void load();
-    void redraw();
+    // Brings the turn, the card number, the bank and the title up to date with the rules
+    // (ringing while nothing of a bet is counted, as between bets).
+    void show_counts() { script_.show_counts(); }
+    // Stops a turn under way where it stands: the game is ending.
+    void abandon_turn() { script_.cancel(); }
 
-    // Stake and guess input.
+    // Writes the name of a card value (2 to 13) over the card.
     void show_named_value(int value);
 
-    // Controls, for the program and the tests.
-    PictureBox* card_picture() const { return card_picture_; }
-    CrossLine* cross_line(int i) const { return cross_lines_[i]; }
-    QLabel* announcement_label() const { return announcement_label_; }
-    QLabel* turn_label() const { return turn_label_; }
-    QLabel* attempt_label() const { return attempt_label_; }
-    QLineEdit* stake_box() const { return stake_box_; }
-    QPushButton* stake_button() const { return stake_button_; }
-    // «Заново», in okay's place while the bank is spent.
-    QPushButton* new_game_button() const { return new_game_button_; }
-    QPushButton* value_button(int i) const { return value_buttons_[i]; }
-    QLineEdit* bank_box() const { return bank_box_; }
-    QAction* new_game_action() const { return new_game_action_; }
-    QAction* top_ten_action() const { return top_ten_action_; }
-    QAction* quit_action() const { return quit_action_; }
+    // The sound switches' check marks, which the program keeps in line with the preferences.
     QAction* sounds_action() const { return sounds_action_; }
     QAction* music_action() const { return music_action_; }
-    QAction* rules_action() const { return rules_action_; }
-    QAction* authors_action() const { return authors_action_; }
     // Greys out "Шорохи" and "Музон", their check marks kept, with `reason` as their tooltip.
     void disable_sound_switches(const QString& reason);
-    // The card drawn last.
-    QString drawn_card() const { return drawn_; }
 
 signals:
-    // A turn drew the card at `position`, and announced a guess: for observers and tests.
+    // A turn drew the card at `position`, and announced a guess.
     void drawn(int position, const QString& code);
     void announced(int value);
+    // A bet was won and paid: the bank may be a record.
+    void bet_won();
+    // A click's turn began, or ended and the table waits for the player again.
+    void turn_running(bool running);
+    // What the table asks of the rest of the program.
+    void effect_requested(Effect effect);
+    void top_ten_requested();
+    void rules_requested();
+    void authors_requested();
+    // "Шорохи" and "Музон" chosen: whoever owns the switches turns them and sets the marks.
+    void sounds_switch_requested();
+    void music_switch_requested();
+    void quit_requested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,55 +87,41 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void shuffle();
-    void choose_background();
-    // Pauses a turn; the window keeps handling events meanwhile.
-    void sleep(double seconds);
-    void start_new_game();
-    void clear_stake_box();
-    // Enter in the stake box: okay in the bot's turn, on to the value buttons in the player's.
-    void stake_box_entered();
-    void stake_accepted();
-    void value_button_clicked(int index);
-    void run_bet(int index);
-    void run_player_attempt(int value);
-    void run_bot_bet();
-    void leave_game();
+    // What the bet's script shows, plays and enables.
+    void play(Effect effect) override;
+    void show_counts(Side turn, int card_number, std::int64_t bank) override;
+    void show_back() override;
+    void show_face(const QString& card) override;
+    void show_announcement(int value) override;
+    void hide_announcement() override;
+    void show_cross_stroke(int stroke) override;
+    void hide_cross() override;
+    void show_message(const QString& text) override;
+    void set_stake_box_enabled(bool enabled) override;
+    void set_okay_enabled(bool enabled) override;
+    void set_okay_visible(bool visible) override;
+    void set_value_buttons_enabled(bool enabled) override;
+    void set_value_buttons_visible(bool visible) override;
+    void enable_new_game() override;
+    void offer_new_game() override;
+    void keyboard_after_bet(int value_button) override;
 
     void build_controls();
     void build_menus();
-    void play(Effect effect);
-    void show_message(const QString& text);
-    void enable_inputs_after_message();
-    void set_value_buttons_enabled(bool enabled);
-    void set_value_buttons_visible(bool visible);
-    void set_cross_visible(bool visible);
-    void show_back();
-    double read_stake() const;
-    // After a bet the keyboard goes where the game goes on: the value buttons, the stake box,
-    // or «Заново» once the bank is spent.
-    void go_on_after_bet(int index);
-    // With the bank spent, «Заново» takes okay's place and the keyboard: nothing else is left.
-    void offer_new_game();
-
-    // Steps shared by both turns.
-    void present_draw(const Dealer::Card& card);
-    void announce(int value, double seconds);
-    void reveal();
-    void cross_out();
-    void result_message(const QString& headline);
-    void lose_the_bet();
+    void shuffle();
+    void choose_background();
+    void start_new_game();
+    // Enter in the stake box: okay in the bot's turn, on to the value buttons in the player's.
+    void stake_box_entered();
+    void leave_game();
 
     ProgramState& main_;
     Rng& rng_;
     Game game_;
-    double pause_scale_;
-    Hooks hooks_;
+    BetScript script_;
     MessageWindow* message_window_ = nullptr;
     CardPictures cards_;
     FittedPicture background_;
-    double typed_stake_ = 0;   // the stake box read at a bet's first click
-    bool bet_running_ = false; // a bet or an attempt is under way
 
     QWidget* table_ = nullptr;
     PictureBox* card_picture_ = nullptr;
@@ -175,7 +141,6 @@ private:
     QAction* music_action_ = nullptr;
     QAction* rules_action_ = nullptr;
     QAction* authors_action_ = nullptr;
-    QString drawn_;
 
     friend class TableBackground;
 };

@@ -73,7 +73,7 @@ private slots:
         // An effect alone.
         program->table_window()->sounds_action()->setChecked(true);
         const double fx = now();
-        program->sound().play_sound(program->main.resource(QStringLiteral("sounds/ring.wav")));
+        program->sound().play_sound(program->state().resource(QStringLiteral("sounds/ring.wav")));
         wait_recorded(fx + 2.0);
 
         // The start switches sound and music on and opens a track.
@@ -242,7 +242,6 @@ private:
         if (!settings)
             return nullptr;
         auto program = std::make_unique<Program>(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program->end_process = [] {};
         program->start_at_once();
         program->records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
         program->start();

@@ -64,8 +64,8 @@ private slots:
         go->click();
         QVERIFY(program->table_window()->isVisible());
 
-        program->table_window()->stake_box()->setText(QStringLiteral("10"));
-        program->table_window()->stake_button()->click();
+        program->table_window()->findChild<QLineEdit*>(QStringLiteral("txt_rate"))->setText(QStringLiteral("10"));
+        program->table_window()->findChild<QPushButton*>(QStringLiteral("cmd_rate_accept"))->click();
         // The bet was taken and ran to its message.
         QTRY_VERIFY_WITH_TIMEOUT(messages >= 1, 10000);
         QCOMPARE(program->table_window()->rules().stake(), 10);

@@ -179,7 +179,7 @@ private slots:
         QAction* item = program->table_window()->sounds_action();
         item->setChecked(true);
         QSignalSpy spy(&program->sound(), &Sound::requested);
-        const QString button = program->main.resource(QStringLiteral("sounds/button.wav"));
+        const QString button = program->state().resource(QStringLiteral("sounds/button.wav"));
 
         item->trigger(); // on -> off
         QVERIFY(!item->isChecked());

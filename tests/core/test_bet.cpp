@@ -368,6 +368,30 @@ private slots:
         QCOMPARE(t.game.take_stake(1), StakeVerdict::taken);
     }
 
+    // A bank of 0 is spent: it refuses every stake, and only a new game goes on. Any
+    // other bank takes a stake of 1.
+    void a_spent_bank_leaves_only_a_new_game_data()
+    {
+        QTest::addColumn<qint64>("bank");
+        QTest::addColumn<bool>("spent");
+        QTest::newRow("0") << qint64(0) << true;
+        QTest::newRow("a debt, kept at 0") << qint64(-5) << true;
+        QTest::newRow("1") << qint64(1) << false;
+        QTest::newRow("the starting bank") << qint64(kStartingBank) << false;
+        QTest::newRow("the largest bank") << kCap << false;
+    }
+    void a_spent_bank_leaves_only_a_new_game()
+    {
+        QFETCH(qint64, bank);
+        QFETCH(bool, spent);
+        Table t;
+        t.game.new_game(bank);
+        QCOMPARE(t.game.bank_spent(), spent);
+        QCOMPARE(t.game.take_stake(1) == StakeVerdict::taken, !spent);
+        t.game.new_game();
+        QVERIFY(!t.game.bank_spent());
+    }
+
     // --- the payout ---
 
     void payout_data()

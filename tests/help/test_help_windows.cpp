@@ -414,8 +414,9 @@ private slots:
                 shown_over_table = offset.manhattanLength() <= 4;
                 dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
             });
+            // The window opens and the trigger returns; its button is pressed from the loop.
             item->trigger();
-            QVERIFY(!dialog->isVisible());
+            QTRY_VERIFY(!dialog->isVisible());
             QVERIFY(shown_over_table);
         }
         const QString button = QStringLiteral(FORTAKLYA_TEST_GAME_DIR) + QStringLiteral("/sounds/button.wav");
@@ -441,7 +442,7 @@ private slots:
         QFETCH(QString, action);
         auto program = make_test_program(5);
         int ended = 0;
-        program->end_process = [&ended] { ++ended; };
+        QObject::connect(program.get(), &Program::ended, [&ended] { ++ended; });
         program->records().message_box = nullptr;
         program->start();
         QTest::keyClick(program->start_window(), Qt::Key_X, Qt::ControlModifier);
@@ -460,8 +461,9 @@ private slots:
         rescue.setSingleShot(true);
         connect(&rescue, &QTimer::timeout, dialog, [dialog] { dialog->done(QDialog::Rejected); });
         rescue.start(5000);
+        // The window opens over the table and the trigger returns; the keys come from the loop.
         program->table_window()->findChild<QAction*>(action)->trigger();
-        QCOMPARE(ended, 1);
+        QTRY_COMPARE(ended, 1);
         QVERIFY(!dialog->isVisible());
         QVERIFY(!program->table_window()->isVisible());
     }

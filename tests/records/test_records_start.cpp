@@ -184,9 +184,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(table));
         QVERIFY(program->transfer().busy());
 
-        QVERIFY2(open_and_close(table->rules_action(), program->rules_window()), "F1");
-        QVERIFY2(open_and_close(table->authors_action(), program->authors_window()), "F2");
-        QVERIFY2(open_and_close(table->top_ten_action(), program->top_ten_window()), "Ctrl+D");
+        QVERIFY2(open_and_close(table->findChild<QAction*>(QStringLiteral("Rules")), program->rules_window()), "F1");
+        QVERIFY2(open_and_close(table->findChild<QAction*>(QStringLiteral("Autors")), program->authors_window()), "F2");
+        QVERIFY2(open_and_close(table->findChild<QAction*>(QStringLiteral("ten")), program->top_ten_window()), "Ctrl+D");
         // The top ten opened and closed with its rows still being refreshed.
         QVERIFY(program->records().refreshing());
         QVERIFY(program->transfer().busy());
@@ -219,7 +219,7 @@ private slots:
             program->start();
             QTRY_COMPARE(program->records().record_min, 150.0);
             QCOMPARE(program->records().outbox().file_path(), outbox);
-            program->main.player_name = QStringLiteral("Лис");
+            program->state().player_name = QStringLiteral("Лис");
             program->table_window()->rules().new_game(6000);
             program->records().submit_if_record();
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);

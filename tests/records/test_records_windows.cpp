@@ -261,7 +261,7 @@ private slots:
     {
         RecordsTextWindow records_text_window;
         int closes = 0;
-        records_text_window.on_close = [&] { ++closes; };
+        connect(&records_text_window, &RecordsTextWindow::close_requested, [&] { ++closes; });
         records_text_window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&records_text_window));
         QTest::keyClick(&records_text_window, Qt::Key_Escape); // no way out but the button

@@ -78,7 +78,6 @@ private slots:
                                               &error, &exit_code);
         QVERIFY2(settings, qPrintable(error));
         Program program(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program.end_process = [] {};
         program.start_at_once();
         QStringList boxes;
         program.records().message_box = [&boxes](QMessageBox::Icon, const QString&, const QString& text) {

@@ -36,7 +36,6 @@ std::unique_ptr<Program> start_program()
     if (!settings)
         return nullptr;
     auto program = std::make_unique<Program>(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-    program->end_process = [] {};
     program->start_at_once();
     program->start();
     return program;
@@ -101,7 +100,7 @@ private slots:
             QCOMPARE(second->start_window()->name_box()->text(), name);
             // Offered, and taken as typed when the player just goes on.
             second->start_window()->start_button()->click();
-            QCOMPARE(second->main.player_name, name);
+            QCOMPARE(second->state().player_name, name);
             QCOMPARE(second->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
             second->table_window()->music_action()->trigger();
         }
@@ -153,7 +152,7 @@ private slots:
         {
             auto second = start_program();
             enter_name(*second, QString());
-            QCOMPARE(second->main.player_name, QStringLiteral("Anonymous"));
+            QCOMPARE(second->state().player_name, QStringLiteral("Anonymous"));
         }
         auto third = start_program();
         QCOMPARE(third->start_window()->name_box()->text(), QStringLiteral("Петя"));

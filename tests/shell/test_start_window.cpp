@@ -60,7 +60,6 @@ std::unique_ptr<Program> make_program_as_played(std::uint64_t seed)
     settings.pause_scale = 0;
     settings.seed = seed;
     auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-    program->end_process = [] {};
     return program;
 }
 
@@ -124,7 +123,6 @@ private slots:
         settings.seed = 3;
         settings.scale = zoom;
         Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-        program.end_process = [] {};
         StartWindow* start = program.start_window();
         QSignalSpy painted(start, &StartWindow::first_painted);
         program.start();
@@ -200,7 +198,7 @@ private slots:
     {
         auto program = make_program_as_played(6);
         int ended = 0;
-        program->end_process = [&ended] { ++ended; };
+        QObject::connect(program.get(), &Program::ended, [&ended] { ++ended; });
         program->start();
         program->start_window()->close();
         QTest::qWait(100);
@@ -241,7 +239,7 @@ private slots:
                 });
         program->start_window()->name_box()->setText(typed);
         program->start_window()->start_button()->click();
-        QCOMPARE(program->main.player_name, name);
+        QCOMPARE(program->state().player_name, name);
         QCOMPARE(program->start_window()->name_box()->text(), name);
         QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
         QVERIFY(!program->start_window()->isVisible());
@@ -297,7 +295,7 @@ private slots:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(program->table_window()->isVisible());
-        QCOMPARE(program->main.player_name, seated);
+        QCOMPARE(program->state().player_name, seated);
     }
 
     void enter_starts_the_game()
@@ -307,7 +305,7 @@ private slots:
         program->start();
         QTest::keyClick(program->start_window()->start_button(), Qt::Key_Return);
         QVERIFY(program->table_window()->isVisible());
-        QCOMPARE(program->main.player_name, QStringLiteral("Anonymous"));
+        QCOMPARE(program->state().player_name, QStringLiteral("Anonymous"));
     }
 
     void enter_in_the_name_box_starts_once()
@@ -323,7 +321,7 @@ private slots:
         program->start_window()->name_box()->setText(QStringLiteral("Петя"));
         QTest::keyClick(program->start_window()->name_box(), Qt::Key_Return);
         QVERIFY(program->table_window()->isVisible());
-        QCOMPARE(program->main.player_name, QStringLiteral("Петя"));
+        QCOMPARE(program->state().player_name, QStringLiteral("Петя"));
         // One press, one start: one click sound.
         QCOMPARE(button_sounds, 1);
     }
@@ -346,11 +344,11 @@ private slots:
         BoxAnswerer boxes;
         auto program = make_test_program(9);
         int ended = 0;
-        program->end_process = [&ended] { ++ended; };
+        QObject::connect(program.get(), &Program::ended, [&ended] { ++ended; });
         program->start();
         program->start_window()->start_button()->click();
         program->table_window()->close();
-        program->table_window()->quit_action()->trigger();
+        program->table_window()->findChild<QAction*>(QStringLiteral("Exit"))->trigger();
         program->start_window()->close();
         QCOMPARE(ended, 1);
         QVERIFY(!program->table_window()->isVisible());

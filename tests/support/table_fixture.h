@@ -1,10 +1,12 @@
 #pragma once
 // A table window on its own, offscreen and without pauses, with the cards and the bot's
 // guesses chosen by the test, every effect request recorded and the message window answered.
+// A click's turn runs on from the event loop; the fixture's clicks wait until it has ended.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -56,12 +58,12 @@ struct TableFixture {
         window = std::make_unique<TableWindow>(main, rng, 0.0);
         message_window = new MessageWindow(window.get());
         window->set_message_window(message_window);
-        TableWindow::Hooks hooks;
-        hooks.play = [this](Effect effect) {
+        QObject::connect(window.get(), &TableWindow::effect_requested, [this](Effect effect) {
             sounds.push_back(effect_file(effect).section(u'/', -1).section(u'.', 0, 0));
-        };
-        hooks.submit_if_record = [this] { saves.push_back(rules().bank()); };
-        window->set_hooks(hooks);
+        });
+        QObject::connect(window.get(), &TableWindow::bet_won, [this] { saves.push_back(rules().bank()); });
+        QObject::connect(window.get(), &TableWindow::turn_running, [this](bool running) { turn_running = running; });
+        QObject::connect(window.get(), &TableWindow::drawn, [this](int, const QString& code) { drawn = code; });
         window->sounds_action()->setChecked(true);
         window->music_action()->setChecked(true);
         answerer = std::make_unique<MessageAnswerer>(message_window);
@@ -157,28 +159,51 @@ struct TableFixture {
     // Thirteen guesses of the bot, no two in a row the same, no king.
     static std::vector<int> thirteen_guesses() { return {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 3}; }
 
-    void stake(const QString& text) { window->stake_box()->setText(text); }
-    void okay() { window->stake_button()->click(); }
-    void value_button(int value) { window->value_button(value - 2)->click(); }
+    void stake(const QString& text) { stake_box()->setText(text); }
+    void okay()
+    {
+        stake_button()->click();
+        settle();
+    }
+    void value_button(int value)
+    {
+        value_control(value - 2)->click();
+        settle();
+    }
+    // Lets a turn that a click or a key set going run to its end (the test's own loop runs
+    // the events meanwhile, at once rather than in polling steps).
+    void settle()
+    {
+        if (!turn_running)
+            return;
+        QEventLoop loop;
+        QObject::connect(window.get(), &TableWindow::turn_running, &loop, [&loop](bool running) {
+            if (!running)
+                loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, [&loop] { loop.exit(1); });
+        if (loop.exec() != 0)
+            qFatal("settle: the turn did not end");
+    }
 
     bool values_shown() const
     {
         for (int i = 0; i < 12; ++i)
-            if (window->value_button(i)->isHidden())
+            if (value_control(i)->isHidden())
                 return false;
         return true;
     }
     bool values_hidden() const
     {
         for (int i = 0; i < 12; ++i)
-            if (!window->value_button(i)->isHidden())
+            if (!value_control(i)->isHidden())
                 return false;
         return true;
     }
     bool values_enabled() const
     {
         for (int i = 0; i < 12; ++i)
-            if (!window->value_button(i)->isEnabled())
+            if (!value_control(i)->isEnabled())
                 return false;
         return true;
     }
@@ -190,7 +215,7 @@ struct TableFixture {
         lay_out(next_position(), cards_for(thirteen_guesses(), 0));
         stake(stake_text);
         okay();
-        return rules().side() == Side::player && values_shown() && window->stake_button()->isHidden();
+        return rules().side() == Side::player && values_shown() && stake_button()->isHidden();
     }
 
     // A table between bets in the chosen turn, with `bank` in the bank; false if not.
@@ -199,12 +224,35 @@ struct TableFixture {
     {
         if (!player) {
             rules().new_game(bank);
-            window->redraw();
+            window->show_counts();
             return rules().bank() == bank;
         }
         rules().new_game(bank - 10);
         return hand_turn_to_player("10") && rules().bank() == bank;
     }
+
+    // The table's controls, found as tests and assistive technology find them: by name.
+    template <typename Control>
+    Control* control(const QString& name) const
+    {
+        auto* found = window->centralWidget()->findChild<Control*>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    PictureBox* card_picture() const { return control<PictureBox>(QStringLiteral("img_card")); }
+    CrossLine* cross_line(int i) const { return control<CrossLine>(QStringLiteral("Line1(%1)").arg(i)); }
+    QLabel* announcement_label() const { return control<QLabel>(QStringLiteral("lbl_num")); }
+    QLabel* turn_label() const { return control<QLabel>(QStringLiteral("Label1")); }
+    QLabel* attempt_label() const { return control<QLabel>(QStringLiteral("Label2")); }
+    QLineEdit* stake_box() const { return control<QLineEdit>(QStringLiteral("txt_rate")); }
+    QPushButton* stake_button() const { return control<QPushButton>(QStringLiteral("cmd_rate_accept")); }
+    QPushButton* new_game_button() const { return control<QPushButton>(QStringLiteral("cmd_new_game")); }
+    QPushButton* value_control(int index) const { return control<QPushButton>(QStringLiteral("Command2(%1)").arg(index)); }
+    QLineEdit* bank_box() const { return control<QLineEdit>(QStringLiteral("txt_bank")); }
+    QAction* new_game_action() const { return window->findChild<QAction*>(QStringLiteral("New_Game")); }
+    // The card a turn drew last, as the table reported it.
+    QString drawn_card() const { return drawn; }
 
     Game& rules() const { return window->rules(); }
     // Where the next card comes from, before any reshuffle.
@@ -222,6 +270,8 @@ struct TableFixture {
     std::vector<std::int64_t> saves;
     std::vector<int> bot_script;
     std::vector<int> asked_after;
+    bool turn_running = false;
+    QString drawn;
 };
 
 } // namespace fortaklya::testing

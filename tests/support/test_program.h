@@ -20,7 +20,6 @@ inline std::unique_ptr<Program> make_test_program(std::uint64_t seed,
     settings.seed = seed;
     settings.scale = 1;
     auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
-    program->end_process = [] {};
     program->start_at_once();
     return program;
 }

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "support/table_fixture.h"
+#include "table/value_keys.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -80,7 +81,7 @@ private slots:
         QVERIFY(f.hand_turn_to_player());
         QVERIFY(make_active(f));
         // The focus on a value button, as after Tab or a click; the key reaches the table.
-        f.window->value_button(0)->setFocus();
+        f.value_control(0)->setFocus();
         const int position = f.position();
         const std::int64_t bank = f.rules().bank();
         if (value)
@@ -90,6 +91,7 @@ private slots:
         f.answerer->texts.clear();
 
         press(keyboard_target(f), key, text, Qt::KeyboardModifiers(modifiers), repeat);
+        f.settle();
 
         if (value == 0) {
             QCOMPARE(announced.count(), 0);
@@ -112,7 +114,7 @@ private slots:
     {
         TableFixture f;
         QVERIFY(make_active(f));
-        f.window->stake_button()->setFocus();
+        f.stake_button()->setFocus();
         f.sounds.clear();
         press(keyboard_target(f), Qt::Key_5, QStringLiteral("5"));
         press(keyboard_target(f), Qt::Key_K, QStringLiteral("k"));
@@ -143,9 +145,9 @@ private slots:
         bool enabled_when_pressed = true;
         connect(f.window.get(), &TableWindow::announced, f.window.get(), [&f, &pressed, &enabled_when_pressed] {
             if (pressed++ == 0) {
-                enabled_when_pressed = f.window->value_button(5)->isEnabled();
+                enabled_when_pressed = f.value_control(5)->isEnabled();
                 // Force the worst case: the button enabled, as a message's okay leaves it.
-                f.window->value_button(5)->setEnabled(true);
+                f.value_control(5)->setEnabled(true);
                 press(f.window.get(), Qt::Key_7, QStringLiteral("7"));
             }
         });
@@ -153,6 +155,7 @@ private slots:
         f.answerer->texts.clear();
         f.stake(QStringLiteral("10"));
         press(f.window.get(), Qt::Key_5, QStringLiteral("5"));
+        f.settle();
 
         QCOMPARE(pressed, 1);
         QVERIFY2(!enabled_when_pressed, "the value buttons were enabled during the attempt");
@@ -176,30 +179,33 @@ private slots:
         QVERIFY(make_active(f));
         f.bot_will_guess(TableFixture::thirteen_guesses());
         f.lay_out(2, {TableFixture::hit(TableFixture::thirteen_guesses()[0])});
-        f.window->stake_box()->setFocus();
-        f.window->stake_box()->clear();
-        QTest::keyClicks(f.window->stake_box(), QStringLiteral("25"));
-        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("25")); // typed, no value pressed
+        f.stake_box()->setFocus();
+        f.stake_box()->clear();
+        QTest::keyClicks(f.stake_box(), QStringLiteral("25"));
+        QCOMPARE(f.stake_box()->text(), QStringLiteral("25")); // typed, no value pressed
         QCOMPARE(f.position(), 1);
         f.sounds.clear();
-        press(f.window->stake_box(), Qt::Key_Return, QStringLiteral("\r"));
+        press(f.stake_box(), Qt::Key_Return, QStringLiteral("\r"));
+        f.settle();
         QCOMPARE(f.sounds.front(), QStringLiteral("button"));
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 75"));
 
         TableFixture g;
         QVERIFY(g.hand_turn_to_player());
         QVERIFY(make_active(g));
-        g.window->stake_box()->setFocus();
-        g.window->stake_box()->clear();
+        g.stake_box()->setFocus();
+        g.stake_box()->clear();
         const int position = g.position();
-        QTest::keyClicks(g.window->stake_box(), QStringLiteral("5"));
-        QCOMPARE(g.window->stake_box()->text(), QStringLiteral("5"));
+        QTest::keyClicks(g.stake_box(), QStringLiteral("5"));
+        QCOMPARE(g.stake_box()->text(), QStringLiteral("5"));
         QCOMPARE(g.position(), position);
-        press(g.window->stake_box(), Qt::Key_Return, QStringLiteral("\r"));
-        QCOMPARE(QApplication::focusWidget(), g.window->value_button(0));
+        press(g.stake_box(), Qt::Key_Return, QStringLiteral("\r"));
+        g.settle();
+        QCOMPARE(QApplication::focusWidget(), g.value_control(0));
         const std::int64_t bank = g.rules().bank();
         g.lay_out(g.next_position(), {TableFixture::hit(9)});
         press(keyboard_target(g), Qt::Key_9, QStringLiteral("9"));
+        g.settle();
         QCOMPARE(g.rules().bank(), bank + 5);
         QCOMPARE(g.position(), position + 1);
     }
@@ -238,15 +244,15 @@ private slots:
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 0"));
         QVERIFY(make_active(f));
 
-        QPushButton* again = f.window->new_game_button();
+        QPushButton* again = f.new_game_button();
         QVERIFY(again->isVisible() && again->isEnabled());
         QCOMPARE(again->text(), QStringLiteral("Заново"));
         QCOMPARE(again->accessibleDescription(), QStringLiteral("Начать новую игру с банком 100"));
-        QCOMPARE(again->geometry(), f.window->stake_button()->geometry());
-        QVERIFY(f.window->stake_button()->isHidden());
+        QCOMPARE(again->geometry(), f.stake_button()->geometry());
+        QVERIFY(f.stake_button()->isHidden());
         QVERIFY(f.values_hidden());
-        QVERIFY(!f.window->stake_box()->isEnabled());
-        QVERIFY(f.window->new_game_action()->isEnabled());
+        QVERIFY(!f.stake_box()->isEnabled());
+        QVERIFY(f.new_game_action()->isEnabled());
         QCOMPARE(f.window->focusWidget(), again);
 
         f.sounds.clear();
@@ -259,9 +265,9 @@ private slots:
         QCOMPARE(f.rules().bank(), 100);
         QCOMPARE(f.sounds.front(), QStringLiteral("button"));
         QVERIFY(again->isHidden());
-        QVERIFY(f.window->stake_button()->isVisible() && f.window->stake_button()->isEnabled());
-        QVERIFY(!f.window->new_game_action()->isEnabled());
-        QLineEdit* stake_box = f.window->stake_box();
+        QVERIFY(f.stake_button()->isVisible() && f.stake_button()->isEnabled());
+        QVERIFY(!f.new_game_action()->isEnabled());
+        QLineEdit* stake_box = f.stake_box();
         QVERIFY(stake_box->isEnabled());
         QCOMPARE(QApplication::focusWidget(), stake_box);
         QCOMPARE(stake_box->selectedText(), QStringLiteral("ставка"));
@@ -271,6 +277,7 @@ private slots:
         f.bot_will_guess(guesses);
         f.lay_out(f.next_position(), {TableFixture::hit(guesses[0])});
         press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
+        f.settle();
         QCOMPARE(f.rules().bank(), 80);
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 80"));
     }
@@ -281,35 +288,39 @@ private slots:
     {
         TableFixture f;
         QVERIFY(make_active(f));
-        f.window->stake_box()->setFocus(Qt::ActiveWindowFocusReason);
+        f.stake_box()->setFocus(Qt::ActiveWindowFocusReason);
         QCoreApplication::processEvents();
-        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("ставка"));
+        QCOMPARE(f.stake_box()->text(), QStringLiteral("ставка"));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
-        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("10"));
+        QCOMPARE(f.stake_box()->text(), QStringLiteral("10"));
 
         // The bot misses thirteen times: the turn and the keyboard go to the value buttons.
         f.bot_will_guess(TableFixture::thirteen_guesses());
         f.lay_out(2, TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
+        f.settle();
         QVERIFY(f.rules().side() == Side::player);
-        QCOMPARE(f.window->focusWidget(), f.window->value_button(0));
+        QCOMPARE(f.window->focusWidget(), f.value_control(0));
 
         // A hit with Д: the queen's button keeps the keyboard for the next bet.
         f.lay_out(f.next_position(), {TableFixture::hit(12)});
         press(keyboard_target(f), 0x0414, QStringLiteral("д"));
+        f.settle();
         QCOMPARE(f.rules().bank(), 120);
-        QCOMPARE(f.window->focusWidget(), f.window->value_button(10));
+        QCOMPARE(f.window->focusWidget(), f.value_control(10));
 
         // Thirteen misses with 5, one key each: the turn goes back and so does the keyboard.
         std::vector<TableFixture::Want> misses(13, TableFixture::miss(5));
         f.lay_out(f.next_position(), misses);
-        for (int i = 0; i < 13; ++i)
+        for (int i = 0; i < 13; ++i) {
             press(keyboard_target(f), Qt::Key_5, QStringLiteral("5"));
+            f.settle();
+        }
         QVERIFY(f.rules().side() == Side::bot);
         QCOMPARE(f.rules().bank(), 110);
         QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 110"));
-        QCOMPARE(f.window->focusWidget(), f.window->stake_box());
-        QCOMPARE(f.window->stake_box()->selectedText(), f.window->stake_box()->text());
+        QCOMPARE(f.window->focusWidget(), f.stake_box());
+        QCOMPARE(f.stake_box()->selectedText(), f.stake_box()->text());
     }
 
     // Tab goes through the controls in the order they are laid out, in either turn.
@@ -317,11 +328,11 @@ private slots:
     {
         auto tab_round = [](TableFixture& f) {
             QStringList names;
-            f.window->stake_box()->setFocus();
+            f.stake_box()->setFocus();
             for (int i = 0; i < 16; ++i) {
                 names << QApplication::focusWidget()->objectName();
                 press(QApplication::focusWidget(), Qt::Key_Tab, QString());
-                if (QApplication::focusWidget() == f.window->stake_box())
+                if (QApplication::focusWidget() == f.stake_box())
                     break;
             }
             return names;
@@ -344,7 +355,7 @@ private slots:
     {
         TableFixture f;
         for (int i = 0; i < 12; ++i) {
-            QPushButton* button = f.window->value_button(i);
+            QPushButton* button = f.value_control(i);
             const QString hint = button->toolTip();
             QCOMPARE(button->accessibleDescription(), hint);
             QVERIFY2(hint.startsWith(QStringLiteral("Клавиш")), qPrintable(hint));
@@ -360,7 +371,7 @@ private slots:
             QCOMPARE(keys, i >= 9 ? 2 : 1);
             QVERIFY(button->accessibleName().isEmpty() || button->accessibleName() == button->text());
         }
-        QVERIFY(f.window->stake_button()->toolTip().contains(QLatin1String("Enter")));
+        QVERIFY(f.stake_button()->toolTip().contains(QLatin1String("Enter")));
     }
 };
 

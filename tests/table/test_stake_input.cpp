@@ -69,7 +69,7 @@ private slots:
         f.lay_out(deck_pos + 1, {TableFixture::hit(player ? 7 : 5)});
         std::vector<QString> bank_announced;
         QObject::connect(f.window.get(), &TableWindow::announced,
-                         [&f, &bank_announced] { bank_announced.push_back(f.window->bank_box()->text()); });
+                         [&f, &bank_announced] { bank_announced.push_back(f.bank_box()->text()); });
         auto place = [&f, player] {
             if (player)
                 f.value_button(7);
@@ -93,16 +93,16 @@ private slots:
         QVERIFY(bank_announced.empty());
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "alarm", "button"}));
         QCOMPARE(f.rules().bank(), 100);
-        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  100"));
+        QCOMPARE(f.bank_box()->text(), QStringLiteral("Bank:  100"));
         QCOMPARE(f.position(), deck_pos);
         QCOMPARE(f.rules().side() == Side::player, player);
         QVERIFY(f.saves.empty());
         // Closing the message gives the inputs back: the same bet, corrected, goes through.
-        QVERIFY(f.window->stake_box()->isEnabled());
+        QVERIFY(f.stake_box()->isEnabled());
         if (player)
             QVERIFY(f.values_enabled());
         else
-            QVERIFY(f.window->stake_button()->isEnabled());
+            QVERIFY(f.stake_button()->isEnabled());
         f.answerer->texts.clear();
         f.stake(QStringLiteral("10"));
         place();
@@ -114,22 +114,22 @@ private slots:
     {
         TableFixture f;
         f.stake("75");
-        QTest::mouseClick(f.window->stake_box(), Qt::LeftButton);
-        QCOMPARE(f.window->stake_box()->text(), QString());
+        QTest::mouseClick(f.stake_box(), Qt::LeftButton);
+        QCOMPARE(f.stake_box()->text(), QString());
     }
 
     void my_switch_names_values()
     {
         TableFixture f;
         f.window->show_named_value(11);
-        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Валет"));
+        QCOMPARE(f.announcement_label()->text(), QStringLiteral("Валет"));
         f.window->show_named_value(2);
-        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Двойка"));
+        QCOMPARE(f.announcement_label()->text(), QStringLiteral("Двойка"));
         f.window->show_named_value(13);
-        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Король"));
+        QCOMPARE(f.announcement_label()->text(), QStringLiteral("Король"));
         f.window->show_named_value(14);
-        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Король"));
-        QCOMPARE(f.window->announcement_label()->palette().color(QPalette::WindowText), QColor(25, 25, 25));
+        QCOMPARE(f.announcement_label()->text(), QStringLiteral("Король"));
+        QCOMPARE(f.announcement_label()->palette().color(QPalette::WindowText), QColor(25, 25, 25));
     }
 
     void message_window_ignores_escape_and_close()
@@ -147,7 +147,7 @@ private slots:
         f.stake("");
         f.okay();
         QVERIFY(tried);
-        QVERIFY(f.window->stake_box()->isEnabled());
+        QVERIFY(f.stake_box()->isEnabled());
     }
 };
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "support/table_fixture.h"
-#include "table/pause.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -26,15 +25,15 @@ private slots:
         QCOMPARE(f.deck()[0], std::string());
         QVERIFY(f.deck() != built);
         QVERIFY(std::is_permutation(f.deck().begin() + 1, f.deck().end(), built.begin() + 1));
-        QVERIFY(!f.window->new_game_action()->isEnabled());
+        QVERIFY(!f.new_game_action()->isEnabled());
         QVERIFY(f.values_hidden());
         for (int i = 0; i < 6; ++i)
-            QVERIFY(f.window->cross_line(i)->isHidden());
-        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("ставка"));
-        QCOMPARE(f.window->announcement_label()->text(), QStringLiteral("Let's Play"));
-        QCOMPARE(f.window->card_picture()->picture_name(), QStringLiteral("back"));
-        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  100"));
-        QCOMPARE(f.window->attempt_label()->text(), QStringLiteral("Карта № 1"));
+            QVERIFY(f.cross_line(i)->isHidden());
+        QCOMPARE(f.stake_box()->text(), QStringLiteral("ставка"));
+        QCOMPARE(f.announcement_label()->text(), QStringLiteral("Let's Play"));
+        QCOMPARE(f.card_picture()->picture_name(), QStringLiteral("back"));
+        QCOMPARE(f.bank_box()->text(), QStringLiteral("Bank:  100"));
+        QCOMPARE(f.attempt_label()->text(), QStringLiteral("Карта № 1"));
         QCOMPARE(f.window->windowTitle(), QStringLiteral("Фортакля ()"));
         // The load asks for the ring and then the shuffle.
         QCOMPARE(f.sounds, (std::vector<QString>{"ring", "shuffle"}));
@@ -57,8 +56,8 @@ private slots:
         QCOMPARE(f.window->findChild<QAction*>("Rules")->shortcut(), QKeySequence("F1"));
         QVERIFY(f.window->sounds_action()->isCheckable() && f.window->music_action()->isCheckable());
         QCOMPARE(f.window->centralWidget()->size(), QSize(350, 405));
-        QCOMPARE(f.window->card_picture()->geometry(), QRect(104, 56, 153, 201));
-        QCOMPARE(f.window->value_button(11)->geometry(), QRect(240, 336, 73, 25));
+        QCOMPARE(f.card_picture()->geometry(), QRect(104, 56, 153, 201));
+        QCOMPARE(f.value_control(11)->geometry(), QRect(240, 336, 73, 25));
     }
 
     // Screen readers read buttons and menu items by their captions, text boxes by their
@@ -70,15 +69,15 @@ private slots:
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);
             return a ? a->text(QAccessible::Name) : QString();
         };
-        QCOMPARE(name(f.window->stake_button()), QStringLiteral("okay"));
-        QCOMPARE(name(f.window->value_button(9)), QStringLiteral("Валет"));
-        QVERIFY(!name(f.window->stake_box()).isEmpty());
-        QVERIFY(!name(f.window->bank_box()).isEmpty());
+        QCOMPARE(name(f.stake_button()), QStringLiteral("okay"));
+        QCOMPARE(name(f.value_control(9)), QStringLiteral("Валет"));
+        QVERIFY(!name(f.stake_box()).isEmpty());
+        QVERIFY(!name(f.bank_box()).isEmpty());
         for (QLabel* label : f.window->findChildren<QLabel*>()) {
             QVERIFY2(label->accessibleName().isEmpty(), qPrintable(label->objectName()));
             QCOMPARE(name(label), label->text());
         }
-        QCOMPARE(name(f.window->attempt_label()), QStringLiteral("Карта № 1"));
+        QCOMPARE(name(f.attempt_label()), QStringLiteral("Карта № 1"));
         QCOMPARE(name(f.message_window->ok_button()), QStringLiteral("okay"));
     }
 
@@ -129,10 +128,10 @@ private slots:
         }
         f.main.player_name = QStringLiteral("  ");
         f.sounds.clear();
-        f.window->redraw();
-        QCOMPARE(f.window->turn_label()->text(), label1);
-        QCOMPARE(f.window->attempt_label()->text(), label2);
-        QCOMPARE(f.window->bank_box()->text(), bank);
+        f.window->show_counts();
+        QCOMPARE(f.turn_label()->text(), label1);
+        QCOMPARE(f.attempt_label()->text(), label2);
+        QCOMPARE(f.bank_box()->text(), bank);
         QCOMPARE(f.window->windowTitle(), QStringLiteral("Фортакля (  )"));
         QCOMPARE(f.sounds == std::vector<QString>{"ring"}, ring);
         QCOMPARE(f.sounds.empty(), !ring);
@@ -147,23 +146,23 @@ private slots:
         f.stake("100");
         f.okay();
         QCOMPARE(f.rules().bank(), 0);
-        QVERIFY(f.window->new_game_action()->isEnabled());
-        f.window->stake_box()->setText("55");
+        QVERIFY(f.new_game_action()->isEnabled());
+        f.stake_box()->setText("55");
         const Deck before = f.deck();
         f.sounds.clear();
 
-        f.window->new_game_action()->trigger();
-        QVERIFY(!f.window->new_game_action()->isEnabled());
+        f.new_game_action()->trigger();
+        QVERIFY(!f.new_game_action()->isEnabled());
         QCOMPARE(f.rules().bank(), 100);
         QCOMPARE(f.position(), 1);
         QCOMPARE(f.rules().attempts_counted(), 0);
         QVERIFY(f.rules().side() == Side::bot);
-        QCOMPARE(f.window->stake_box()->text(), QStringLiteral("ставка"));
-        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  100"));
-        QCOMPARE(f.window->turn_label()->text(), QStringLiteral("Угадывает бот"));
+        QCOMPARE(f.stake_box()->text(), QStringLiteral("ставка"));
+        QCOMPARE(f.bank_box()->text(), QStringLiteral("Bank:  100"));
+        QCOMPARE(f.turn_label()->text(), QStringLiteral("Угадывает бот"));
         QVERIFY(f.values_hidden());
         for (int i = 0; i < 6; ++i)
-            QVERIFY(f.window->cross_line(i)->isHidden());
+            QVERIFY(f.cross_line(i)->isHidden());
         QVERIFY(f.deck() != before);
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "shuffle", "ring"}));
         // The first card after a new game comes from position 2.
@@ -171,29 +170,7 @@ private slots:
         f.stake("10");
         f.okay();
         QCOMPARE(f.position(), 2);
-        QCOMPARE(f.window->drawn_card(), QString::fromStdString(f.deck()[2]));
-    }
-
-    void pause_keeps_processing_events()
-    {
-        int fired = 0;
-        QTimer::singleShot(10, [&fired] { ++fired; });
-        QElapsedTimer clock;
-        clock.start();
-        pause_for(0.2, 1.0);
-        QCOMPARE(fired, 1);
-        QVERIFY(clock.elapsed() >= 190);
-    }
-
-    void pause_of_zero_still_processes_pending_events()
-    {
-        int fired = 0;
-        QMetaObject::invokeMethod(qApp, [&fired] { ++fired; }, Qt::QueuedConnection);
-        pause_for(1.0, 0.0);
-        QCOMPARE(fired, 1);
-        QMetaObject::invokeMethod(qApp, [&fired] { ++fired; }, Qt::QueuedConnection);
-        pause_for(0.0, 1.0);
-        QCOMPARE(fired, 2);
+        QCOMPARE(f.drawn_card(), QString::fromStdString(f.deck()[2]));
     }
 
     void missing_pictures_leave_a_playable_table()
@@ -203,7 +180,7 @@ private slots:
         Rng rng(3);
         TableWindow window(main, rng, 0.0);
         window.load();
-        QVERIFY(!window.card_picture()->picture().isNull());
+        QVERIFY(!window.centralWidget()->findChild<PictureBox*>(QStringLiteral("img_card"))->picture().isNull());
         QCOMPARE(window.rules().bank(), 100);
     }
 };

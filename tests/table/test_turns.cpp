@@ -36,7 +36,7 @@ private slots:
         f.bot_will_guess(guesses);
         f.lay_out(2, TableFixture::cards_for(guesses, hit_at));
         std::vector<QString> bank_shown;
-        f.answerer->while_open = [&f, &bank_shown] { bank_shown.push_back(f.window->bank_box()->text()); };
+        f.answerer->while_open = [&f, &bank_shown] { bank_shown.push_back(f.bank_box()->text()); };
         f.stake("10");
         f.okay();
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kLost, 90)});
@@ -45,16 +45,16 @@ private slots:
         QCOMPARE(f.rules().attempts_counted(), 0);
         QVERIFY(f.rules().side() == Side::bot);
         QCOMPARE(f.position(), 1 + hit_at);
-        QVERIFY(f.window->stake_button()->isEnabled());
-        QVERIFY(!f.window->stake_button()->isHidden());
-        QVERIFY(f.window->stake_box()->isEnabled());
+        QVERIFY(f.stake_button()->isEnabled());
+        QVERIFY(!f.stake_button()->isHidden());
+        QVERIFY(f.stake_box()->isEnabled());
         QVERIFY(f.values_hidden());
         // The guessed card stays face up.
-        QCOMPARE(f.window->card_picture()->picture_name(), f.window->drawn_card());
-        QCOMPARE(f.window->turn_label()->text(), QStringLiteral("Угадывает бот"));
-        QCOMPARE(f.window->attempt_label()->text(), QStringLiteral("Карта № 1"));
+        QCOMPARE(f.card_picture()->picture_name(), f.drawn_card());
+        QCOMPARE(f.turn_label()->text(), QStringLiteral("Угадывает бот"));
+        QCOMPARE(f.attempt_label()->text(), QStringLiteral("Карта № 1"));
         QVERIFY(f.saves.empty());
-        QVERIFY(!f.window->new_game_action()->isEnabled());
+        QVERIFY(!f.new_game_action()->isEnabled());
         // The bot was asked once per attempt, each time after its previous guess.
         std::vector<int> after{1};
         after.insert(after.end(), guesses.begin(), guesses.begin() + hit_at - 1);
@@ -67,7 +67,7 @@ private slots:
         f.bot_will_guess(TableFixture::thirteen_guesses());
         f.lay_out(2, TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         std::vector<QString> labels;
-        f.answerer->while_open = [&f, &labels] { labels.push_back(f.window->attempt_label()->text()); };
+        f.answerer->while_open = [&f, &labels] { labels.push_back(f.attempt_label()->text()); };
         f.stake("10");
         f.okay();
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kBotMissedAll, 110)});
@@ -77,15 +77,15 @@ private slots:
         QVERIFY(f.rules().side() == Side::player);
         QCOMPARE(f.rules().attempts_counted(), 0);
         QCOMPARE(f.position(), 14);
-        QVERIFY(f.window->stake_button()->isHidden());
+        QVERIFY(f.stake_button()->isHidden());
         QVERIFY(f.values_shown());
         QVERIFY(f.values_enabled());
-        QVERIFY(f.window->stake_box()->isEnabled());
-        QCOMPARE(f.window->card_picture()->picture_name(), QStringLiteral("back"));
+        QVERIFY(f.stake_box()->isEnabled());
+        QCOMPARE(f.card_picture()->picture_name(), QStringLiteral("back"));
         for (int i = 0; i < 6; ++i)
-            QVERIFY(f.window->cross_line(i)->isHidden());
-        QCOMPARE(f.window->turn_label()->text(), QStringLiteral("Угадывает игрок"));
-        QCOMPARE(f.window->attempt_label()->text(), QStringLiteral("Карта № 1"));
+            QVERIFY(f.cross_line(i)->isHidden());
+        QCOMPARE(f.turn_label()->text(), QStringLiteral("Угадывает игрок"));
+        QCOMPARE(f.attempt_label()->text(), QStringLiteral("Карта № 1"));
         QCOMPARE(f.asked_after.size(), std::size_t(13));
     }
 
@@ -150,9 +150,9 @@ private slots:
             QCOMPARE(f.rules().attempts_counted(), attempt);
             QCOMPARE(f.rules().bank(), 100);
             QVERIFY(f.values_enabled());
-            QVERIFY(!f.window->stake_box()->isEnabled());
-            QCOMPARE(f.window->card_picture()->picture_name(), QStringLiteral("back"));
-            QCOMPARE(f.window->attempt_label()->text(), QStringLiteral("Карта № %1").arg(attempt + 1));
+            QVERIFY(!f.stake_box()->isEnabled());
+            QCOMPARE(f.card_picture()->picture_name(), QStringLiteral("back"));
+            QCOMPARE(f.attempt_label()->text(), QStringLiteral("Карта № %1").arg(attempt + 1));
         }
         f.value_button(7);
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kPlayerHit, 120)});
@@ -161,9 +161,9 @@ private slots:
         QVERIFY(f.rules().side() == Side::player);
         QCOMPARE(f.rules().attempts_counted(), 0);
         QVERIFY(f.values_enabled());
-        QVERIFY(f.window->stake_box()->isEnabled());
-        QCOMPARE(f.window->card_picture()->picture_name(), f.window->drawn_card());
-        QCOMPARE(card_value(f.window->drawn_card().toStdString()), 7);
+        QVERIFY(f.stake_box()->isEnabled());
+        QCOMPARE(f.card_picture()->picture_name(), f.drawn_card());
+        QCOMPARE(card_value(f.drawn_card().toStdString()), 7);
     }
 
     void player_misses_thirteen_times()
@@ -182,10 +182,10 @@ private slots:
         QVERIFY(f.rules().side() == Side::bot);
         QCOMPARE(f.rules().attempts_counted(), 0);
         QVERIFY(f.values_hidden());
-        QVERIFY(!f.window->stake_button()->isHidden());
-        QVERIFY(f.window->stake_button()->isEnabled());
-        QVERIFY(f.window->stake_box()->isEnabled());
-        QCOMPARE(f.window->turn_label()->text(), QStringLiteral("Угадывает бот"));
+        QVERIFY(!f.stake_button()->isHidden());
+        QVERIFY(f.stake_button()->isEnabled());
+        QVERIFY(f.stake_box()->isEnabled());
+        QCOMPARE(f.turn_label()->text(), QStringLiteral("Угадывает бот"));
     }
 
     void whole_bank_lost_enables_new_game_and_refuses_every_stake()
@@ -199,15 +199,15 @@ private slots:
             f.value_button(9);
         QCOMPARE(f.rules().bank(), 0);
         QCOMPARE(f.answerer->texts.back(), result(texts::kLost, 0));
-        QVERIFY(f.window->new_game_action()->isEnabled());
-        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  0"));
+        QVERIFY(f.new_game_action()->isEnabled());
+        QCOMPARE(f.bank_box()->text(), QStringLiteral("Bank:  0"));
         for (const char* stake : {"1", "50", "0"}) {
             f.stake(stake);
             f.okay();
             QVERIFY(f.answerer->texts.back().startsWith(QStringLiteral("Ставка")));
             QCOMPARE(f.rules().bank(), 0);
         }
-        f.window->new_game_action()->trigger();
+        f.new_game_action()->trigger();
         QCOMPARE(f.rules().bank(), 100);
     }
 
@@ -220,7 +220,7 @@ private slots:
         f.stake("10");
         f.value_button(3);
         QCOMPARE(f.rules().bank(), 100);
-        f.window->stake_box()->setText("100");
+        f.stake_box()->setText("100");
         f.value_button(3);
         QCOMPARE(f.answerer->texts, std::vector<QString>{result(texts::kPlayerHit, 120)});
     }
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(f.answerer->texts,
                  std::vector<QString>{result(player ? texts::kPlayerHit : texts::kBotMissedAll, bank_after)});
         QCOMPARE(f.saves, std::vector<std::int64_t>{bank_after});
-        QCOMPARE(f.window->bank_box()->text(), QStringLiteral("Bank:  %1").arg(bank_after));
+        QCOMPARE(f.bank_box()->text(), QStringLiteral("Bank:  %1").arg(bank_after));
     }
 
     // Near the top a typed stake reads as the nearest double: the whole of the largest
@@ -289,7 +289,7 @@ private slots:
         f.lay_out(f.next_position(), {TableFixture::hit(7)});
         std::vector<QString> bank_announced;
         QObject::connect(f.window.get(), &TableWindow::announced,
-                         [&f, &bank_announced] { bank_announced.push_back(f.window->bank_box()->text()); });
+                         [&f, &bank_announced] { bank_announced.push_back(f.bank_box()->text()); });
         f.stake(text);
         f.value_button(7);
         QCOMPARE(f.answerer->texts, std::vector<QString>{message});
@@ -312,9 +312,9 @@ private slots:
                          [&draws](int position, const QString& code) { draws.push_back({position, code}); });
         std::vector<QString> seen;
         f.answerer->while_open = [&f, &seen] {
-            seen.push_back(f.window->attempt_label()->text());
+            seen.push_back(f.attempt_label()->text());
             // Typing into the stake box must not reach the running bet.
-            f.window->stake_box()->setText("90");
+            f.stake_box()->setText("90");
         };
         f.stake("10");
         f.okay();
@@ -345,14 +345,14 @@ private slots:
         f.answerer->while_open = [&] {
             if (tries_during_notice < 0) {
                 tries_during_notice = f.rules().attempts_counted();
-                f.window->stake_box()->setText("100");
+                f.stake_box()->setText("100");
             }
         };
         f.value_button(4);
         QCOMPARE(tries_during_notice, 1);
         QCOMPARE(f.position(), 1);
-        QCOMPARE(f.window->drawn_card(), QString::fromStdString(f.deck()[1]));
-        QCOMPARE(card_value(f.window->drawn_card().toStdString()), 4);
+        QCOMPARE(f.drawn_card(), QString::fromStdString(f.deck()[1]));
+        QCOMPARE(card_value(f.drawn_card().toStdString()), 4);
         // The hit pays twice the stake taken at the bet's start, not the typed 100.
         QCOMPARE(f.answerer->texts, (std::vector<QString>{texts::kReshuffle, result(texts::kPlayerHit, 120)}));
     }
@@ -367,7 +367,7 @@ private slots:
         f.answerer->while_open = [&f] {
             // The notice's button gives the inputs back; a click now must not nest a
             // second attempt inside the running one.
-            QMetaObject::invokeMethod(f.window.get(), [&f] { f.window->value_button(3)->click(); },
+            QMetaObject::invokeMethod(f.window.get(), [&f] { f.value_control(3)->click(); },
                                       Qt::QueuedConnection);
         };
         f.sounds.clear();
@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(card_effects, 1);
         QCOMPARE(f.rules().attempts_counted(), 1);
         QCOMPARE(f.position(), 1);
-        QVERIFY(!f.window->stake_box()->isEnabled());
+        QVERIFY(!f.stake_box()->isEnabled());
         QVERIFY(f.values_enabled());
     }
 

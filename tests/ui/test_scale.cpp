@@ -129,16 +129,16 @@ private slots:
         QFETCH(double, factor);
         TableFixture f;
         apply_scale(f.window.get(), factor);
-        QCOMPARE(scale_of(f.window->stake_box()), factor);
+        QCOMPARE(scale_of(f.stake_box()), factor);
         QCOMPARE(f.window->centralWidget()->size(), scaled_size(QSize(350, 405), factor));
-        QCOMPARE(f.window->card_picture()->geometry(), scaled_rect(QRect(104, 56, 153, 201), factor));
-        QCOMPARE(f.window->value_button(11)->geometry(), scaled_rect(QRect(240, 336, 73, 25), factor));
-        QCOMPARE(f.window->announcement_label()->font().pointSizeF(), 20.25 * factor);
-        QCOMPARE(f.window->stake_box()->font().pointSizeF(), 12 * factor);
-        QVERIFY(f.window->stake_box()->font().bold());
-        QVERIFY2(f.window->stake_button()->styleSheet().contains(
+        QCOMPARE(f.card_picture()->geometry(), scaled_rect(QRect(104, 56, 153, 201), factor));
+        QCOMPARE(f.value_control(11)->geometry(), scaled_rect(QRect(240, 336, 73, 25), factor));
+        QCOMPARE(f.announcement_label()->font().pointSizeF(), 20.25 * factor);
+        QCOMPARE(f.stake_box()->font().pointSizeF(), 12 * factor);
+        QVERIFY(f.stake_box()->font().bold());
+        QVERIFY2(f.stake_button()->styleSheet().contains(
                      QStringLiteral("border-radius: %1px").arg(qRound(4 * factor))),
-                 qPrintable(f.window->stake_button()->styleSheet()));
+                 qPrintable(f.stake_button()->styleSheet()));
         // The whole window: the table under a menu bar whose font grew alike.
         QCOMPARE(f.window->menuBar()->font().pointSizeF(), QApplication::font().pointSizeF() * factor);
         QCOMPARE(f.window->sizeHint().width(), f.window->centralWidget()->width());
@@ -147,18 +147,18 @@ private slots:
         QCOMPARE(f.message_window->text_label()->font().pointSizeF(), 9.75 * factor);
 
         // The card is decoded at the pixels it is shown at: sharp, and nothing larger.
-        const QPixmap card = f.window->card_picture()->picture();
-        QCOMPARE(card.size(), f.window->card_picture()->size() * f.window->card_picture()->devicePixelRatioF());
-        QVERIFY(!f.window->card_picture()->picture().isNull());
+        const QPixmap card = f.card_picture()->picture();
+        QCOMPARE(card.size(), f.card_picture()->size() * f.card_picture()->devicePixelRatioF());
+        QVERIFY(!f.card_picture()->picture().isNull());
         // The cross over a missed card scales with its card.
-        QCOMPARE(f.window->cross_line(0)->geometry(), scaled_rect(QRect(99, 59, 59, 75), factor));
+        QCOMPARE(f.cross_line(0)->geometry(), scaled_rect(QRect(99, 59, 59, 75), factor));
 
         apply_scale(f.window.get(), 1);
         QCOMPARE(f.window->centralWidget()->size(), QSize(350, 405));
-        QCOMPARE(f.window->card_picture()->geometry(), QRect(104, 56, 153, 201));
-        QCOMPARE(f.window->announcement_label()->font().pointSizeF(), 20.25);
+        QCOMPARE(f.card_picture()->geometry(), QRect(104, 56, 153, 201));
+        QCOMPARE(f.announcement_label()->font().pointSizeF(), 20.25);
         QCOMPARE(f.message_window->size(), QSize(295, 95));
-        QVERIFY(f.window->stake_button()->styleSheet().contains(QLatin1String("border-radius: 4px")));
+        QVERIFY(f.stake_button()->styleSheet().contains(QLatin1String("border-radius: 4px")));
     }
 
     void picture_variants_data()
@@ -338,7 +338,7 @@ private slots:
         // On the table, with the stake box focused.
         start->start_button()->click();
         QVERIFY(QTest::qWaitForWindowExposed(program->table_window()));
-        QLineEdit* stake = program->table_window()->stake_box();
+        QLineEdit* stake = program->table_window()->findChild<QLineEdit*>(QStringLiteral("txt_rate"));
         stake->setText(QStringLiteral("15"));
         QTest::keyClick(stake, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(scale.factor(), 1.25);
@@ -369,7 +369,7 @@ private slots:
         top_ten->show();
         QVERIFY(QTest::qWaitForWindowExposed(top_ten));
         for (int i = 0; i < 12; ++i)
-            QTest::keyClick(table->stake_box(), Qt::Key_Equal, Qt::ControlModifier);
+            QTest::keyClick(table->findChild<QLineEdit*>(QStringLiteral("txt_rate")), Qt::Key_Equal, Qt::ControlModifier);
         const double reached = program->scale().factor();
         QVERIFY(reached > 1);
         QCOMPARE(reached, largest_scale(QSize(350, 425), screen.size()));

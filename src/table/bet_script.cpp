@@ -1,0 +1,312 @@
+#include "table/bet_script.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "core/numtext.h"
+#include "table/bet_view.h"
+#include "table/speeds.h"
+#include "table/texts.h"
+
+namespace fortaklya {
+
+BetScript::BetScript(Game& game, BetView& view, double pause_scale, QObject* parent)
+    : QObject(parent), game_(game), view_(view), pause_scale_(pause_scale)
+{
+    wake_.setSingleShot(true);
+    // A precise timer keeps the turn's rhythm; Qt measures it on the monotonic clock.
+    wake_.setTimerType(Qt::PreciseTimer);
+    connect(&wake_, &QTimer::timeout, this, &BetScript::wake);
+}
+
+// The frames of a turn still waiting go with run_, before the timer they wait for.
+BetScript::~BetScript() = default;
+
+void BetScript::okay(const QString& stake_text)
+{
+    // A click that arrives while a turn runs never starts a second bet inside it.
+    if (running())
+        return;
+    view_.play(Effect::button);
+    view_.set_stake_box_enabled(false);
+    begin(click(-1, stake_text));
+}
+
+void BetScript::value_chosen(int index, const QString& stake_text)
+{
+    if (running() || index < 0 || index > 11)
+        return;
+    view_.play(Effect::button);
+    view_.set_value_buttons_enabled(false);
+    view_.set_stake_box_enabled(false);
+    begin(click(index, stake_text));
+}
+
+void BetScript::message_closed()
+{
+    if (!awaiting_message_)
+        return;
+    awaiting_message_ = false;
+    // Resumed from the event loop, not from inside the window's closing.
+    wake_.start(0);
+}
+
+void BetScript::show_counts()
+{
+    if (game_.attempts_counted() == 0)
+        view_.play(Effect::ring);
+    view_.show_counts(game_.side(), game_.card_number(), game_.bank());
+}
+
+void BetScript::cancel()
+{
+    wake_.stop();
+    waiting_ = {};
+    awaiting_message_ = false;
+    if (stepping_) {
+        // The frame is running right now; it goes once the step hands back control.
+        cancelled_ = true;
+        return;
+    }
+    if (!run_.done()) {
+        run_ = Steps();
+        emit running_changed(false);
+    }
+}
+
+BetScript::Wait BetScript::pause(double seconds)
+{
+    const double length = seconds * pause_scale_;
+    // Even a pause of nothing lets the events already pending through.
+    const int ms = length > 0 && std::isfinite(length) ? static_cast<int>(std::lround(length * 1000.0)) : 0;
+    if (!cancelled_)
+        wake_.start(ms);
+    return Wait{*this};
+}
+
+BetScript::Wait BetScript::tell(const QString& text)
+{
+    if (!cancelled_) {
+        awaiting_message_ = true;
+        view_.show_message(text);
+    }
+    return Wait{*this};
+}
+
+void BetScript::begin(Steps steps)
+{
+    run_ = std::move(steps);
+    emit running_changed(true);
+    stepping_ = true;
+    run_.start();
+    stepping_ = false;
+    if (cancelled_ || run_.done()) {
+        cancelled_ = false;
+        waiting_ = {};
+        run_ = Steps();
+        emit running_changed(false);
+    }
+}
+
+void BetScript::wake()
+{
+    const std::coroutine_handle<> waiting = std::exchange(waiting_, {});
+    if (!waiting || run_.done())
+        return;
+    stepping_ = true;
+    waiting.resume();
+    stepping_ = false;
+    if (cancelled_ || run_.done()) {
+        cancelled_ = false;
+        waiting_ = {};
+        run_ = Steps();
+        emit running_changed(false);
+    }
+}
+
+Steps BetScript::click(int index, QString stake_text)
+{
+    co_await run_bet(index, std::move(stake_text));
+    go_on_after_bet(index);
+}
+
+Steps BetScript::run_bet(int index, QString stake_text)
+{
+    // A bet's first click takes its stake; the later clicks of the same bet go on with it.
+    if (!game_.bet_open()) {
+        const StakeVerdict verdict = game_.take_stake(read_stake(stake_text.toStdString()));
+        if (verdict == StakeVerdict::not_positive || verdict == StakeVerdict::over_bank) {
+            view_.play(Effect::alarm);
+            co_await tell(verdict == StakeVerdict::not_positive ? texts::kStakeNotPositive : texts::kStakeOverBank);
+            enable_inputs_after_message();
+            co_return;
+        }
+    }
+    if (game_.side() == Side::bot) {
+        show_counts();
+        co_await run_bot_bet();
+    }
+    if (index >= 0 && game_.side() == Side::player) {
+        show_counts();
+        co_await run_player_attempt(index + 2);
+    }
+}
+
+void BetScript::go_on_after_bet(int index)
+{
+    if (game_.bank_spent() && !game_.bet_open())
+        view_.offer_new_game();
+    else
+        view_.keyboard_after_bet(index);
+}
+
+void BetScript::enable_inputs_after_message()
+{
+    view_.set_stake_box_enabled(true);
+    view_.set_value_buttons_enabled(true);
+}
+
+// --- Steps shared by both turns ---
+
+Steps BetScript::present_draw(Dealer::Card card)
+{
+    if (card.reshuffled) {
+        // The rules have rebuilt and shuffled the deck already; the table shows it. The
+        // inputs stay as the bet set them: closing the notice gives nothing back.
+        view_.show_back();
+        view_.play(Effect::shuffle);
+        co_await tell(texts::kReshuffle);
+    }
+    drawn_ = QString::fromStdString(card.code);
+    emit drawn(card.position, drawn_);
+}
+
+Steps BetScript::announce(int value, double seconds)
+{
+    view_.show_announcement(value);
+    emit announced(value);
+    co_await pause(seconds);
+    view_.hide_announcement();
+}
+
+Steps BetScript::reveal()
+{
+    view_.play(Effect::card);
+    view_.show_face(drawn_);
+    co_await pause(speeds::kCardShown);
+}
+
+Steps BetScript::cross_out()
+{
+    view_.play(Effect::pencil);
+    for (int stroke = 0; stroke < 6; ++stroke) {
+        view_.show_cross_stroke(stroke);
+        co_await pause(speeds::kCrossStroke);
+    }
+}
+
+Steps BetScript::result_message(QString headline)
+{
+    co_await tell(headline + QStringLiteral("\r\n") + texts::kYourBank
+                  + QString::fromStdString(plain_number_text(game_.bank())));
+    enable_inputs_after_message();
+}
+
+Steps BetScript::lose_the_bet()
+{
+    view_.play(Effect::beep);
+    if (game_.bank_spent())
+        view_.enable_new_game();
+    co_await result_message(texts::kLost);
+}
+
+// --- The player's attempt ---
+
+Steps BetScript::run_player_attempt(int value)
+{
+    view_.show_back();
+    const std::optional<Dealer::Card> card = game_.begin_attempt();
+    if (!card)
+        co_return;
+    view_.hide_cross();
+    co_await present_draw(*card);
+    view_.show_back();
+    co_await announce(value, speeds::kPlayerAnnouncement);
+    co_await reveal();
+    if (!game_.judge(value).hit) {
+        co_await cross_out();
+        co_await pause(speeds::kAfterPlayerMiss);
+        view_.show_back();
+        view_.hide_cross();
+        view_.set_value_buttons_enabled(true);
+        show_counts();
+        if (game_.result() == BetResult::lost) {
+            view_.set_value_buttons_visible(false);
+            view_.set_okay_visible(true);
+            view_.set_okay_enabled(true);
+            view_.set_stake_box_enabled(true);
+            game_.finish_bet();
+            show_counts();
+            co_await lose_the_bet();
+        }
+        co_return;
+    }
+    game_.pay_out();
+    show_counts();
+    view_.set_value_buttons_enabled(true);
+    view_.play(Effect::win);
+    emit bet_won();
+    co_await result_message(texts::kPlayerHit);
+    view_.set_stake_box_enabled(true);
+    game_.finish_bet();
+    show_counts();
+}
+
+// --- The bot's bet ---
+
+Steps BetScript::run_bot_bet()
+{
+    for (;;) {
+        const std::optional<Dealer::Card> card = game_.begin_attempt();
+        if (!card)
+            break;
+        show_counts();
+        co_await present_draw(*card);
+        view_.hide_cross();
+        const int guess = game_.bot_guess();
+        view_.set_okay_enabled(false);
+        view_.show_back();
+        co_await announce(guess, speeds::kBotAnnouncement);
+        co_await reveal();
+        if (game_.judge(guess).hit) {
+            show_counts();
+            co_await lose_the_bet();
+            view_.set_stake_box_enabled(true);
+            view_.set_okay_enabled(true);
+            game_.finish_bet();
+            show_counts();
+            co_return;
+        }
+        co_await cross_out();
+        show_counts();
+        co_await pause(speeds::kAfterBotMiss);
+    }
+    // Thirteen misses: the bet is won, and the turn passes to the player.
+    if (game_.result() != BetResult::won)
+        co_return;
+    game_.pay_out();
+    show_counts();
+    view_.play(Effect::win);
+    emit bet_won();
+    co_await result_message(texts::kBotMissedAll);
+    game_.finish_bet();
+    view_.set_stake_box_enabled(true);
+    view_.set_okay_visible(false);
+    view_.show_back();
+    view_.hide_cross();
+    view_.set_value_buttons_visible(true);
+    show_counts();
+}
+
+} // namespace fortaklya

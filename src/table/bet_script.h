@@ -1,0 +1,90 @@
+#pragma once
+// The bet's script: what a click at the table sets going, step by step, as the table shows
+// it. It waits between its steps on a single-shot timer or for the message window to be
+// closed, always returning to the one event loop meanwhile.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <coroutine>
+
+#include "core/game.h"
+#include "table/steps.h"
+
+namespace fortaklya {
+
+class BetView;
+
+class BetScript : public QObject {
+    Q_OBJECT
+public:
+    // `pause_scale` multiplies every pause (0: none is waited for, though every one still
+    // lets the pending events through).
+    BetScript(Game& game, BetView& view, double pause_scale, QObject* parent = nullptr);
+    ~BetScript() override;
+
+    // The player's clicks: okay, and value button `index` (0 to 11). A bet's first click
+    // takes `stake_text` as its stake. A click while a turn runs is ignored.
+    void okay(const QString& stake_text);
+    void value_chosen(int index, const QString& stake_text);
+    // The message window the script opened has been closed.
+    void message_closed();
+
+    // Brings the table's counts up to date with the rules; the table rings its bell while
+    // nothing of a bet is counted yet.
+    void show_counts();
+
+    // Whether a click's turn is still running (pausing or waiting for a message).
+    bool running() const { return !run_.done(); }
+    // Stops the turn where it stands; nothing of it runs again.
+    void cancel();
+
+signals:
+    // A turn drew the card at `position`, and announced a guess.
+    void drawn(int position, const QString& code);
+    void announced(int value);
+    // A bet was won and paid: the bank may be a record.
+    void bet_won();
+    // A click's turn began, or ended and the table waits for the player again.
+    void running_changed(bool running);
+
+private:
+    // What a step awaits: the wake-up timer or the message window, whichever was asked.
+    struct Wait {
+        BetScript& script;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) const noexcept { script.waiting_ = waiting; }
+        void await_resume() const noexcept {}
+    };
+    Wait pause(double seconds);
+    Wait tell(const QString& text);
+    void begin(Steps steps);
+    void wake();
+
+    Steps click(int index, QString stake_text);
+    Steps run_bet(int index, QString stake_text);
+    Steps run_bot_bet();
+    Steps run_player_attempt(int value);
+    Steps present_draw(Dealer::Card card);
+    Steps announce(int value, double seconds);
+    Steps reveal();
+    Steps cross_out();
+    Steps result_message(QString headline);
+    Steps lose_the_bet();
+    // What closing a result or a stake error gives the player back.
+    void enable_inputs_after_message();
+    void go_on_after_bet(int index);
+
+    Game& game_;
+    BetView& view_;
+    double pause_scale_;
+    QTimer wake_;
+    std::coroutine_handle<> waiting_;
+    bool awaiting_message_ = false;
+    // Inside a step: a cancel then waits until the step has handed back control.
+    bool stepping_ = false;
+    bool cancelled_ = false;
+    Steps run_;
+    QString drawn_;
+};
+
+} // namespace fortaklya

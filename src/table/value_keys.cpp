@@ -1,0 +1,46 @@
+#include "table/value_keys.h"
+
+#include <QKeyEvent>
+
+namespace fortaklya {
+
+namespace {
+
+// The keys of each value button; the first is shown in the tooltip first.
+constexpr char16_t kValueKeys[12][2] = {
+    {u'2', 0}, {u'3', 0}, {u'4', 0}, {u'5', 0}, {u'6', 0}, {u'7', 0},
+    {u'8', 0}, {u'9', 0}, {u'0', 0}, {u'В', u'J'}, {u'Д', u'Q'}, {u'К', u'K'},
+};
+
+} // namespace
+
+QString value_key_hint(int index)
+{
+    if (index < 0 || index > 11)
+        return {};
+    const char16_t* keys = kValueKeys[index];
+    if (keys[1] == 0)
+        return QStringLiteral("Клавиша %1").arg(QChar(keys[0]));
+    return QStringLiteral("Клавиши %1 и %2").arg(QChar(keys[0]), QChar(keys[1]));
+}
+
+int value_button_for_key(const QKeyEvent& key)
+{
+    // Shift gives the capitals and the keypad its digits; Ctrl and Alt are the menus'.
+    if (key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return -1;
+    // The typed character decides, so the Russian and the Latin layout both work.
+    QString text = key.text();
+    if (text.isEmpty() && key.key() > 0 && key.key() < 0xFFFF)
+        text = QChar(key.key());
+    if (text.size() != 1)
+        return -1;
+    const QChar typed = text.front().toUpper();
+    for (int index = 0; index < 12; ++index)
+        for (char16_t k : kValueKeys[index])
+            if (k != 0 && typed == QChar(k))
+                return index;
+    return -1;
+}
+
+} // namespace fortaklya

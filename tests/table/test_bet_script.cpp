@@ -1,0 +1,285 @@
+// The bet's script without any widget: a view of its own records what the script shows,
+// plays and enables, and answers its messages.
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game.h"
+#include "table/bet_script.h"
+#include "table/bet_view.h"
+
+using namespace fortaklya;
+
+namespace {
+
+QString effect_name(Effect effect)
+{
+    return effect_file(effect).section(u'/', -1).section(u'.', 0, 0);
+}
+
+// The table as the script sees it, with every step it takes noted.
+class NotingView : public BetView {
+public:
+    BetScript* script = nullptr;
+    std::vector<QString> effects;
+    std::vector<QString> messages;
+    int steps = 0; // every call the script makes
+    bool stake_box = true, okay_enabled = true, okay_visible = true;
+    bool values_enabled = true, values_visible = false;
+    bool new_game_enabled = false, new_game_offered = false;
+    std::int64_t bank_shown = -1;
+    // Answers each message from the event loop, as a player's click would; a test may
+    // choose to leave it open instead.
+    bool answer_messages = true;
+
+    void play(Effect effect) override { ++steps, effects.push_back(effect_name(effect)); }
+    void show_counts(Side, int, std::int64_t bank) override { ++steps, bank_shown = bank; }
+    void show_back() override { ++steps; }
+    void show_face(const QString&) override { ++steps; }
+    void show_announcement(int) override { ++steps; }
+    void hide_announcement() override { ++steps; }
+    void show_cross_stroke(int) override { ++steps; }
+    void hide_cross() override { ++steps; }
+    void show_message(const QString& text) override
+    {
+        ++steps;
+        messages.push_back(text);
+        if (answer_messages)
+            QTimer::singleShot(0, script, [this] { script->message_closed(); });
+    }
+    void set_stake_box_enabled(bool enabled) override { ++steps, stake_box = enabled; }
+    void set_okay_enabled(bool enabled) override { ++steps, okay_enabled = enabled; }
+    void set_okay_visible(bool visible) override { ++steps, okay_visible = visible; }
+    void set_value_buttons_enabled(bool enabled) override { ++steps, values_enabled = enabled; }
+    void set_value_buttons_visible(bool visible) override { ++steps, values_visible = visible; }
+    void enable_new_game() override { ++steps, new_game_enabled = true; }
+    void offer_new_game() override { ++steps, new_game_offered = true; }
+    void keyboard_after_bet(int) override { ++steps; }
+};
+
+bool settled(BetScript& script, int timeout_ms = 5000)
+{
+    if (!script.running())
+        return true;
+    QEventLoop loop;
+    QObject::connect(&script, &BetScript::running_changed, &loop, [&loop](bool running) {
+        if (!running)
+            loop.quit();
+    });
+    QTimer::singleShot(timeout_ms, &loop, [&loop] { loop.exit(1); });
+    return loop.exec() == 0;
+}
+
+// A game whose bot guesses `guesses` in turn and whose next cards have `values`; the
+// script over it, with pauses multiplied by `pause_scale`.
+struct Bench {
+    explicit Bench(const std::vector<int>& guesses, const std::vector<int>& values, double pause_scale = 0)
+        : game([](Deck&) {}, [guesses, this](int) { return guesses.at(asked++ % guesses.size()); })
+    {
+        game.new_deck();
+        std::vector<std::string> codes;
+        int suit[14] = {};
+        for (int value : values)
+            codes.push_back(std::to_string(value) + '_' + std::to_string(++suit[value]));
+        if (!game.dealer().stack_next(codes))
+            qFatal("the cards do not fit");
+        script = std::make_unique<BetScript>(game, view, pause_scale);
+        view.script = script.get();
+    }
+    // Runs the events until the turn has ended; false at the time-out.
+    bool settle(int timeout_ms = 5000) { return settled(*script, timeout_ms); }
+
+    std::size_t asked = 0;
+    Game game;
+    NotingView view;
+    std::unique_ptr<BetScript> script;
+};
+
+const std::vector<int> kThirteen{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 3};
+
+// Cards for the bot's thirteen guesses: each misses, but the one at `hit_at` (1-based).
+std::vector<int> cards_for_bot(int hit_at = 0)
+{
+    std::vector<int> values;
+    for (int i = 0; i < 13; ++i)
+        values.push_back(i + 1 == hit_at ? kThirteen[i] : kThirteen[i] + 1);
+    return values;
+}
+
+} // namespace
+
+class TestBetScript : public QObject {
+    Q_OBJECT
+private slots:
+    // A bet of the bot from the okay to the table waiting again, by its outcome.
+    void bot_bet_data()
+    {
+        QTest::addColumn<int>("hit_at"); // 0: thirteen misses
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<qint64>("bank");
+        QTest::addColumn<bool>("players_turn");
+        QTest::newRow("hit at once") << 1 << "Вы проиграли, сударь\r\n Ваш банк: 90" << qint64(90) << false;
+        QTest::newRow("hit at the 13th") << 13 << "Вы проиграли, сударь\r\n Ваш банк: 90" << qint64(90) << false;
+        QTest::newRow("thirteen misses") << 0 << "Поздравляю, Вы выиграли \r\n Ваш банк: 110" << qint64(110) << true;
+    }
+    void bot_bet()
+    {
+        QFETCH(int, hit_at);
+        QFETCH(QString, message);
+        QFETCH(qint64, bank);
+        QFETCH(bool, players_turn);
+        Bench b(kThirteen, cards_for_bot(hit_at));
+        int won = 0;
+        connect(b.script.get(), &BetScript::bet_won, [&won] { ++won; });
+        b.script->okay(QStringLiteral("10"));
+        // The click returns at once; the bet runs on from the event loop.
+        QVERIFY(b.script->running());
+        QVERIFY(!b.view.stake_box);
+        QVERIFY(b.settle());
+        QCOMPARE(b.view.messages, std::vector<QString>{message});
+        QCOMPARE(b.game.bank(), bank);
+        QCOMPARE(b.view.bank_shown, bank);
+        QCOMPARE(b.game.side() == Side::player, players_turn);
+        QCOMPARE(won, players_turn ? 1 : 0);
+        QCOMPARE(b.view.effects.front(), QStringLiteral("button"));
+        QCOMPARE(std::count(b.view.effects.begin(), b.view.effects.end(), QStringLiteral("card")),
+                 qsizetype(hit_at ? hit_at : 13));
+        QCOMPARE(b.view.effects.back(), QStringLiteral("ring"));
+        QVERIFY(b.view.stake_box);
+        QCOMPARE(b.view.okay_visible, !players_turn);
+        QCOMPARE(b.view.values_visible, players_turn);
+    }
+
+    // Stakes refused and a spent bank, through the script alone.
+    void stake_refused_and_bank_spent()
+    {
+        Bench b({5}, {5});
+        b.script->okay(QStringLiteral("101"));
+        QVERIFY(b.settle());
+        QCOMPARE(b.view.messages, std::vector<QString>{QStringLiteral("Ставка превышает Ваш банк")});
+        QCOMPARE(b.view.effects, (std::vector<QString>{"button", "alarm"}));
+        QVERIFY(b.view.stake_box && b.view.values_enabled);
+        QCOMPARE(b.game.bank(), 100);
+
+        b.script->okay(QStringLiteral("100"));
+        QVERIFY(b.settle());
+        QCOMPARE(b.game.bank(), 0);
+        QVERIFY(b.view.new_game_enabled);
+        QVERIFY(b.view.new_game_offered);
+    }
+
+    // A click or a key that waited in the queue while a turn paused reaches the script
+    // during the turn: it starts no second bet, whichever input it comes from.
+    void a_click_queued_during_a_pause_starts_no_second_bet_data()
+    {
+        QTest::addColumn<bool>("player");
+        QTest::newRow("okay in the bot's bet") << false;
+        QTest::newRow("a value in the player's attempt") << true;
+    }
+    void a_click_queued_during_a_pause_starts_no_second_bet()
+    {
+        QFETCH(bool, player);
+        // Thirteen misses of the bot hand the turn over; then the player's card is a 7.
+        std::vector<int> values = cards_for_bot();
+        values.push_back(7);
+        Bench b(kThirteen, values);
+        if (player) {
+            b.script->okay(QStringLiteral("10"));
+            QVERIFY(b.settle());
+            QVERIFY(b.game.side() == Side::player);
+            b.view.effects.clear();
+            b.view.messages.clear();
+        }
+        const std::int64_t bank = b.game.bank();
+        int announced = 0;
+        connect(b.script.get(), &BetScript::announced, [&] {
+            if (announced++ > 0)
+                return;
+            QMetaObject::invokeMethod(b.script.get(), [&b] {
+                b.script->okay(QStringLiteral("50"));
+                b.script->value_chosen(5, QStringLiteral("50"));
+            }, Qt::QueuedConnection);
+        });
+        if (player)
+            b.script->value_chosen(5, QStringLiteral("10")); // a 7: a hit
+        else
+            b.script->okay(QStringLiteral("10"));
+        QVERIFY(b.settle());
+        QCOMPARE(std::count(b.view.effects.begin(), b.view.effects.end(), QStringLiteral("button")), qsizetype(1));
+        QCOMPARE(b.view.messages.size(), std::size_t(1));
+        QCOMPARE(announced, player ? 1 : 13);
+        QCOMPARE(b.game.bank(), bank + 10);
+    }
+
+    // A pause lasts its length times the scale, and the events keep flowing meanwhile.
+    void pauses_keep_their_rhythm()
+    {
+        // One missed attempt of the player: announce 1.0, face 0.4, six strokes of 0.1, 0.2.
+        std::vector<int> values = cards_for_bot();
+        values.push_back(4);
+        Bench b(kThirteen, values, 0);
+        b.script->okay(QStringLiteral("10"));
+        QVERIFY(b.settle());
+        BetScript paced(b.game, b.view, 0.1);
+        b.view.script = &paced;
+        int fired = 0;
+        QTimer::singleShot(10, [&fired] { ++fired; });
+        QElapsedTimer clock;
+        clock.start();
+        paced.value_chosen(0, QStringLiteral("10")); // a 2 against the 4
+        QCOMPARE(fired, 0);
+        QVERIFY(settled(paced));
+        QVERIFY2(clock.elapsed() >= 215, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(fired, 1);
+        QCOMPARE(b.game.misses(), 1);
+    }
+
+    // Stopped anywhere, in a pause or with its message open, or gone with its owner, a
+    // turn never takes another step.
+    void a_cancelled_turn_takes_no_step_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("in a pause") << "pause";
+        QTest::newRow("message open") << "message";
+        QTest::newRow("script destroyed in a pause") << "destroyed";
+    }
+    void a_cancelled_turn_takes_no_step()
+    {
+        QFETCH(QString, where);
+        Bench b(kThirteen, cards_for_bot(), 0.05);
+        b.view.answer_messages = where != QLatin1String("message");
+        if (where == QLatin1String("message")) {
+            b.script->okay(QStringLiteral("0"));
+            QTRY_COMPARE(b.view.messages.size(), std::size_t(1));
+        } else {
+            b.script->okay(QStringLiteral("10"));
+            QTRY_VERIFY(b.view.effects.size() >= 3); // the first card is up
+        }
+        QVERIFY(b.script->running());
+        const int steps = b.view.steps;
+        if (where == QLatin1String("destroyed")) {
+            b.script.reset();
+        } else {
+            b.script->cancel();
+            QVERIFY(!b.script->running());
+            // A late answer to the message resumes nothing either.
+            b.script->message_closed();
+        }
+        QTest::qWait(300);
+        QCOMPARE(b.view.steps, steps);
+        if (b.script) {
+            // The table takes clicks again.
+            b.view.answer_messages = true;
+            b.script->okay(QStringLiteral("0"));
+            QVERIFY(b.settle());
+            QVERIFY(b.view.steps > steps);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBetScript)
+#include "test_bet_script.moc"
