@@ -92,7 +92,8 @@ void AuthorsWindow::close_clicked()
 {
     if (play)
         play(Effect::button);
-    hide();
+    // accept(), not hide(): whoever waits for the window hears of it through finished().
+    accept();
 }
 
 void AuthorsWindow::reject()

@@ -78,7 +78,8 @@ void RulesWindow::close_clicked()
 {
     if (play)
         play(Effect::button);
-    hide();
+    // accept(), not hide(): whoever waits for the window hears of it through finished().
+    accept();
 }
 
 } // namespace fortaklya

@@ -125,16 +125,21 @@ void Program::wire_table()
     TableWindow* table = table_window_.get();
     connect(table, &TableWindow::effect_requested, sound_.get(), &Sound::play);
     connect(table, &TableWindow::bet_won, records_.get(), &OnlineRecords::submit_if_record);
+    connect(table, &TableWindow::game_started, records_.get(), &OnlineRecords::start_game);
     records_->bank = [this] { return table_window_->rules().bank(); };
     connect(table, &TableWindow::top_ten_requested, records_.get(), &OnlineRecords::show_top_ten);
     // The help windows open over the table and go by their own button; a turn under way
-    // goes on behind them.
+    // stands still behind them and goes on once they are closed.
+    for (QDialog* help : std::initializer_list<QDialog*>{rules_window_, authors_window_})
+        connect(help, &QDialog::finished, table, [table] { table->hold_turn(false); });
     connect(table, &TableWindow::rules_requested, this, [this] {
         sound_->play(Effect::button);
+        table_window_->hold_turn(true);
         rules_window_->open();
     });
     connect(table, &TableWindow::authors_requested, this, [this] {
         sound_->play(Effect::button);
+        table_window_->hold_turn(true);
         authors_window_->open();
     });
     // The click is heard when effects are on before the switch turns.

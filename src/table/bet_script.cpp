@@ -59,9 +59,17 @@ void BetScript::show_counts()
     view_.show_counts(game_.side(), game_.card_number(), game_.bank());
 }
 
+void BetScript::hold(bool on)
+{
+    held_ = on;
+    if (!held_ && std::exchange(wake_deferred_, false))
+        wake_.start(0);
+}
+
 void BetScript::cancel()
 {
     wake_.stop();
+    wake_deferred_ = false;
     waiting_ = {};
     awaiting_message_ = false;
     if (stepping_) {
@@ -111,6 +119,10 @@ void BetScript::begin(Steps steps)
 
 void BetScript::wake()
 {
+    if (held_) {
+        wake_deferred_ = true;
+        return;
+    }
     const std::coroutine_handle<> waiting = std::exchange(waiting_, {});
     if (!waiting || run_.done())
         return;

@@ -33,6 +33,10 @@ public:
     // nothing of a bet is counted yet.
     void show_counts();
 
+    // While a help window is open over the table the turn stands still: it goes on from
+    // where it stood once the window is closed, as if the pause had lasted.
+    void hold(bool on);
+
     // Whether a click's turn is still running (pausing or waiting for a message).
     bool running() const { return !run_.done(); }
     // Stops the turn where it stands; nothing of it runs again.
@@ -80,6 +84,8 @@ private:
     QTimer wake_;
     std::coroutine_handle<> waiting_;
     bool awaiting_message_ = false;
+    bool held_ = false;
+    bool wake_deferred_ = false;
     // Inside a step: a cancel then waits until the step has handed back control.
     bool stepping_ = false;
     bool cancelled_ = false;

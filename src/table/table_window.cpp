@@ -328,6 +328,7 @@ void TableWindow::start_new_game()
     choose_background();
     shuffle();
     script_.show_counts();
+    emit game_started();
 }
 
 void TableWindow::disable_sound_switches(const QString& reason)

@@ -52,6 +52,8 @@ public:
     void show_counts() { script_.show_counts(); }
     // Stops a turn under way where it stands: the game is ending.
     void abandon_turn() { script_.cancel(); }
+    // A help window over the table holds the turn until it is closed.
+    void hold_turn(bool on) { script_.hold(on); }
 
     // Writes the name of a card value (2 to 13) over the card.
     void show_named_value(int value);
@@ -68,6 +70,8 @@ signals:
     void announced(int value);
     // A bet was won and paid: the bank may be a record.
     void bet_won();
+    // «Заново»: a new game begins with the starting bank.
+    void game_started();
     // A click's turn began, or ended and the table waits for the player again.
     void turn_running(bool running);
     // What the table asks of the rest of the program.

@@ -199,6 +199,27 @@ private slots:
         QVERIFY(boxes.texts.isEmpty());
     }
 
+    // «Заново» begins a new game: its records carry a game id of their own.
+    void a_new_game_has_a_new_game_id()
+    {
+        HttpStub stub;
+        auto program = make_test_program(1, stub.host());
+        BoxWatcher boxes;
+        program->start();
+        program->start_window()->start_button()->click();
+        TableWindow* table = program->table_window();
+        QVERIFY(QTest::qWaitForWindowActive(table));
+        const QString first = program->records().game_id();
+        QVERIFY(!first.isEmpty());
+        QAction* new_game = table->findChild<QAction*>(QStringLiteral("New_Game"));
+        QVERIFY(new_game);
+        new_game->setEnabled(true);
+        new_game->trigger();
+        const QString second = program->records().game_id();
+        QVERIFY(!second.isEmpty());
+        QVERIFY(second != first);
+    }
+
     // The game ends while a won record is on its way to a server that does not answer;
     // at the next start the server is back, the record arrives once and its file is gone.
     void a_record_waits_for_the_next_start()

@@ -238,6 +238,24 @@ private slots:
         QCOMPARE(b.game.misses(), 1);
     }
 
+    // A help window over the table holds the turn: it stands where it is until the window
+    // is closed, then goes on to its end.
+    void a_held_turn_stands_still()
+    {
+        Bench b(kThirteen, cards_for_bot(1), 0.02);
+        b.script->okay(QStringLiteral("10"));
+        b.script->hold(true);
+        QTest::qWait(50);
+        const int held_at = b.view.steps;
+        QTest::qWait(300);
+        QCOMPARE(b.view.steps, held_at);
+        QVERIFY(b.script->running());
+        b.script->hold(false);
+        QVERIFY(b.settle());
+        QVERIFY(b.view.steps > held_at);
+        QCOMPARE(b.game.bank(), std::int64_t{90});
+    }
+
     // Stopped anywhere, in a pause or with its message open, or gone with its owner, a
     // turn never takes another step.
     void a_cancelled_turn_takes_no_step_data()
