@@ -78,8 +78,9 @@ bool uri_has_password(std::string_view uri)
 {
     if (!is_postgres_uri(uri))
         return false;
-    bool found = userinfo_password(uri).second > 0;
-    for_each_password_parameter(uri, [&](std::size_t, std::size_t) { found = true; });
+    auto [begin, end] = userinfo_password(uri);
+    bool found = end > begin;
+    for_each_password_parameter(uri, [&](std::size_t b, std::size_t e) { found = found || e > b; });
     return found;
 }
 
@@ -88,9 +89,13 @@ std::string shown_database(std::string_view database)
     if (!is_postgres_uri(database))
         return std::string(database);
     std::vector<std::pair<std::size_t, std::size_t>> hidden;
-    if (auto range = userinfo_password(database); range.second > 0)
+    // An empty password hides nothing.
+    if (auto range = userinfo_password(database); range.second > range.first)
         hidden.push_back(range);
-    for_each_password_parameter(database, [&](std::size_t b, std::size_t e) { hidden.emplace_back(b, e); });
+    for_each_password_parameter(database, [&](std::size_t b, std::size_t e) {
+        if (e > b)
+            hidden.emplace_back(b, e);
+    });
     std::sort(hidden.begin(), hidden.end());
     std::string out;
     std::size_t at = 0;

@@ -73,6 +73,27 @@ private slots:
         QVERIFY(dir_.isValid());
     }
 
+    // The cluster trusts local connections, so any password is taken; it must show in
+    // no line the server writes, while the database it names still does.
+    void passwordInTheUriReachesNoLogLine()
+    {
+        const QString db = newDatabase(dir_);
+        QVERIFY(!db.isEmpty());
+        const QString secret = QStringLiteral("pw%1").arg(QCoreApplication::applicationPid());
+        QString withPassword = db;
+        withPassword.replace(QStringLiteral("postgresql://fortaklya@"),
+                             QStringLiteral("postgresql://fortaklya:%1@").arg(secret));
+        QVERIFY(withPassword != db);
+        RecordsServer server(withPassword);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(submit(server.port(), QStringLiteral("Тайна"), 10), 200);
+        QVERIFY(server.stop(SIGTERM));
+        const QString log = server.log();
+        QVERIFY2(log.contains(QStringLiteral("database postgresql://fortaklya:***@")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("warning: the database URI holds a password")), qPrintable(log));
+        QVERIFY2(!log.contains(secret), qPrintable(log));
+    }
+
     // The generous wait is for a loaded test machine; the servers hear of a change at
     // once (NOTIFY), and a cache held for minutes would still fail here.
     void saveThroughOneIsPublishedByTheOther()
