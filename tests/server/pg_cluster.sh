@@ -44,10 +44,11 @@ free_port() {
 start_cluster() {
   local dir=$1 port
   port=$(cat "$dir/port")
-  # The server's own settings for a test run: durability is not what is tested here
-  # (fsync off), and a crash leaves nothing to wait for.
+  # Durability is not what the tests check (fsync off); the benchmark turns it on with
+  # FORTAKLYA_PG_FSYNC=on, as a real database would run.
   (cd "$dir" && as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=200" start >/dev/null)
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=${FORTAKLYA_PG_FSYNC:-off} -c max_connections=200" \
+    start >/dev/null)
 }
 
 case $command in
