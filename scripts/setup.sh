@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
-  libmp3lame-dev libmpg123-dev libsqlite3-dev libmicrohttpd-dev libxcb1-dev
+  libmp3lame-dev libmpg123-dev libsqlite3-dev libmicrohttpd-dev libpq-dev libxcb1-dev
   # run: Qt platform plugins, MP3 decoding (libmpg123, played through Qt's PulseAudio sink), fonts
   libqt6multimedia6 libmpg123-0 qt6-qpa-plugins
   fonts-comfortaa fonts-comic-neue fonts-liberation fonts-dejavu-core
@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick dbus
   pulseaudio pulseaudio-utils sox lame sqlite3 curl
   wrk nginx-light appstream desktop-file-utils
+  # the records server on PostgreSQL: a throwaway cluster for its tests and benchmark
+  postgresql
   # the records page checked in a real browser (headless)
   chromium
 )

@@ -12,11 +12,13 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <thread>
 
+#include "database_uri.h"
 #include "moderation.h"
 #include "options.h"
 #include "rate_limit.h"
@@ -104,11 +106,21 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::string db_path = resolve_db_path(options->db_path, error);
+    // The option wins over the environment; either may name PostgreSQL or a SQLite file.
+    std::string database = options->db_path;
+    if (database.empty())
+        if (const char* from_env = std::getenv("FORTAKLYA_RECORDS_DB"))
+            database = from_env;
+    const bool postgres = is_postgres_uri(database);
+    std::string db_path = postgres ? database : resolve_db_path(database, error);
     if (db_path.empty()) {
         std::cerr << "fortaklya-records: " << error << "\n";
         return 1;
     }
+    const std::string shown_db = shown_database(db_path);
+    if (uri_has_password(db_path))
+        std::cerr << "fortaklya-records: warning: the database URI holds a password, which other users "
+                     "can read (ps, /proc); give it in PGPASSFILE or PGPASSWORD instead\n";
     if (options->command != Options::Command::Serve)
         return run_moderation(*options, db_path);
 
@@ -125,8 +137,9 @@ int main(int argc, char** argv)
     // A second server on the same file would keep its own top ten and never see the
     // other's results. The lock lives on this descriptor until the process ends; it is
     // a flock, independent of SQLite's own fcntl locks.
-    int db_lock = ::open(db_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (db_lock < 0 || flock(db_lock, LOCK_EX | LOCK_NB) != 0) {
+    // PostgreSQL is meant to be shared: every server there reads the others' changes.
+    int db_lock = postgres ? -1 : ::open(db_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (!postgres && (db_lock < 0 || flock(db_lock, LOCK_EX | LOCK_NB) != 0)) {
         std::cerr << "fortaklya-records: " << db_path
                   << (db_lock < 0 ? ": cannot open: " + std::string(std::strerror(errno))
                                   : ": another fortaklya-records is using this database")
@@ -153,10 +166,10 @@ int main(int argc, char** argv)
     // The HTTP side publishes what the store reports from its first reading on, and
     // starts serving once the store can take submissions.
     auto http = std::make_unique<RecordsHttp>(limiter, settings);
-    auto store = RecordStore::open(
+    auto store = open_record_store(
         db_path, [&http](const std::vector<RecordEntry>& best) { http->publish(best); }, error);
     if (!store) {
-        std::cerr << "fortaklya-records: " << db_path << ": " << error << "\n";
+        std::cerr << "fortaklya-records: " << shown_db << ": " << error << "\n";
         ::close(listen_fd);
         return 1;
     }
@@ -167,7 +180,7 @@ int main(int argc, char** argv)
     }
 
     std::string address = shown_address(options->host, port);
-    log_line("fortaklya-records " FORTAKLYA_VERSION " on " + address + ", database " + db_path);
+    log_line("fortaklya-records " FORTAKLYA_VERSION " on " + address + ", database " + shown_db);
     std::printf("listening on %s\n", address.c_str());
     std::fflush(stdout);
 

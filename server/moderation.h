@@ -1,6 +1,7 @@
 #pragma once
-// The moderator's commands: list, remove and ban on the database file, while a server
-// may be running on it (it notices the change and republishes within a second).
+// The moderator's commands: list, remove and ban on the database (a SQLite file or
+// PostgreSQL), while servers may be running on it (they notice the change and republish
+// within a second).
 #include <string>
 
 #include "options.h"

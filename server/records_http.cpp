@@ -150,6 +150,7 @@ struct RecordsHttp::RequestState {
     // Set before phase turns Done: its id was stored before, or its game holds as much.
     bool already_held = false;
     bool outranked = false;
+    bool repeated = false; // a line without an id, stored lately (through another server)
     bool waiting = false;
 };
 
@@ -532,7 +533,7 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
             return refuse(connection, request, 429, status_reason(429));
         ++waiting_on_commit_;
         request.waiting = true;
-        store_->submit(std::move(submission.entry), std::move(submission.id), std::move(submission.game),
+        store_->submit(std::move(submission.entry), std::move(submission.id), std::move(submission.game), {},
                        [&request, finished](RecordStore::Outcome outcome) {
                            request.already_held = outcome == RecordStore::Outcome::AlreadyHeld;
                            request.outranked = outcome == RecordStore::Outcome::Outranked;
@@ -553,10 +554,12 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
         case RecentSubmissions::Verdict::Fresh:
             ++waiting_on_commit_;
             request.waiting = true;
-            store_->submit(std::move(submission.entry), {}, std::move(submission.game),
+            // The store is given the key too: another server may have stored this line.
+            store_->submit(std::move(submission.entry), {}, std::move(submission.game), request.repeat_key,
                            [this, &request, key = request.repeat_key, finished](RecordStore::Outcome outcome) {
                                const bool stored = outcome != RecordStore::Outcome::Failed;
                                request.outranked = outcome == RecordStore::Outcome::Outranked;
+                               request.repeated = outcome == RecordStore::Outcome::AlreadyHeld;
                                finished(stored);
                                recent_.finish(key, stored, Clock::now());
                            });
@@ -589,6 +592,7 @@ MHD_Result RecordsHttp::acknowledge(MHD_Connection* connection, RequestState& re
 {
     const std::string_view note = request.already_held ? "id already stored"
                                   : request.outranked  ? "its game holds an equal or higher bank"
+                                  : request.repeated   ? "line already stored"
                                                        : "";
     if (request.id.empty())
         return respond(connection, request, 200, ok_, note);

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -230,8 +231,85 @@ QString expectedRecords(const QList<QPair<QString, qint64>>& best)
     return out;
 }
 
+bool onPostgres()
+{
+    return qEnvironmentVariable("FORTAKLYA_TEST_STORE") == QStringLiteral("postgres");
+}
+
+QString pgClusterPointer()
+{
+    return QStringLiteral(FORTAKLYA_TEST_PG_POINTER);
+}
+
+namespace {
+
+bool isPostgres(const QString& db)
+{
+    return db.startsWith(QStringLiteral("postgresql://"));
+}
+
+// The URI of the cluster's maintenance database, from the folder pg_cluster.sh wrote.
+QString clusterUri()
+{
+    QFile pointer(pgClusterPointer());
+    if (!pointer.open(QIODevice::ReadOnly))
+        return {};
+    QFile uri(QString::fromUtf8(pointer.readAll().trimmed()) + QStringLiteral("/uri"));
+    if (!uri.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(uri.readAll().trimmed());
+}
+
+// Runs SQL on a PostgreSQL database; the first column of every row as text.
+bool pgQuery(const QString& uri, const QByteArray& sql, QList<QList<QByteArray>>* rows, QString* error)
+{
+    PGconn* c = PQconnectdb(uri.toUtf8().constData());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    PGresult* r = ok ? PQexec(c, sql.constData()) : nullptr;
+    ok = ok && (PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK);
+    if (ok && rows) {
+        for (int i = 0; i < PQntuples(r); ++i) {
+            QList<QByteArray> row;
+            for (int j = 0; j < PQnfields(r); ++j)
+                row.append(PQgetisnull(r, i, j) ? QByteArray() : QByteArray(PQgetvalue(r, i, j), PQgetlength(r, i, j)));
+            rows->append(row);
+        }
+    }
+    if (!ok && error)
+        *error = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    PQclear(r);
+    PQfinish(c);
+    return ok;
+}
+
+} // namespace
+
+QString newDatabase(const QTemporaryDir& dir, const QString& fileName)
+{
+    if (!onPostgres())
+        return dir.filePath(fileName);
+    static int serial = 0;
+    const QString base = clusterUri();
+    if (base.isEmpty())
+        return {};
+    const QString name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    if (!pgQuery(base, "CREATE DATABASE " + name.toUtf8(), nullptr, nullptr))
+        return {};
+    QString uri = base;
+    uri.replace(QStringLiteral("@/postgres?"), QStringLiteral("@/%1?").arg(name));
+    return uri;
+}
+
 QList<StoredRow> storedRows(const QString& dbPath, QString* error)
 {
+    if (isPostgres(dbPath)) {
+        QList<QList<QByteArray>> rows;
+        QList<StoredRow> stored;
+        pgQuery(dbPath, "SELECT name, score FROM records ORDER BY id", &rows, error);
+        for (const auto& row : rows)
+            stored.append({QString::fromUtf8(row[0]), row[1].toLongLong()});
+        return stored;
+    }
     QList<StoredRow> rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -274,6 +352,8 @@ QString journalMode(const QString& dbPath)
 
 bool execSql(const QString& dbPath, const QByteArray& sql, QString* error)
 {
+    if (isPostgres(dbPath))
+        return pgQuery(dbPath, sql, nullptr, error);
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     char* message = nullptr;
@@ -288,6 +368,13 @@ bool execSql(const QString& dbPath, const QByteArray& sql, QString* error)
 QList<QByteArray> sqlColumn(const QString& dbPath, const QByteArray& sql, QString* error)
 {
     QList<QByteArray> values;
+    if (isPostgres(dbPath)) {
+        QList<QList<QByteArray>> rows;
+        pgQuery(dbPath, sql, &rows, error);
+        for (const auto& row : rows)
+            values.append(row.value(0));
+        return values;
+    }
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
@@ -304,6 +391,44 @@ QList<QByteArray> sqlColumn(const QString& dbPath, const QByteArray& sql, QStrin
     sqlite3_finalize(st);
     sqlite3_close(db);
     return values;
+}
+
+WriteHold::WriteHold(const QString& db)
+{
+    if (isPostgres(db)) {
+        PGconn* c = PQconnectdb(db.toUtf8().constData());
+        postgres_ = c;
+        PGresult* r = PQstatus(c) == CONNECTION_OK
+                          ? PQexec(c, "BEGIN; LOCK TABLE records, record_ids, recent_lines IN EXCLUSIVE MODE")
+                          : nullptr;
+        held_ = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return;
+    }
+    sqlite3* c = nullptr;
+    held_ = sqlite3_open_v2(db.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite_ = c;
+}
+
+WriteHold::~WriteHold()
+{
+    release();
+}
+
+void WriteHold::release()
+{
+    if (postgres_) {
+        PQclear(PQexec(static_cast<PGconn*>(postgres_), "ROLLBACK"));
+        PQfinish(static_cast<PGconn*>(postgres_));
+        postgres_ = nullptr;
+    }
+    if (sqlite_) {
+        sqlite3_exec(static_cast<sqlite3*>(sqlite_), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(static_cast<sqlite3*>(sqlite_));
+        sqlite_ = nullptr;
+    }
+    held_ = false;
 }
 
 RecordsServer::RecordsServer(QString dbPath, QStringList extraArgs)

@@ -73,6 +73,17 @@ QString recordsText(const QByteArray& body);
 // The file the server should send for these entries, best first.
 QString expectedRecords(const QList<QPair<QString, qint64>>& best);
 
+// The store under test: SQLite files, or (FORTAKLYA_TEST_STORE=postgres) databases on the
+// throwaway PostgreSQL that tests/server/pg_cluster.sh started for the run.
+bool onPostgres();
+// A new, empty database for one server: a file in dir, or a fresh PostgreSQL database
+// (its URI). Empty when the PostgreSQL cluster cannot be reached.
+QString newDatabase(const QTemporaryDir& dir, const QString& fileName = QStringLiteral("records.sqlite3"));
+// The folder of the run's PostgreSQL cluster (empty without one), for stopping and
+// starting it with pg_cluster.sh.
+QString pgClusterPointer();
+
+// The helpers below take a SQLite file or a PostgreSQL URI alike.
 struct StoredRow {
     QString name;
     qint64 score = 0;
@@ -83,6 +94,23 @@ QString journalMode(const QString& dbPath);
 bool execSql(const QString& dbPath, const QByteArray& sql, QString* error = nullptr);
 // The first column of every row a query returns, as text (NULL as a null QByteArray).
 QList<QByteArray> sqlColumn(const QString& dbPath, const QByteArray& sql, QString* error = nullptr);
+
+// Holds the database's write lock (SQLite: BEGIN IMMEDIATE; PostgreSQL: the tables locked
+// against writers), so that saves queue up behind it until release().
+class WriteHold {
+public:
+    explicit WriteHold(const QString& db);
+    ~WriteHold();
+    WriteHold(const WriteHold&) = delete;
+    WriteHold& operator=(const WriteHold&) = delete;
+    bool held() const { return held_; }
+    void release();
+
+private:
+    void* sqlite_ = nullptr;
+    void* postgres_ = nullptr;
+    bool held_ = false;
+};
 
 class RecordsServer {
 public:

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,7 +52,7 @@ private slots:
     void concurrentSubmissionsAreStoredOnce()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const quint16 port = server.port();
         constexpr int kWriters = 8;
@@ -109,7 +108,7 @@ private slots:
     void oneIdRacingIntoOneCommitIsStoredOnce()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const QByteArray line = recordLine(QStringLiteral("Гонка"), 700);
         const QByteArray blocker = newRecordId();
@@ -120,10 +119,8 @@ private slots:
 
         // Hold the database so the writer waits inside the blocker's commit while the
         // two copies queue up behind it, for one batch of their own.
-        sqlite3* holder = nullptr;
-        QCOMPARE(sqlite3_open_v2(server.dbPath().toUtf8().constData(), &holder, SQLITE_OPEN_READWRITE, nullptr),
-                 SQLITE_OK);
-        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        WriteHold holder(server.dbPath());
+        QVERIFY(holder.held());
         QList<QPair<QByteArray, int>> sent; // the id each connection expects back
         auto post = [&](const QByteArray& id) {
             int fd = openConnection(server.port());
@@ -137,8 +134,7 @@ private slots:
         post(raced);
         post(raced);
         QThread::msleep(300);
-        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(holder);
+        holder.release();
 
         for (const auto& [id, fd] : std::as_const(sent)) {
             timeval wait{20, 0};
@@ -163,7 +159,7 @@ private slots:
     void oneGameRacingIntoOneCommitKeepsItsBest()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const QByteArray game = newRecordId();
         const QByteArray blocker = newRecordId();
@@ -174,10 +170,8 @@ private slots:
                    + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
         };
 
-        sqlite3* holder = nullptr;
-        QCOMPARE(sqlite3_open_v2(server.dbPath().toUtf8().constData(), &holder, SQLITE_OPEN_READWRITE, nullptr),
-                 SQLITE_OK);
-        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        WriteHold holder(server.dbPath());
+        QVERIFY(holder.held());
         QList<QPair<QByteArray, int>> sent; // the id each connection expects back
         auto post = [&](const QByteArray& bytes, const QByteArray& id) {
             int fd = openConnection(server.port());
@@ -194,8 +188,7 @@ private slots:
         QThread::msleep(50);
         post(request(1600, low, game), low);
         QThread::msleep(300);
-        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(holder);
+        holder.release();
 
         for (const auto& [id, fd] : std::as_const(sent)) {
             timeval wait{20, 0};
@@ -220,7 +213,7 @@ private slots:
     void acknowledgedSubmissionsSurviveSigkill()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const quint16 port = server.port();
         constexpr int kClients = 6;
@@ -283,7 +276,7 @@ private slots:
     void rateLimitGivesABurstThen429()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")),
+        RecordsServer server(newDatabase(dir),
                              {"--rate-burst", "5", "--rate-per-second", "0.001"});
         QVERIFY2(server.start(), qPrintable(server.log()));
         for (int i = 0; i < 5; ++i)
@@ -306,7 +299,7 @@ private slots:
     void rateLimitRefillsUpToTheBurst()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")),
+        RecordsServer server(newDatabase(dir),
                              {"--rate-burst", "2", "--rate-per-second", "1"});
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(submit(server.port(), QStringLiteral("a"), 1), 200);
@@ -349,7 +342,7 @@ private slots:
         QStringList args{"--rate-burst", "1", "--rate-per-second", "0.001"};
         if (!trusted.isEmpty())
             args << "--trust-proxy" << trusted;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")), args);
+        RecordsServer server(newDatabase(dir), args);
         QVERIFY2(server.start(), qPrintable(server.log()));
         QList<int> got;
         for (int i = 0; i < realIps.size(); ++i)

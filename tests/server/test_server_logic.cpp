@@ -1,10 +1,11 @@
 // The records server's deciding parts without a network: client addresses and their
 // limit keys, cache validators, the memory of lines already stored, the ids after the
-// line, and the key names are compared by.
+// line, the key names are compared by, and what --db names and how it is shown.
 #include <QtTest>
 
 #include "client_address.h"
 #include "core/cp1251.h"
+#include "database_uri.h"
 #include "http_cache.h"
 #include "publish.h"
 #include "recent_submissions.h"
@@ -16,6 +17,42 @@ class TestServerLogic : public QObject {
     Q_OBJECT
 
 private slots:
+    void databaseNamesAndHowTheyAreShown_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("a file") << "/var/lib/fortaklya/records.sqlite3" << false << false
+                                << "/var/lib/fortaklya/records.sqlite3";
+        QTest::newRow("a file named like a user:secret@host") << "data/u:p@h" << false << false << "data/u:p@h";
+        QTest::newRow("no password") << "postgresql://records@db.example.org/fortaklya" << true << false
+                                     << "postgresql://records@db.example.org/fortaklya";
+        QTest::newRow("postgres:// and upper case") << "POSTGRES://u@h/d" << true << false << "POSTGRES://u@h/d";
+        QTest::newRow("user and password") << "postgresql://records:s3cr%40t@db:5432/fortaklya" << true << true
+                                           << "postgresql://records:***@db:5432/fortaklya";
+        QTest::newRow("@ in the query is no userinfo")
+            << "postgresql://db/fortaklya?options=a@b" << true << false << "postgresql://db/fortaklya?options=a@b";
+        QTest::newRow("password parameters")
+            << "postgresql:///fortaklya?host=/run/pg&password=one&sslmode=require&PASSWORD=two" << true << true
+            << "postgresql:///fortaklya?host=/run/pg&password=***&sslmode=require&PASSWORD=***";
+        QTest::newRow("both") << "postgresql://u:x@h/d?password=y" << true << true << "postgresql://u:***@h/d?password=***";
+        QTest::newRow("an empty password") << "postgresql://u:@h/d" << true << false << "postgresql://u:@h/d";
+    }
+
+    void databaseNamesAndHowTheyAreShown()
+    {
+        QFETCH(QString, database);
+        QFETCH(bool, postgres);
+        QFETCH(bool, password);
+        QFETCH(QString, shown);
+        const std::string db = database.toStdString();
+        QCOMPARE(is_postgres_uri(db), postgres);
+        QCOMPARE(uri_has_password(db), password);
+        QCOMPARE(QString::fromStdString(shown_database(db)), shown);
+    }
+
     void addressesAndTheirLimitKeys_data()
     {
         QTest::addColumn<QString>("text");

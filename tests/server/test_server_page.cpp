@@ -136,7 +136,7 @@ private slots:
     {
         FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({QStringLiteral("chromium")}));
         QVERIFY(dir_.isValid());
-        server_ = std::make_unique<RecordsServer>(dir_.filePath(QStringLiteral("records.sqlite3")));
+        server_ = std::make_unique<RecordsServer>(newDatabase(dir_));
         QVERIFY2(server_->start(), qPrintable(server_->log()));
         // Twelve saves for a full ten: a game won three times, names as long and as wide
         // as a line allows, markup, a blank name, the largest score.

@@ -51,13 +51,12 @@ private:
     // One server for the checks that must leave nothing behind.
     std::unique_ptr<RecordsServer> shared_;
 
-    QString dbIn(const QString& name) const { return dir_.filePath(name); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        shared_ = std::make_unique<RecordsServer>(dbIn(QStringLiteral("shared.sqlite3")));
+        shared_ = std::make_unique<RecordsServer>(newDatabase(dir_, QStringLiteral("shared.sqlite3")));
         QVERIFY2(shared_->start(), qPrintable(shared_->log()));
     }
 
@@ -113,7 +112,7 @@ private slots:
         QFETCH(Entries, submitted);
         QFETCH(Entries, expected);
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         for (const auto& [name, score] : submitted)
             QCOMPARE(submit(server.port(), name, score), 200);
@@ -133,7 +132,7 @@ private slots:
     void cyrillicGoesOutAsWindows1251Bytes()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(submit(server.port(), QStringLiteral("Ёжик"), 42), 200);
         QByteArray body = get(server.port(), kRecordsTarget).body;
@@ -180,7 +179,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(qint64, score);
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         Reply reply = get(server.port(), kSaveTarget + '?' + query);
         QVERIFY2(reply.status == 200, reply.body.constData());
@@ -306,7 +305,7 @@ private slots:
     void hostileNamesKeepFileAndPageIntact()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const QStringList accepted{
             QStringLiteral("<script>alert(1)</script>"), QStringLiteral(">*"), QStringLiteral("*<"),
@@ -340,8 +339,10 @@ private slots:
     // the published file and page must survive them.
     void namesEditedIntoTheDatabaseAreMadeSafe()
     {
+        if (onPostgres())
+            QSKIP("edits bytes into SQLite that a UTF-8 PostgreSQL database refuses");
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QVERIFY(server.stop(SIGTERM));
         QString error;
@@ -381,7 +382,7 @@ private slots:
     {
         QFETCH(int, signalNumber);
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(submit(server.port(), QStringLiteral("До остановки"), 10), 200);
         QVERIFY2(server.stop(signalNumber), qPrintable(server.log()));
@@ -394,7 +395,7 @@ private slots:
     void logsOneLinePerRequestWithoutTheName()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(submit(server.port(), QStringLiteral("Secretname"), 10), 200);
         QCOMPARE(get(server.port(), kRecordsTarget + "?x=1%0Aforged").status, 200);
@@ -433,6 +434,8 @@ private slots:
 
     void databaseLocation()
     {
+        if (onPostgres())
+            QSKIP("where a SQLite file goes");
         QFETCH(QString, dbArg);
         QFETCH(QString, xdgDataHome);
         QFETCH(QString, expectedFile);
@@ -500,7 +503,7 @@ private slots:
     void newRecordChangesTheTag()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const QByteArray before = get(server.port(), kRecordsTarget).header("ETag");
         QCOMPARE(submit(server.port(), QStringLiteral("Новый"), 10), 200);
@@ -520,7 +523,7 @@ private slots:
     void moderationOnARunningServer()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(submit(server.port(), QStringLiteral("Вася"), 900), 200);
         QCOMPARE(submit(server.port(), QStringLiteral("Читер"), 999999999), 200);
@@ -566,7 +569,7 @@ private slots:
     void resendOfAKnownIdAfterARestart()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const QByteArray id = newRecordId();
         const QByteArray game = newRecordId();
@@ -594,7 +597,7 @@ private slots:
     void idsTellRecordsApart()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const QByteArray line = recordLine(QStringLiteral("Сова"), 500);
         const QByteArray a = newRecordId();
@@ -680,7 +683,7 @@ private slots:
         QFETCH(Entries, expected);
         QFETCH(int, rows);
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QHash<QString, QByteArray> games;
         for (const GameSave& save : std::as_const(saves)) {
@@ -706,7 +709,7 @@ private slots:
     void lowerBankOfAGameIsAcknowledgedAndKnownAfter()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const QByteArray game = newRecordId();
         const QByteArray higher = newRecordId();
@@ -745,6 +748,8 @@ private slots:
     // game's best (the earliest among equals) and leaves the rows without a game alone.
     void upgradeKeepsTheBestRowOfEachGame()
     {
+        if (onPostgres())
+            QSKIP("an upgrade of an older SQLite schema");
         QTemporaryDir dir;
         const QString db = dir.filePath(QStringLiteral("records.sqlite3"));
         RecordsServer server(db);
@@ -773,7 +778,7 @@ INSERT INTO records (id, name, score, accepted_at, game) VALUES
     void removedRecordStaysRemoved()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         const QByteArray id = newRecordId();
         const QByteArray target = saveTargetWithId(recordLine(QStringLiteral("Читер"), 999999999), id);
@@ -840,16 +845,23 @@ INSERT INTO records (id, name, score, accepted_at, game) VALUES
         QFETCH(QList<QByteArray>, before);
         QFETCH(int, status);
         QTemporaryDir dir;
-        const QString db = dir.filePath(QStringLiteral("records.sqlite3"));
-        QFile empty(db); // an empty file is an empty database, which the command sets up
-        QVERIFY(empty.open(QIODevice::WriteOnly));
-        empty.close();
+        const QString db = newDatabase(dir);
+        if (!onPostgres()) {
+            QFile empty(db); // an empty file is an empty database, which the command sets up
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+            empty.close();
+        }
         RecordsServer server(db, {"--rate-burst", "2", "--rate-per-second", "0.001"});
         QString error;
         QCOMPARE(server.runCommand({"--ban-name", "Злодей"}), 0);
         QVERIFY2(execSql(db,
-                         "CREATE TRIGGER refuse_one BEFORE INSERT ON records WHEN NEW.name = 'Отказ' "
-                         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
+                         onPostgres()
+                             ? "CREATE FUNCTION refuse_one() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                               "IF NEW.name = 'Отказ' THEN RAISE EXCEPTION 'refused by the test'; END IF; "
+                               "RETURN NEW; END $$; CREATE TRIGGER refuse_one BEFORE INSERT ON records "
+                               "FOR EACH ROW EXECUTE FUNCTION refuse_one()"
+                             : "CREATE TRIGGER refuse_one BEFORE INSERT ON records WHEN NEW.name = 'Отказ' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
                          &error),
                  qPrintable(error));
         QVERIFY2(server.start(), qPrintable(server.log()));
@@ -884,10 +896,12 @@ INSERT INTO records (id, name, score, accepted_at, game) VALUES
         QFETCH(bool, withId);
         QFETCH(int, status);
         QTemporaryDir dir;
-        const QString db = dir.filePath(QStringLiteral("records.sqlite3"));
-        QFile empty(db); // an empty file is an empty database, which the command sets up
-        QVERIFY(empty.open(QIODevice::WriteOnly));
-        empty.close();
+        const QString db = newDatabase(dir);
+        if (!onPostgres()) {
+            QFile empty(db); // an empty file is an empty database, which the command sets up
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+            empty.close();
+        }
         RecordsServer server(db);
         QCOMPARE(server.runCommand({"--ban-name", "Сова"}), 0);
         QVERIFY2(server.start(), qPrintable(server.log()));
@@ -908,6 +922,8 @@ INSERT INTO records (id, name, score, accepted_at, game) VALUES
 
     void oldDatabaseIsUpgradedInPlace()
     {
+        if (onPostgres())
+            QSKIP("an upgrade of an older SQLite schema");
         QFETCH(QStringList, firstCommand);
         QTemporaryDir dir;
         const QString db = dir.filePath(QStringLiteral("records.sqlite3"));
@@ -967,7 +983,7 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
     void databaseFromANewerServerIsRefused()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QVERIFY(server.stop(SIGTERM));
         QString error;
@@ -1005,6 +1021,8 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
 
     void commandLine()
     {
+        if (onPostgres())
+            QSKIP("the command line, whatever the store");
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, output);

@@ -1,0 +1,444 @@
+#include "sqlite_record_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/cp1251.h"
+#include "core/records_file.h"
+#include "publish.h"
+#include "schema.h"
+
+namespace fortaklya::records {
+
+namespace {
+
+bool exec(sqlite3* db, const char* sql, std::string* error = nullptr)
+{
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK && error)
+        *error = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return rc == SQLITE_OK;
+}
+
+bool ranks_before(std::int64_t score_a, std::int64_t id_a, std::int64_t score_b,
+                  std::int64_t id_b)
+{
+    return score_a != score_b ? score_a > score_b : id_a < id_b;
+}
+
+} // namespace
+
+std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& path, TopChanged on_change,
+                                               std::string& error)
+{
+    std::unique_ptr<SqliteRecordStore> store(new SqliteRecordStore);
+    store->on_change_ = std::move(on_change);
+    int rc = sqlite3_open_v2(path.c_str(), &store->db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        error = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    // Someone may be reading or editing the file with the sqlite3 shell.
+    sqlite3_busy_timeout(store->db_, 5000);
+
+    sqlite3_stmt* mode = nullptr;
+    std::string journal;
+    if (sqlite3_prepare_v2(store->db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK
+        && sqlite3_step(mode) == SQLITE_ROW)
+        journal = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+    sqlite3_finalize(mode);
+    if (journal != "wal") {
+        error = "cannot switch the database to WAL mode: " + std::string(sqlite3_errmsg(store->db_));
+        return nullptr;
+    }
+    if (!exec(store->db_, "PRAGMA synchronous=FULL", &error) || !migrate_schema(store->db_, error))
+        return nullptr;
+    for (auto [statement, sql] :
+         {std::pair{&store->insert_, "INSERT INTO records (name, score, accepted_at, game) VALUES (?1, ?2, ?3, ?4)"},
+          std::pair{&store->id_known_, "SELECT 1 FROM record_ids WHERE id = ?1"},
+          std::pair{&store->keep_id_, "INSERT INTO record_ids (id, record_id, stored_at) VALUES (?1, ?2, ?3)"},
+          std::pair{&store->game_row_, "SELECT id, score FROM records WHERE game = ?1"},
+          std::pair{&store->drop_row_, "DELETE FROM records WHERE id = ?1"}}) {
+        if (sqlite3_prepare_v2(store->db_, sql, -1, statement, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(store->db_);
+            return nullptr;
+        }
+    }
+    if (!store->load_top(error) || !store->load_banned(error))
+        return nullptr;
+    if (sqlite3_open_v2(path.c_str(), &store->checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        == SQLITE_OK) {
+        sqlite3_busy_timeout(store->checkpoint_db_, 5000);
+        exec(store->checkpoint_db_, "PRAGMA synchronous=FULL");
+        exec(store->checkpoint_db_, "PRAGMA wal_autocheckpoint=0");
+        exec(store->db_, "PRAGMA wal_autocheckpoint=0");
+        sqlite3_wal_hook(store->db_, &SqliteRecordStore::wal_grew, store.get());
+        store->checkpointer_ = std::thread([s = store.get()] { s->run_checkpointer(); });
+    } else {
+        // Without a second connection the writer checkpoints as SQLite does by default.
+        sqlite3_close(store->checkpoint_db_);
+        store->checkpoint_db_ = nullptr;
+    }
+    store->seen_data_version_ = store->data_version();
+    if (store->on_change_)
+        store->on_change_(store->top_entries());
+    store->writer_ = std::thread([s = store.get()] { s->run_writer(); });
+    return store;
+}
+
+SqliteRecordStore::~SqliteRecordStore()
+{
+    close();
+}
+
+bool SqliteRecordStore::load_top(std::string& error)
+{
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT id, name, score FROM records ORDER BY score DESC, id LIMIT ?1",
+                           -1, &select, nullptr)
+        != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(kTopCount));
+    top_.clear();
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        int bytes = sqlite3_column_bytes(select, 1);
+        std::string_view utf8(text ? text : "", static_cast<std::size_t>(bytes));
+        // A name typed into the shell in another encoding is shown as windows-1251
+        // rather than dropped.
+        std::u16string name = decode_utf8(utf8).value_or(decode_cp1251(utf8));
+        top_.push_back(Ranked{RecordEntry{std::move(name), sqlite3_column_int64(select, 2)},
+                              sqlite3_column_int64(select, 0)});
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteRecordStore::load_banned(std::string& error)
+{
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name_key FROM banned_names", -1, &select, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    auto banned = std::make_shared<std::unordered_set<std::string>>();
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        banned->emplace(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    std::lock_guard lock(banned_mutex_);
+    banned_ = std::move(banned);
+    return true;
+}
+
+bool SqliteRecordStore::is_banned(std::u16string_view name) const
+{
+    std::shared_ptr<const std::unordered_set<std::string>> banned;
+    {
+        std::lock_guard lock(banned_mutex_);
+        banned = banned_;
+    }
+    return banned && !banned->empty() && banned->count(name_key(name)) > 0;
+}
+
+// Changes only when another connection commits, so our own writes never trigger a reread.
+std::int64_t SqliteRecordStore::data_version()
+{
+    sqlite3_stmt* st = nullptr;
+    std::int64_t version = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
+void SqliteRecordStore::reread_after_outside_change()
+{
+    std::int64_t version = data_version();
+    if (version == seen_data_version_)
+        return;
+    seen_data_version_ = version;
+    std::string error;
+    std::vector<Ranked> before = top_;
+    if (!load_top(error) || !load_banned(error)) {
+        top_ = std::move(before);
+        return;
+    }
+    if (on_change_)
+        on_change_(top_entries());
+}
+
+void SqliteRecordStore::submit(RecordEntry entry, std::string id, std::string game, std::string, Done done)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!closing_) {
+            queue_.push_back(Pending{std::move(entry), std::move(id), std::move(game), std::move(done)});
+            done = nullptr;
+        }
+    }
+    if (done) {
+        done(Outcome::Failed);
+        return;
+    }
+    wake_.notify_one();
+}
+
+int SqliteRecordStore::wal_grew(void* self_ptr, sqlite3*, const char*, int pages)
+{
+    auto* self = static_cast<SqliteRecordStore*>(self_ptr);
+    if (pages >= 1000) {
+        std::lock_guard lock(self->checkpoint_mutex_);
+        self->checkpoint_due_ = true;
+        self->checkpoint_wake_.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void SqliteRecordStore::run_checkpointer()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(checkpoint_mutex_);
+            checkpoint_wake_.wait(lock, [&] { return checkpoint_due_ || checkpoint_stop_; });
+            if (checkpoint_stop_)
+                return;
+            checkpoint_due_ = false;
+        }
+        // PASSIVE never blocks the writer; the next commit after a complete one starts
+        // the log over from its beginning, so it stays small.
+        sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+}
+
+void SqliteRecordStore::close()
+{
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_one();
+    if (writer_.joinable())
+        writer_.join();
+    {
+        std::lock_guard lock(checkpoint_mutex_);
+        checkpoint_stop_ = true;
+    }
+    checkpoint_wake_.notify_one();
+    if (checkpointer_.joinable())
+        checkpointer_.join();
+    if (checkpoint_db_) {
+        sqlite3_close(checkpoint_db_);
+        checkpoint_db_ = nullptr;
+    }
+    for (sqlite3_stmt** statement : {&insert_, &id_known_, &keep_id_, &game_row_, &drop_row_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+void SqliteRecordStore::run_writer()
+{
+    std::vector<Pending> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            // A moderator's change shows within a second: look at least four times a second.
+            wake_.wait_for(lock, std::chrono::milliseconds(250),
+                           [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty() && closing_)
+                return;
+            batch.swap(queue_);
+        }
+        reread_after_outside_change();
+        if (batch.empty())
+            continue;
+        bool ok = commit(batch);
+        if (ok && merge_into_top(batch) && on_change_)
+            on_change_(top_entries());
+        for (Pending& p : batch)
+            if (p.done)
+                p.done(!ok             ? Outcome::Failed
+                       : p.row >= 0    ? Outcome::Stored
+                       : p.outranked   ? Outcome::Outranked
+                                       : Outcome::AlreadyHeld);
+        batch.clear();
+    }
+}
+
+bool SqliteRecordStore::commit(std::vector<Pending>& batch)
+{
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+    auto forget_outcomes = [&batch] {
+        for (Pending& p : batch) {
+            p.row = -1;
+            p.replaced = -1;
+            p.outranked = false;
+        }
+    };
+    forget_outcomes();
+    if (!exec(db_, "BEGIN IMMEDIATE"))
+        return false;
+    for (Pending& p : batch) {
+        if (!store_one(p, now)) {
+            exec(db_, "ROLLBACK");
+            forget_outcomes();
+            return false;
+        }
+    }
+    if (!exec(db_, "COMMIT")) {
+        // A failed COMMIT may leave the transaction open; make sure nothing half-done stays.
+        if (!sqlite3_get_autocommit(db_))
+            exec(db_, "ROLLBACK");
+        forget_outcomes();
+        return false;
+    }
+    return true;
+}
+
+// Inside the batch's transaction, so an id or a game's row stored earlier in the same
+// batch counts, and the id and its record are committed together or not at all. One
+// server writes the file (BEGIN IMMEDIATE), so nothing races these reads; the unique index
+// on records(game) is the last guard against a second row.
+bool SqliteRecordStore::store_one(Pending& p, std::int64_t now)
+{
+    // An empty id or game is NULL.
+    auto bind_text = [](sqlite3_stmt* st, int at, const std::string& text) {
+        if (text.empty())
+            sqlite3_bind_null(st, at);
+        else
+            sqlite3_bind_text(st, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    };
+    auto keep_id = [&](std::int64_t row) {
+        if (p.id.empty())
+            return true;
+        bind_text(keep_id_, 1, p.id);
+        sqlite3_bind_int64(keep_id_, 2, row);
+        sqlite3_bind_int64(keep_id_, 3, now);
+        int rc = sqlite3_step(keep_id_);
+        sqlite3_reset(keep_id_);
+        return rc == SQLITE_DONE;
+    };
+    if (!p.id.empty()) {
+        bind_text(id_known_, 1, p.id);
+        int rc = sqlite3_step(id_known_);
+        sqlite3_reset(id_known_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            return false;
+    }
+    std::int64_t game_row = -1;
+    if (!p.game.empty()) {
+        bind_text(game_row_, 1, p.game);
+        int rc = sqlite3_step(game_row_);
+        std::int64_t held_score = 0;
+        if (rc == SQLITE_ROW) {
+            game_row = sqlite3_column_int64(game_row_, 0);
+            held_score = sqlite3_column_int64(game_row_, 1);
+        }
+        sqlite3_reset(game_row_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return false;
+        if (game_row >= 0 && held_score >= p.entry.score) {
+            // The id points at the row that stands for it, so a resend is known.
+            p.outranked = true;
+            return keep_id(game_row);
+        }
+        if (game_row >= 0) {
+            // Deleted and inserted anew rather than updated: the new bank ranks as a result
+            // of now among equal scores, and the id tells results apart in time.
+            sqlite3_bind_int64(drop_row_, 1, game_row);
+            rc = sqlite3_step(drop_row_);
+            sqlite3_reset(drop_row_);
+            if (rc != SQLITE_DONE)
+                return false;
+        }
+    }
+    std::string name = encode_utf8(p.entry.name);
+    sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert_, 2, p.entry.score);
+    sqlite3_bind_int64(insert_, 3, now);
+    bind_text(insert_, 4, p.game);
+    int rc = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    if (rc != SQLITE_DONE)
+        return false;
+    std::int64_t row = sqlite3_last_insert_rowid(db_);
+    if (!keep_id(row))
+        return false;
+    p.row = row;
+    p.replaced = game_row;
+    return true;
+}
+
+// The batch's ids are larger than any in the top ten, so a newcomer only enters by
+// beating the tenth score, never by tying it.
+bool SqliteRecordStore::merge_into_top(const std::vector<Pending>& batch)
+{
+    bool changed = false;
+    for (const Pending& p : batch) {
+        if (p.row < 0)
+            continue;
+        // The game's old row leaves the ten; its new one beats it, so it takes the
+        // freed place or a better one, and the ten stays full.
+        if (p.replaced >= 0) {
+            auto old = std::find_if(top_.begin(), top_.end(), [&](const Ranked& r) { return r.id == p.replaced; });
+            if (old != top_.end()) {
+                top_.erase(old);
+                changed = true;
+            }
+        }
+        std::int64_t score = p.entry.score;
+        if (top_.size() >= kTopCount && !ranks_before(score, p.row, top_.back().entry.score,
+                                                      top_.back().id))
+            continue;
+        auto at = std::find_if(top_.begin(), top_.end(), [&](const Ranked& r) {
+            return ranks_before(score, p.row, r.entry.score, r.id);
+        });
+        top_.insert(at, Ranked{p.entry, p.row});
+        if (top_.size() > kTopCount)
+            top_.pop_back();
+        changed = true;
+    }
+    return changed;
+}
+
+std::vector<RecordEntry> SqliteRecordStore::top_entries() const
+{
+    std::vector<RecordEntry> out;
+    out.reserve(top_.size());
+    for (const Ranked& r : top_)
+        out.push_back(r.entry);
+    return out;
+}
+
+} // namespace fortaklya::records

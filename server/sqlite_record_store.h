@@ -1,0 +1,101 @@
+#pragma once
+// Accepted results in SQLite, and the top ten kept beside them in memory.
+//
+// One writer thread owns the connection. Request threads queue their entries; the writer
+// commits everything queued in one transaction (WAL, synchronous=FULL) and only then
+// reports back, so an acknowledged result is on disk and a burst of players costs one
+// fsync rather than one each. The writer also notices when someone else (a moderator)
+// changed the database and reads the top ten and the banned names again.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "core/record_line.h"
+#include "record_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace fortaklya::records {
+
+class SqliteRecordStore final : public RecordStore {
+public:
+    // nullptr and a reason when the database cannot be opened or set up.
+    static std::unique_ptr<SqliteRecordStore> open(const std::string& path, TopChanged on_change,
+                                                   std::string& error);
+    ~SqliteRecordStore() override;
+    SqliteRecordStore(const SqliteRecordStore&) = delete;
+    SqliteRecordStore& operator=(const SqliteRecordStore&) = delete;
+
+    // One server owns the file, so its own memory of recent lines is the whole truth:
+    // repeat_key is not kept here.
+    void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key,
+                Done done) override;
+    bool is_banned(std::u16string_view name) const override;
+    void close() override;
+
+private:
+    struct Ranked {
+        RecordEntry entry;
+        std::int64_t id;
+    };
+    struct Pending {
+        RecordEntry entry;
+        std::string id;
+        std::string game;
+        Done done;
+        std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
+        std::int64_t replaced = -1; // the game's row it took the place of, if any
+        bool outranked = false;     // its game's row held an equal or higher bank
+    };
+
+    SqliteRecordStore() = default;
+    void run_checkpointer();
+    static int wal_grew(void* self, sqlite3* db, const char* name, int pages);
+    bool load_top(std::string& error);
+    bool load_banned(std::string& error);
+    std::int64_t data_version();
+    void reread_after_outside_change();
+    void run_writer();
+    bool commit(std::vector<Pending>& batch);
+    bool store_one(Pending& p, std::int64_t now);
+    bool merge_into_top(const std::vector<Pending>& batch);
+    std::vector<RecordEntry> top_entries() const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* id_known_ = nullptr;
+    sqlite3_stmt* keep_id_ = nullptr;
+    sqlite3_stmt* game_row_ = nullptr;
+    sqlite3_stmt* drop_row_ = nullptr;
+    TopChanged on_change_;
+    std::vector<Ranked> top_; // writer thread only, after open
+
+    std::int64_t seen_data_version_ = -1;
+
+    mutable std::mutex banned_mutex_;
+    std::shared_ptr<const std::unordered_set<std::string>> banned_; // name_key()s
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Pending> queue_;
+    bool closing_ = false;
+    std::thread writer_;
+
+    // Checkpoints run on a connection of their own, so no commit waits for one.
+    sqlite3* checkpoint_db_ = nullptr;
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wake_;
+    bool checkpoint_due_ = false;
+    bool checkpoint_stop_ = false;
+    std::thread checkpointer_;
+};
+
+} // namespace fortaklya::records
