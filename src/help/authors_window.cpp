@@ -34,7 +34,8 @@ const QStringList kCredits{
     QStringLiteral("libxcb — лицензия MIT/X11"),
     QStringLiteral("PulseAudio (клиент, через Qt Multimedia) — GNU LGPL 2.1 или новее"),
     QStringLiteral("Сервер рекордов: SQLite — общественное достояние; "
-                   "GNU libmicrohttpd — GNU LGPL 2.1 или новее"),
+                   "GNU libmicrohttpd — GNU LGPL 2.1 или новее; "
+                   "libpq (клиент PostgreSQL) — лицензия PostgreSQL"),
 };
 
 } // namespace

@@ -260,6 +260,7 @@ private slots:
             {QStringLiteral("libxcb."), QStringLiteral("libxcb")},
             {QStringLiteral("libsqlite3."), QStringLiteral("SQLite")},
             {QStringLiteral("libmicrohttpd."), QStringLiteral("libmicrohttpd")},
+            {QStringLiteral("libpq."), QStringLiteral("libpq")},
         };
         const QStringList runtime{QStringLiteral("libc."), QStringLiteral("libm."), QStringLiteral("libstdc++."),
                                   QStringLiteral("libgcc_s."), QStringLiteral("ld-linux")};
