@@ -7,8 +7,8 @@
 
 #include "table/message_window.h"
 #include "table/table_window.h"
-#include "table/texts.h"
 #include "ui/state.h"
+#include "ui/texts.h"
 
 namespace fortaklya {
 

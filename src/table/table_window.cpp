@@ -15,9 +15,9 @@
 #include "core/numtext.h"
 #include "table/message_window.h"
 #include "table/pause.h"
-#include "table/texts.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
+#include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {

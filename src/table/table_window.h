@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "audio/effects.h"
 #include "core/game.h"
 #include "table/card_pictures.h"
+#include "ui/effects.h"
 
 class QAction;
 class QLabel;

@@ -8,9 +8,9 @@
 #include "core/numtext.h"
 #include "table/speeds.h"
 #include "table/table_window.h"
-#include "table/texts.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
+#include "ui/texts.h"
 
 namespace fortaklya {
 
