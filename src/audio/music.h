@@ -1,8 +1,7 @@
 #pragma once
+#include <QAction>
 #include <QObject>
 #include <QPointer>
-
-class QAction;
 
 namespace fortaklya {
 

@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "audio/effects.h"
+#include "ui/effects.h"
 
 class QLabel;
 class QPushButton;

@@ -26,8 +26,8 @@
 #include "shell/start_window.h"
 #include "table/message_window.h"
 #include "table/table_window.h"
-#include "table/texts.h"
 #include "ui/scale.h"
+#include "ui/texts.h"
 
 // The logo and the icon are compiled into the game library; a static library's
 // resources must be registered by hand.

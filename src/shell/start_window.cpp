@@ -9,9 +9,9 @@
 
 #include "audio/music_player.h"
 #include "core/random.h"
-#include "table/texts.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
+#include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {
@@ -23,7 +23,6 @@ const QString kLogo = QStringLiteral(":/logo.png");
 constexpr QSize kLogoSize{298, 238};
 constexpr QPoint kLogoInside{54, 58};
 const QString kNameHint = QStringLiteral("Введите имя");
-const QString kAnonymous = QStringLiteral("Anonymous");
 } // namespace
 
 QString clean_player_name(const QString& typed)
@@ -109,8 +108,8 @@ void StartWindow::start_clicked()
     if (main_.player_name != name_box_->text())
         name_box_->setText(main_.player_name);
     if (main_.player_name == kNameHint || main_.player_name.isEmpty()) {
-        main_.player_name = kAnonymous;
-        name_box_->setText(kAnonymous);
+        main_.player_name = texts::kAnonymous;
+        name_box_->setText(texts::kAnonymous);
     }
     hide();
     emit player_seated();

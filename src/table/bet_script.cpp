@@ -7,7 +7,7 @@
 #include "core/numtext.h"
 #include "table/bet_view.h"
 #include "table/speeds.h"
-#include "table/texts.h"
+#include "ui/texts.h"
 
 namespace fortaklya {
 

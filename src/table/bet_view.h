@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "audio/effects.h"
+#include "ui/effects.h"
 #include "core/game.h"
 
 namespace fortaklya {

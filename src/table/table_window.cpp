@@ -16,9 +16,9 @@
 #include "table/bet_script.h"
 #include "table/message_window.h"
 #include "table/value_keys.h"
-#include "table/texts.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
+#include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {

@@ -4,11 +4,11 @@
 #include <array>
 #include <memory>
 
-#include "audio/effects.h"
 #include "core/game.h"
 #include "table/bet_script.h"
 #include "table/bet_view.h"
 #include "table/card_pictures.h"
+#include "ui/effects.h"
 
 class QAction;
 class QLabel;

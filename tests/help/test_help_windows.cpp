@@ -262,8 +262,12 @@ private slots:
             {QStringLiteral("libmicrohttpd."), QStringLiteral("libmicrohttpd")},
             {QStringLiteral("libpq."), QStringLiteral("libpq")},
         };
-        const QStringList runtime{QStringLiteral("libc."), QStringLiteral("libm."), QStringLiteral("libstdc++."),
-                                  QStringLiteral("libgcc_s."), QStringLiteral("ld-linux")};
+        QStringList runtime{QStringLiteral("libc."), QStringLiteral("libm."), QStringLiteral("libstdc++."),
+                            QStringLiteral("libgcc_s."), QStringLiteral("ld-linux")};
+#ifdef __SANITIZE_ADDRESS__
+        // A sanitizer build links the sanitizers' runtimes, the compiler's like libgcc_s.
+        runtime << QStringLiteral("libasan.") << QStringLiteral("libubsan.");
+#endif
         AuthorsWindow authors_window;
         authors_window.load();
         int seen = 0;

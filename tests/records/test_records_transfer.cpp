@@ -38,7 +38,9 @@ std::optional<TransferResult> fetch(InternetTransfer& transfer, const QString& u
     // It never answers from inside the call.
     if (result->has_value())
         return TransferResult{true, -1, QStringLiteral("answered inside get()")};
-    QTest::qWaitFor([&] { return result->has_value(); }, wait_ms);
+    // No answer within the wait is no result.
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, wait_ms))
+        return std::nullopt;
     return *result;
 }
 

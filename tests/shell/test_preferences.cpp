@@ -175,7 +175,9 @@ private slots:
         QTest::newRow("name with a line break") << "file" << QByteArray("[General]\nname=a\\nb\n") << true;
         QTest::newRow("name as a list") << "file" << QByteArray("[General]\nname=a, b\n") << true;
         QTest::newRow("name too long") << "file" << (QByteArray("[General]\nname=") + QByteArray(5000, 'x')) << true;
-        QTest::newRow("broken section") << "file" << QByteArray("[Gen\xff\0eral\nsounds==false\n=\n[", 32) << true;
+        static constexpr char broken_section[] = "[Gen\xff\0eral\nsounds==false\n=\n[";
+        QTest::newRow("broken section")
+            << "file" << QByteArray(broken_section, sizeof broken_section - 1) << true;
         QTest::newRow("too large to be ours")
             << "file" << (QByteArray("[General]\nsounds=false\nmusic=false\nname=Big\n") + QByteArray(1 << 20, '\n'))
             << true;

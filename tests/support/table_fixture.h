@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/effects.h"
 #include "core/deck.h"
 #include "core/game.h"
 #include "core/random.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "audio/effects.h"
 #include "table/bet_script.h"
 #include "table/bet_view.h"
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "support/table_fixture.h"
-#include "table/texts.h"
+#include "ui/texts.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "support/table_fixture.h"
-#include "table/texts.h"
+#include "ui/texts.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;

@@ -1,0 +1,28 @@
+#pragma once
+// The texts the windows share, in one catalogue. Russian is the source language; each
+// literal is marked for lupdate (context "texts"), so translating them is a
+// matter of reading them through QCoreApplication::translate where they are shown.
+#include <QString>
+#include <QtGlobal>
+
+namespace fortaklya::texts {
+
+inline const QString kGameName = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Фортакля"));
+inline const QString kStakeHint = QStringLiteral(QT_TRANSLATE_NOOP("texts", "ставка"));
+inline const QString kBotGuesses = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Угадывает бот"));
+inline const QString kPlayerGuesses = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Угадывает игрок"));
+inline const QString kCardNumber = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Карта №"));
+inline const QString kBank = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Bank: "));
+inline const QString kStakeNotPositive =
+    QStringLiteral(QT_TRANSLATE_NOOP("texts", "Ставка не может быть равна или меньше нуля"));
+inline const QString kStakeOverBank = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Ставка превышает Ваш банк"));
+inline const QString kReshuffle =
+    QStringLiteral(QT_TRANSLATE_NOOP("texts", "Так как карты в колоде закончились, необходимо ее перетасовать"));
+inline const QString kPlayerHit = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Поздравляем, Вы угадали карту!"));
+inline const QString kBotMissedAll = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Поздравляю, Вы выиграли "));
+inline const QString kLost = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Вы проиграли, сударь"));
+inline const QString kYourBank = QStringLiteral(QT_TRANSLATE_NOOP("texts", " Ваш банк: "));
+// The name of a player who typed none.
+inline const QString kAnonymous = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Anonymous"));
+
+} // namespace fortaklya::texts
