@@ -8,11 +8,11 @@ namespace fortaklya {
 
 // Defined inline here rather than in a source file: the modules link no library of the
 // game, and each binary then holds its own instance of a category under the same name.
-#define FORTAKLYA_LOGGING_CATEGORY(function, name)                                                                    \
-    inline const QLoggingCategory& function()                                                                         \
-    {                                                                                                                 \
-        static const QLoggingCategory category(name);                                                                 \
-        return category;                                                                                              \
+#define FORTAKLYA_LOGGING_CATEGORY(function, name)                                                                     \
+    inline const QLoggingCategory& function()                                                                          \
+    {                                                                                                                  \
+        static const QLoggingCategory category(name);                                                                  \
+        return category;                                                                                               \
     }
 
 FORTAKLYA_LOGGING_CATEGORY(ui_log, "fortaklya.ui")
