@@ -12,7 +12,7 @@ packages=(
   libqt6multimedia6 libmpg123-0 qt6-qpa-plugins
   fonts-comfortaa fonts-comic-neue fonts-liberation fonts-dejavu-core
   # tests, screenshots, benchmarks, desktop integration checks
-  xvfb xauth xdotool x11-utils imagemagick dbus
+  xvfb xauth xdotool x11-utils imagemagick dbus clang-format-14
   pulseaudio pulseaudio-utils sox lame sqlite3 curl
   wrk nginx-light appstream desktop-file-utils
   # the records server on PostgreSQL: a throwaway cluster for its tests and benchmark

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "audio/sink_thread.h"
+#include "ui/logging.h"
 
 namespace fortaklya {
 
@@ -204,7 +205,7 @@ void EffectOutputOnSink::play(const QString& path)
     if (QMediaDevices::defaultAudioOutput().isNull()) {
         if (!told_no_device_) {
             told_no_device_ = true;
-            qInfo("fortaklya: no audio output device, effects are silent");
+            qCInfo(audio_log, "fortaklya: no audio output device, effects are silent");
         }
         return;
     }

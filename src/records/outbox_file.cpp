@@ -5,15 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
 #include "core/cp1251.h"
+#include "ui/logging.h"
 
 namespace fortaklya {
-
-Q_LOGGING_CATEGORY(outbox_log, "fortaklya.records")
 
 namespace {
 
@@ -88,7 +86,7 @@ OutboxFile::Part OutboxFile::read_part(const QString& path)
         part.records << *record;
     }
     if (damaged) {
-        qCWarning(outbox_log, "the unsent records file %s was damaged; kept %lld record(s) of it", qPrintable(path),
+        qCWarning(records_log, "the unsent records file %s was damaged; kept %lld record(s) of it", qPrintable(path),
                   static_cast<long long>(part.records.size()));
         set_aside(path);
     }
@@ -102,9 +100,9 @@ void OutboxFile::set_aside(const QString& path)
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
     if (QFile::rename(path, aside))
-        qCWarning(outbox_log, "the damaged file is kept as %s", qPrintable(aside));
+        qCWarning(records_log, "the damaged file is kept as %s", qPrintable(aside));
     else
-        qCWarning(outbox_log, "the damaged file %s could not be set aside", qPrintable(path));
+        qCWarning(records_log, "the damaged file %s could not be set aside", qPrintable(path));
 }
 
 QList<OutboxRecord> OutboxFile::read()
@@ -131,13 +129,13 @@ bool OutboxFile::merge(QList<OutboxRecord>& held, const QSet<QString>& own, cons
         return true;
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder)) {
-        qCWarning(outbox_log, "cannot write the unsent records to %s", qPrintable(path_));
+        qCWarning(records_log, "cannot write the unsent records to %s", qPrintable(path_));
         return false;
     }
     QLockFile lock(path_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(lock_wait_ms)) {
-        qCWarning(outbox_log, "cannot lock the unsent records file %s; trying again later", qPrintable(path_));
+        qCWarning(records_log, "cannot lock the unsent records file %s; trying again later", qPrintable(path_));
         return false;
     }
 
@@ -145,7 +143,7 @@ bool OutboxFile::merge(QList<OutboxRecord>& held, const QSet<QString>& own, cons
     const Part spare = read_part(spare_path());
     if (!main.readable && !told_unreadable_) {
         told_unreadable_ = true;
-        qCWarning(outbox_log, "cannot read the unsent records file %s; new records go to %s meanwhile",
+        qCWarning(records_log, "cannot read the unsent records file %s; new records go to %s meanwhile",
                   qPrintable(path_), qPrintable(spare_path()));
     }
 
@@ -188,7 +186,7 @@ bool OutboxFile::merge(QList<OutboxRecord>& held, const QSet<QString>& own, cons
 
     const QString target = main.readable ? path_ : spare_path();
     if (!write_records(target, merged)) {
-        qCWarning(outbox_log, "cannot write the unsent records to %s", qPrintable(target));
+        qCWarning(records_log, "cannot write the unsent records to %s", qPrintable(target));
         return false;
     }
     if (main.readable && QFileInfo::exists(spare_path()))

@@ -1,7 +1,6 @@
 #include "records/record_outbox.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QUrl>
 #include <algorithm>
 #include <variant>
@@ -9,10 +8,9 @@
 #include "core/cp1251.h"
 #include "core/record_line.h"
 #include "records/internet_transfer.h"
+#include "ui/logging.h"
 
 namespace fortaklya {
-
-Q_DECLARE_LOGGING_CATEGORY(outbox_log)
 
 namespace {
 
@@ -82,7 +80,7 @@ QString RecordOutbox::keep(const QString& line, const QString& game, bool decide
 {
     // The server refuses a malformed line whatever happens; it is not worth keeping.
     if (!read_line(line)) {
-        qCWarning(outbox_log, "record line not kept, it is malformed: \"%s\"", qPrintable(line));
+        qCWarning(records_log, "record line not kept, it is malformed: \"%s\"", qPrintable(line));
         return {};
     }
     const QString id = new_record_id();
@@ -196,7 +194,7 @@ void RecordOutbox::send_first()
             emit delivered(id);
             break;
         case SaveOutcome::refused:
-            qCWarning(outbox_log, "the records server refused a record (HTTP %d); it is dropped", result.status);
+            qCWarning(records_log, "the records server refused a record (HTTP %d); it is dropped", result.status);
             settle(id);
             next_retry_ms_ = first_retry_ms_;
             break;
@@ -233,7 +231,7 @@ void RecordOutbox::drop_expired()
     for (qsizetype i = 0; i < records_.size();) {
         const OutboxRecord& record = records_[i];
         if (record.made_at > 0 && now - record.made_at > kLongestKeptSeconds) {
-            qCWarning(outbox_log, "a record unsent for 30 days is given up: \"%s\"",
+            qCWarning(records_log, "a record unsent for 30 days is given up: \"%s\"",
                       qPrintable(QString::fromStdU16String(record.line)));
             settled_.insert(QString::fromStdString(record.id));
             records_.removeAt(i);
@@ -250,7 +248,7 @@ void RecordOutbox::trim_to_capacity()
 {
     while (records_.size() > kMostRecords) {
         const OutboxRecord& oldest = records_.first();
-        qCWarning(outbox_log, "too many unsent records: the oldest%s is dropped: \"%s\"",
+        qCWarning(records_log, "too many unsent records: the oldest%s is dropped: \"%s\"",
                   oldest.decided ? "" : ", still to be decided,", qPrintable(QString::fromStdU16String(oldest.line)));
         settled_.insert(QString::fromStdString(oldest.id));
         records_.removeFirst();

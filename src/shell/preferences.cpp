@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/logging.h"
+
 namespace fortaklya {
 
 namespace {
@@ -66,7 +68,7 @@ void Preferences::write(const char* key, const QVariant& value)
     if (info.isDir() && !info.isSymLink()) {
         // Not ours to remove; said once, not at every change of a switch.
         if (!folder_reported_)
-            qWarning("fortaklya: preferences are not kept: %s is a folder", qPrintable(file_));
+            qCWarning(shell_log, "fortaklya: preferences are not kept: %s is a folder", qPrintable(file_));
         folder_reported_ = true;
         return;
     }

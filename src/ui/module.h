@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtDebug>
 
+#include "ui/logging.h"
+
 namespace fortaklya {
 
 // Why the file at `path` is no whole ELF object that this machine could load, or empty when
@@ -28,7 +30,7 @@ T* module_object(const QString& name, const char* entry, const char* missing)
     QString error;
     if (auto function = reinterpret_cast<T* (*)()>(module_entry(name, entry, &error)))
         return function();
-    qWarning().noquote() << "fortaklya:" << missing << error;
+    qCWarning(ui_log).noquote() << "fortaklya:" << missing << error;
     return nullptr;
 }
 

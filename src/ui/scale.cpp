@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMainWindow>
 #include <QScreen>
 #include <QToolTip>
 #include <QWidget>
@@ -28,21 +29,39 @@ bool fits(QSize layout, double factor, QSize available)
            && layout.height() * factor + kFrameAllowance.height() <= available.height();
 }
 
+// A container whose children the window places by hand, at layout pixels: a window, or
+// a main window's central widget, with no layout of its own.
+bool laid_out_by_hand(const QWidget* container)
+{
+    if (container->layout())
+        return false;
+    if (container->isWindow())
+        return true;
+    const auto* main_window = qobject_cast<const QMainWindow*>(container->parentWidget());
+    return main_window && main_window->centralWidget() == container;
+}
+
+// The controls such a container holds, named or not. The parts inside Qt's own widgets (a
+// scroll area's viewport, a menu bar's buttons) are placed by those widgets and left alone.
+bool placed_by_hand(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    return !widget->isWindow() && parent && laid_out_by_hand(parent);
+}
+
 // What a widget was built with, in layout pixels: recorded once, scaled from then on.
 class LayoutRecord : public QObject {
 public:
     explicit LayoutRecord(QWidget* widget) : QObject(widget)
     {
-        const QString name = widget->objectName();
-        const bool placed_by_us = !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
-        QWidget* parent = widget->parentWidget();
-        if (!widget->isWindow() && placed_by_us && parent && !parent->layout()) {
+        const bool placed = placed_by_hand(widget);
+        if (placed) {
             has_geometry = true;
             geometry = widget->geometry();
         }
         const bool sized_by_layout =
             widget->layout() && widget->layout()->sizeConstraint() == QLayout::SetFixedSize;
-        if (!sized_by_layout && !name.startsWith(QLatin1String("qt_"))
+        if ((placed || widget->isWindow() || laid_out_by_hand(widget)) && !sized_by_layout
             && widget->minimumSize() == widget->maximumSize() && !widget->minimumSize().isEmpty()) {
             has_fixed_size = true;
             fixed_size = widget->minimumSize();

@@ -36,8 +36,11 @@ double scale_of(const QWidget* widget);
 
 // Lays out `window` and everything in it, dialogs included, at `factor`: positions and
 // sizes of the controls, fixed sizes, fonts, pixel lengths in style sheets, shadows and
-// pictures shown by show_picture(). What each widget was built with is recorded the first
-// time and is the layout every later factor starts from.
+// pictures shown by show_picture(). Positions are scaled for every control placed by hand,
+// named or not: the children of a window or of a main window's central widget that have
+// no layout; what a layout or one of Qt's own widgets places follows from those. What each
+// widget was built with is recorded the first time and is the layout every later factor
+// starts from.
 void apply_scale(QWidget* window, double factor);
 
 // The program's zoom: holds the factor, applies it to the windows it was given, keeps

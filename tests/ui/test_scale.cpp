@@ -3,10 +3,12 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -234,6 +236,51 @@ private slots:
         apply_scale(&window, 3.5);
         apply_scale(&window, factor);
         QCOMPARE(label->styleSheet(), scaled);
+    }
+
+    // What a window places by hand is zoomed whether or not it has a name, in a window
+    // and in a main window's central widget alike; the parts inside Qt's own widgets (a
+    // scroll area's viewport) stay where their widget puts them.
+    void controls_placed_by_hand_are_zoomed_named_or_not_data()
+    {
+        QTest::addColumn<bool>("in_main_window");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dialog, unnamed") << false << QString();
+        QTest::newRow("dialog, named") << false << QStringLiteral("Label1");
+        QTest::newRow("main window, unnamed") << true << QString();
+    }
+    void controls_placed_by_hand_are_zoomed_named_or_not()
+    {
+        QFETCH(bool, in_main_window);
+        QFETCH(QString, name);
+        QMainWindow main_window;
+        QWidget dialog;
+        QWidget* window = in_main_window ? static_cast<QWidget*>(&main_window) : &dialog;
+        QWidget* container = window;
+        if (in_main_window) {
+            container = new QWidget;
+            main_window.setCentralWidget(container);
+        }
+        auto* label = new QLabel(QStringLiteral("x"), container);
+        label->setObjectName(name);
+        label->setGeometry(10, 20, 30, 40);
+        auto* area = new QScrollArea(container);
+        area->setGeometry(40, 60, 100, 80);
+        area->setWidget(new QLabel(QStringLiteral("credits")));
+        window->resize(200, 200);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect viewport = area->viewport()->geometry();
+
+        apply_scale(window, 1.5);
+        QCOMPARE(label->geometry(), QRect(15, 30, 45, 60));
+        QCOMPARE(area->geometry(), QRect(60, 90, 150, 120));
+        // The scroll area gives its viewport the room it now has, as it did at 1.
+        QCOMPARE(area->viewport()->geometry().topLeft(), viewport.topLeft());
+        QVERIFY(area->viewport()->width() > viewport.width());
+        apply_scale(window, 1);
+        QCOMPARE(label->geometry(), QRect(10, 20, 30, 40));
+        QCOMPARE(area->viewport()->geometry(), viewport);
     }
 
     // A picture read ahead is the one decode_picture() would read, taken once and only for
