@@ -107,18 +107,26 @@ int remove(sqlite3* db, std::int64_t id)
     return 0;
 }
 
-int ban(sqlite3* db, const std::string& given)
+// The key a banned name is compared by; empty, with the reason told, when the name given
+// on the command line cannot be one.
+std::string ban_key(const std::string& given)
 {
     auto name = decode_utf8(given);
     if (!name) {
         std::cerr << "fortaklya-records: --ban-name wants UTF-8 text\n";
-        return 2;
+        return {};
     }
     std::string key = name_key(*name);
-    if (key.empty()) {
+    if (key.empty())
         std::cerr << "fortaklya-records: --ban-name wants a name that is not blank\n";
+    return key;
+}
+
+int ban(sqlite3* db, const std::string& given)
+{
+    const std::string key = ban_key(given);
+    if (key.empty())
         return 2;
-    }
     // name_key() in SQL comes with the schema (migrate_schema).
     if (!exec(db, "BEGIN IMMEDIATE"))
         return fail(db, "cannot ban");
@@ -204,16 +212,9 @@ int pg_remove(PGconn* c, std::int64_t id)
 
 int pg_ban(PGconn* c, const std::string& given)
 {
-    auto name = decode_utf8(given);
-    if (!name) {
-        std::cerr << "fortaklya-records: --ban-name wants UTF-8 text\n";
+    const std::string key = ban_key(given);
+    if (key.empty())
         return 2;
-    }
-    std::string key = name_key(*name);
-    if (key.empty()) {
-        std::cerr << "fortaklya-records: --ban-name wants a name that is not blank\n";
-        return 2;
-    }
     std::string error;
     // The name key is this program's own; the rows are matched here, not in SQL. The lock
     // keeps servers from storing a row under the name between the look and the delete.
