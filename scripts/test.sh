@@ -12,6 +12,8 @@ sanitize_build="${FORTAKLYA_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 # Setup has installed every font, program and the sound server the tests use: a test
 # that misses one fails instead of skipping.
 export FORTAKLYA_REQUIRE_TOOLS=1
+# The layout of every C++ file is .clang-format's; a difference fails the run before building.
+"$root/scripts/check-format.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFORTAKLYA_BUILD_TESTS=ON -DFORTAKLYA_BUILD_SERVER=ON -DFORTAKLYA_WERROR=ON >/dev/null
 cmake --build "$build"

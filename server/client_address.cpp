@@ -74,8 +74,8 @@ std::optional<IpAddress> ip_from_sockaddr(const sockaddr* address)
         return ip;
     }
     if (address->sa_family == AF_INET6)
-        return from_v6_bytes(reinterpret_cast<const unsigned char*>(
-            &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr));
+        return from_v6_bytes(
+            reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr));
     return std::nullopt;
 }
 
@@ -94,11 +94,9 @@ std::optional<std::vector<IpAddress>> parse_address_list(std::string_view text)
     return out;
 }
 
-IpAddress client_of(const IpAddress& peer, const std::vector<IpAddress>& trusted_proxies,
-                    const char* real_ip_header)
+IpAddress client_of(const IpAddress& peer, const std::vector<IpAddress>& trusted_proxies, const char* real_ip_header)
 {
-    if (!real_ip_header
-        || std::find(trusted_proxies.begin(), trusted_proxies.end(), peer) == trusted_proxies.end())
+    if (!real_ip_header || std::find(trusted_proxies.begin(), trusted_proxies.end(), peer) == trusted_proxies.end())
         return peer;
     return parse_ip(real_ip_header).value_or(peer);
 }

@@ -33,7 +33,6 @@ std::optional<std::vector<IpAddress>> parse_address_list(std::string_view text);
 
 // The client a request stands for: the X-Real-IP of a trusted proxy when it parses as an
 // address, else the peer itself.
-IpAddress client_of(const IpAddress& peer, const std::vector<IpAddress>& trusted_proxies,
-                    const char* real_ip_header);
+IpAddress client_of(const IpAddress& peer, const std::vector<IpAddress>& trusted_proxies, const char* real_ip_header);
 
 } // namespace fortaklya::records

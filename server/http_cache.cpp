@@ -8,8 +8,7 @@ namespace fortaklya::records {
 namespace {
 
 constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string_view trimmed(std::string_view text)
 {
@@ -40,9 +39,8 @@ std::string http_date(std::time_t when)
     std::tm tm{};
     gmtime_r(&when, &tm);
     char out[40];
-    std::snprintf(out, sizeof out, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday],
-                  tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                  tm.tm_sec);
+    std::snprintf(out, sizeof out, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
+                  kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return out;
 }
 
@@ -56,8 +54,8 @@ std::optional<std::time_t> parse_http_date(std::string_view text)
     int day = 0, year = 0, hour = 0, minute = 0, second = 0;
     std::string copy(text);
     char tail[4] = {};
-    if (std::sscanf(copy.c_str() + 5, "%2d %3s %4d %2d:%2d:%2d %3s", &day, month_name, &year, &hour,
-                    &minute, &second, tail)
+    if (std::sscanf(copy.c_str() + 5, "%2d %3s %4d %2d:%2d:%2d %3s", &day, month_name, &year, &hour, &minute, &second,
+                    tail)
             != 7
         || std::strcmp(tail, "GMT") != 0)
         return std::nullopt;

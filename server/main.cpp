@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +33,7 @@ namespace {
 
 std::string shown_address(const std::string& host, int port)
 {
-    return (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":"
-           + std::to_string(port);
+    return (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 // A listening socket of our own, so the backlog, the address family and port 0 are ours
@@ -150,8 +149,8 @@ int main(int argc, char** argv)
     int port = options->port;
     int listen_fd = listen_on(options->host, port, error);
     if (listen_fd < 0) {
-        std::cerr << "fortaklya-records: cannot listen on "
-                  << shown_address(options->host, options->port) << ": " << error << "\n";
+        std::cerr << "fortaklya-records: cannot listen on " << shown_address(options->host, options->port) << ": "
+                  << error << "\n";
         return 1;
     }
 

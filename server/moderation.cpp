@@ -52,8 +52,8 @@ int fail(sqlite3* db, const std::string& what)
 int list(sqlite3* db, int count)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT id, score, accepted_at, name FROM records ORDER BY score DESC, id LIMIT ?1",
-                           -1, &st, nullptr)
+    if (sqlite3_prepare_v2(db, "SELECT id, score, accepted_at, name FROM records ORDER BY score DESC, id LIMIT ?1", -1,
+                           &st, nullptr)
         != SQLITE_OK)
         return fail(db, "cannot list");
     sqlite3_bind_int(st, 1, count);
@@ -132,13 +132,13 @@ int ban(sqlite3* db, const std::string& given)
         return fail(db, "cannot ban");
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* erase = nullptr;
-    bool ok = sqlite3_prepare_v2(db,
-                                 "INSERT OR IGNORE INTO banned_names (name_key, name, banned_at) "
-                                 "VALUES (?1, ?2, strftime('%s','now'))",
-                                 -1, &insert, nullptr)
-                  == SQLITE_OK
-              && sqlite3_prepare_v2(db, "DELETE FROM records WHERE name_key(name) = ?1", -1, &erase, nullptr)
-                     == SQLITE_OK;
+    bool ok =
+        sqlite3_prepare_v2(db,
+                           "INSERT OR IGNORE INTO banned_names (name_key, name, banned_at) "
+                           "VALUES (?1, ?2, strftime('%s','now'))",
+                           -1, &insert, nullptr)
+            == SQLITE_OK
+        && sqlite3_prepare_v2(db, "DELETE FROM records WHERE name_key(name) = ?1", -1, &erase, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 2, given.data(), static_cast<int>(given.size()), SQLITE_TRANSIENT);
@@ -153,8 +153,7 @@ int ban(sqlite3* db, const std::string& given)
         exec(db, "ROLLBACK");
         return code;
     }
-    std::printf("banned \"%s\"; removed %d result%s\n", printable(given).c_str(), removed,
-                removed == 1 ? "" : "s");
+    std::printf("banned \"%s\"; removed %d result%s\n", printable(given).c_str(), removed, removed == 1 ? "" : "s");
     return 0;
 }
 
@@ -205,8 +204,8 @@ int pg_remove(PGconn* c, std::int64_t id)
         std::cerr << "fortaklya-records: no record with id " << id << "\n";
         return 1;
     }
-    std::printf("removed #%lld: %s, %s\n", static_cast<long long>(id), printable(PQgetvalue(removed.get(), 0, 0)).c_str(),
-                PQgetvalue(removed.get(), 0, 1));
+    std::printf("removed #%lld: %s, %s\n", static_cast<long long>(id),
+                printable(PQgetvalue(removed.get(), 0, 0)).c_str(), PQgetvalue(removed.get(), 0, 1));
     return 0;
 }
 
@@ -229,7 +228,8 @@ int pg_ban(PGconn* c, const std::string& given)
                                  2, nullptr, ban_values, nullptr, nullptr, 0));
     PgResult rows(PQexec(c, "SELECT id, name FROM records"));
     if (PQresultStatus(banned.get()) != PGRES_COMMAND_OK || PQresultStatus(rows.get()) != PGRES_TUPLES_OK) {
-        int code = pg_fail(c, PQresultStatus(banned.get()) != PGRES_COMMAND_OK ? banned.get() : rows.get(), "cannot ban");
+        int code =
+            pg_fail(c, PQresultStatus(banned.get()) != PGRES_COMMAND_OK ? banned.get() : rows.get(), "cannot ban");
         pg_exec(c, "ROLLBACK");
         return code;
     }
@@ -280,8 +280,7 @@ int run_moderation(const Options& options, const std::string& db_path)
         return run_pg_moderation(options, db_path);
     Database d;
     if (sqlite3_open_v2(db_path.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::cerr << "fortaklya-records: " << db_path << ": "
-                  << (d.db ? sqlite3_errmsg(d.db) : "cannot open") << "\n";
+        std::cerr << "fortaklya-records: " << db_path << ": " << (d.db ? sqlite3_errmsg(d.db) : "cannot open") << "\n";
         return 1;
     }
     // The server may be committing; wait for it rather than fail.

@@ -29,15 +29,13 @@ bool parse_host_port(std::string_view text, std::string& host, int& port)
     if (host.empty() || port_text.empty())
         return false;
     auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
-    return ec == std::errc() && end == port_text.data() + port_text.size() && port >= 0
-           && port <= 65535;
+    return ec == std::errc() && end == port_text.data() + port_text.size() && port >= 0 && port <= 65535;
 }
 
 bool parse_number(std::string_view text, double& value)
 {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value)
-           && value >= 0;
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value >= 0;
 }
 
 bool parse_int(std::string_view text, int low, int high, int& value)
@@ -120,13 +118,16 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
         };
 
         if (arg == "--help" || arg == "-h") {
-            if (!flag()) return std::nullopt;
+            if (!flag())
+                return std::nullopt;
             options.help = true;
         } else if (arg == "--version") {
-            if (!flag()) return std::nullopt;
+            if (!flag())
+                return std::nullopt;
             options.version = true;
         } else if (arg == "--trust-proxy") {
-            if (!take_value()) return std::nullopt;
+            if (!take_value())
+                return std::nullopt;
             auto proxies = parse_address_list(value);
             if (!proxies) {
                 error = "--trust-proxy wants ADDR[,ADDR...] (IP addresses), got \"" + std::string(value) + "\"";
@@ -134,7 +135,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             }
             options.trusted_proxies.insert(options.trusted_proxies.end(), proxies->begin(), proxies->end());
         } else if (arg == "--list") {
-            if (!flag()) return std::nullopt;
+            if (!flag())
+                return std::nullopt;
             options.command = Options::Command::List;
             // An optional count right after it.
             if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("-")) {
@@ -146,7 +148,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
                 options.list_count = n;
             }
         } else if (arg == "--remove") {
-            if (!take_value()) return std::nullopt;
+            if (!take_value())
+                return std::nullopt;
             std::int64_t id = 0;
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), id);
             if (ec != std::errc() || end != value.data() + value.size() || id < 1) {
@@ -156,33 +159,39 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             options.command = Options::Command::Remove;
             options.remove_id = id;
         } else if (arg == "--ban-name") {
-            if (!take_value()) return std::nullopt;
+            if (!take_value())
+                return std::nullopt;
             options.command = Options::Command::BanName;
             options.ban_name = std::string(value);
         } else if (arg == "--max-connections" || arg == "--max-per-address") {
-            if (!take_value()) return std::nullopt;
+            if (!take_value())
+                return std::nullopt;
             int n = 0;
             const bool total = arg == "--max-connections";
             if (!parse_int(value, total ? 1 : 0, 1000000, n)) {
-                error = std::string(arg) + (total ? " wants a number from 1 to 1000000" : " wants a number from 0 to 1000000");
+                error = std::string(arg)
+                        + (total ? " wants a number from 1 to 1000000" : " wants a number from 0 to 1000000");
                 return std::nullopt;
             }
             (total ? options.max_connections : options.max_per_address) = n;
         } else if (arg == "--listen") {
-            if (!take_value()) return std::nullopt;
+            if (!take_value())
+                return std::nullopt;
             if (!parse_host_port(value, options.host, options.port)) {
                 error = "--listen wants HOST:PORT, got \"" + std::string(value) + "\"";
                 return std::nullopt;
             }
         } else if (arg == "--db") {
-            if (!take_value()) return std::nullopt;
+            if (!take_value())
+                return std::nullopt;
             if (value.empty()) {
                 error = "--db wants a path";
                 return std::nullopt;
             }
             options.db_path = std::string(value);
         } else if (arg == "--rate-burst" || arg == "--rate-per-second") {
-            if (!take_value()) return std::nullopt;
+            if (!take_value())
+                return std::nullopt;
             double number = 0;
             if (!parse_number(value, number)) {
                 error = std::string(arg) + " wants a number of 0 or more, got \"" + std::string(value) + "\"";
@@ -198,7 +207,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
                 options.rate_per_second = number;
             }
         } else if (arg == "--threads") {
-            if (!take_value()) return std::nullopt;
+            if (!take_value())
+                return std::nullopt;
             int n = 0;
             if (!parse_int(value, 1, 256, n)) {
                 error = "--threads wants a number from 1 to 256";

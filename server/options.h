@@ -12,19 +12,24 @@ namespace fortaklya::records {
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8093;
-    std::string db_path;            // empty: the default under the user's data folder
+    std::string db_path; // empty: the default under the user's data folder
     // Submissions per client address: a player wins at most one bet every few seconds.
     double rate_burst = 10;
     double rate_per_second = 0.25;
-    int threads = 0;                // HTTP threads; 0: one per processor
+    int threads = 0; // HTTP threads; 0: one per processor
     int max_connections = 4096;
-    int max_per_address = 32;       // 0: no cap
+    int max_per_address = 32;               // 0: no cap
     std::vector<IpAddress> trusted_proxies; // whose X-Real-IP is believed
     bool help = false;
     bool version = false;
 
     // Moderation: act on the database (of a running server, too) and exit.
-    enum class Command { Serve, List, Remove, BanName };
+    enum class Command {
+        Serve,
+        List,
+        Remove,
+        BanName
+    };
     Command command = Command::Serve;
     std::int64_t remove_id = 0;
     std::string ban_name;

@@ -152,9 +152,15 @@ bool pg_retryable(const PGresult* result)
 PgConnection connect_postgres(const std::string& uri, std::string& error)
 {
     // Before dbname, so that whatever the URI says wins.
-    const char* keys[] = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                          "application_name", "options", "dbname", nullptr};
-    const char* values[] = {"5", "10", "5", "3", "fortaklya-records", "-c statement_timeout=15000",
+    const char* keys[] = {"connect_timeout",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "application_name",
+                          "options",
+                          "dbname",
+                          nullptr};
+    const char* values[] = {"5",         "10",   "5", "3", "fortaklya-records", "-c statement_timeout=15000",
                             uri.c_str(), nullptr};
     PgConnection c(PQconnectdbParams(keys, values, 1));
     if (!c) {

@@ -128,7 +128,11 @@ private:
             outranked = false;
         }
     };
-    enum class Result { Ok, Retry, Failed };
+    enum class Result {
+        Ok,
+        Retry,
+        Failed
+    };
 
     PgConnection connect(std::string& error);
     void run_writer();
@@ -227,10 +231,11 @@ bool PgRecordStore::reload(PGconn* c)
         std::lock_guard banned_lock(banned_mutex_);
         banned_ = std::move(keys);
     }
-    const bool changed = !top_known_ || fresh.size() != top_.size()
-                         || !std::equal(fresh.begin(), fresh.end(), top_.begin(), [](const RecordEntry& a, const RecordEntry& b) {
-                                return a.score == b.score && a.name == b.name;
-                            });
+    const bool changed =
+        !top_known_ || fresh.size() != top_.size()
+        || !std::equal(fresh.begin(), fresh.end(), top_.begin(), [](const RecordEntry& a, const RecordEntry& b) {
+               return a.score == b.score && a.name == b.name;
+           });
     if (changed) {
         top_ = std::move(fresh);
         if (top_known_ && on_change_)
@@ -303,14 +308,16 @@ void PgRecordStore::run_writer()
             if (queue_.size() <= kMaxBatch) {
                 batch.swap(queue_);
             } else {
-                batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.begin() + kMaxBatch));
+                batch.assign(std::make_move_iterator(queue_.begin()),
+                             std::make_move_iterator(queue_.begin() + kMaxBatch));
                 queue_.erase(queue_.begin(), queue_.begin() + kMaxBatch);
                 wake_.notify_one(); // the rest for another writer
             }
         }
         // Whoever waited too long for a connection is answered now (503), not later.
         const auto too_old = Clock::now() - kQueueWait;
-        auto stale = std::stable_partition(batch.begin(), batch.end(), [&](const Pending& p) { return p.queued >= too_old; });
+        auto stale =
+            std::stable_partition(batch.begin(), batch.end(), [&](const Pending& p) { return p.queued >= too_old; });
         for (auto it = stale; it != batch.end(); ++it)
             if (it->done)
                 it->done(Outcome::Failed);
@@ -343,8 +350,8 @@ void PgRecordStore::run_writer()
             c.reset(); // committed all the same; the listener reads the ten once it reconnects
         for (Pending& p : batch)
             if (p.done)
-                p.done(!ok ? Outcome::Failed
-                       : p.row >= 0 ? Outcome::Stored
+                p.done(!ok           ? Outcome::Failed
+                       : p.row >= 0  ? Outcome::Stored
                        : p.outranked ? Outcome::Outranked
                                      : Outcome::AlreadyHeld);
         batch.clear();

@@ -97,8 +97,7 @@ std::string records_page(const std::vector<RecordEntry>& best)
         std::string name = encode_utf8(publishable_name(best[i].name));
         bool blank = name.find_first_not_of(' ') == std::string::npos;
         rows += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"p\">"
-                + (blank ? std::string("<span class=\"none\">без имени</span>")
-                         : html_escape(name))
+                + (blank ? std::string("<span class=\"none\">без имени</span>") : html_escape(name))
                 + "</td><td class=\"s\">" + grouped(best[i].score) + "</td></tr>\n";
     }
     if (rows.empty())

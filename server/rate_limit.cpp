@@ -4,10 +4,7 @@
 
 namespace fortaklya::records {
 
-RateLimiter::RateLimiter(double burst, double per_second)
-    : burst_(burst), per_second_(per_second)
-{
-}
+RateLimiter::RateLimiter(double burst, double per_second) : burst_(burst), per_second_(per_second) {}
 
 bool RateLimiter::allow(const std::string& address, Clock::time_point now)
 {

@@ -4,12 +4,10 @@ namespace fortaklya::records {
 
 RecentSubmissions::RecentSubmissions(Clock::duration window, std::size_t max_remembered)
     : window_(window), max_remembered_(max_remembered)
-{
-}
+{}
 
 RecentSubmissions::Verdict RecentSubmissions::admit(const std::string& key, Clock::time_point now,
-                                                    const std::function<bool()>& may_store,
-                                                    Done on_done)
+                                                    const std::function<bool()>& may_store, Done on_done)
 {
     std::lock_guard lock(mutex_);
     forget_old(now);

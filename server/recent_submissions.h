@@ -25,13 +25,11 @@ public:
 
     // Beyond max_remembered stored lines the oldest are forgotten early, so a flood
     // (or a limit turned off) cannot grow the table without end.
-    explicit RecentSubmissions(Clock::duration window = std::chrono::minutes(10),
-                               std::size_t max_remembered = 200000);
+    explicit RecentSubmissions(Clock::duration window = std::chrono::minutes(10), std::size_t max_remembered = 200000);
 
     // key names the sender and the line. may_store runs (under the lock) only for a new
     // line and decides whether it may be stored at all (the rate limit).
-    Verdict admit(const std::string& key, Clock::time_point now, const std::function<bool()>& may_store,
-                  Done on_done);
+    Verdict admit(const std::string& key, Clock::time_point now, const std::function<bool()>& may_store, Done on_done);
     // The outcome of a Fresh line; wakes those Waiting on it. A failed line is forgotten,
     // so sending it again tries again.
     void finish(const std::string& key, bool stored, Clock::time_point now);

@@ -38,8 +38,7 @@ public:
     // repeat_key (saves without an id): names the sender and the line; a store shared by
     // several servers remembers it for the duplicate window, so a resend handed to another
     // server is stored once. A store with one server (SQLite) leaves that to the server.
-    virtual void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key,
-                        Done done) = 0;
+    virtual void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) = 0;
 
     // Whether a name was banned by a moderator; any thread.
     virtual bool is_banned(std::u16string_view name) const = 0;

@@ -11,8 +11,8 @@
 
 #include "core/cp1251.h"
 #include "publish.h"
-#include "request_log.h"
 #include "record_store.h"
+#include "request_log.h"
 #include "submission.h"
 
 namespace fortaklya::records {
@@ -42,8 +42,7 @@ std::string raw_query(std::string_view target)
     if (q == std::string_view::npos)
         return {};
     std::size_t hash = target.find('#', q);
-    return std::string(target.substr(q + 1, hash == std::string_view::npos ? std::string_view::npos
-                                                                           : hash - q - 1));
+    return std::string(target.substr(q + 1, hash == std::string_view::npos ? std::string_view::npos : hash - q - 1));
 }
 
 // The headers every reply of ours carries. nullptr stays nullptr (out of memory).
@@ -72,8 +71,8 @@ void log_library_error(void*, const char* format, va_list arguments)
 
 MHD_Response* text_response(std::string_view text, const char* content_type, bool copy)
 {
-    MHD_Response* r = marked(MHD_create_response_from_buffer(
-        text.size(), const_cast<char*>(text.data()), copy ? MHD_RESPMEM_MUST_COPY : MHD_RESPMEM_PERSISTENT));
+    MHD_Response* r = marked(MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()),
+                                                             copy ? MHD_RESPMEM_MUST_COPY : MHD_RESPMEM_PERSISTENT));
     if (r)
         MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, content_type);
     return r;
@@ -130,7 +129,11 @@ struct RecordsHttp::ConnectionState {
 };
 
 struct RecordsHttp::RequestState {
-    enum Phase { Running, Suspended, Done };
+    enum Phase {
+        Running,
+        Suspended,
+        Done
+    };
 
     Clock::time_point start = Clock::now();
     std::string raw_target;
@@ -182,19 +185,15 @@ bool RecordsHttp::start(int listen_fd, RecordStore& store, std::string& error)
     daemon_ = MHD_start_daemon(
         flags, 0, &RecordsHttp::accept_policy, this, &RecordsHttp::handle, this,
         // First, so that every message of the library reaches it.
-        MHD_OPTION_EXTERNAL_LOGGER, &log_library_error, nullptr,
-        MHD_OPTION_LISTEN_SOCKET, listen_fd,
+        MHD_OPTION_EXTERNAL_LOGGER, &log_library_error, nullptr, MHD_OPTION_LISTEN_SOCKET, listen_fd,
         MHD_OPTION_THREAD_POOL_SIZE, settings_.threads,
         // The library stops accepting at its own limit and leaves the rest waiting in the
         // backlog; ours, a little lower, is enforced on accept with an immediate close.
-        MHD_OPTION_CONNECTION_LIMIT, settings_.max_connections + 16 * settings_.threads,
-        MHD_OPTION_CONNECTION_TIMEOUT, settings_.idle_timeout_seconds,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
-        MHD_OPTION_URI_LOG_CALLBACK, &RecordsHttp::request_begins, this,
-        MHD_OPTION_NOTIFY_COMPLETED, &RecordsHttp::request_ends, this,
-        MHD_OPTION_NOTIFY_CONNECTION, &RecordsHttp::connection_event, this,
-        MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
-        MHD_OPTION_END);
+        MHD_OPTION_CONNECTION_LIMIT, settings_.max_connections + 16 * settings_.threads, MHD_OPTION_CONNECTION_TIMEOUT,
+        settings_.idle_timeout_seconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+        MHD_OPTION_URI_LOG_CALLBACK, &RecordsHttp::request_begins, this, MHD_OPTION_NOTIFY_COMPLETED,
+        &RecordsHttp::request_ends, this, MHD_OPTION_NOTIFY_CONNECTION, &RecordsHttp::connection_event, this,
+        MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
     if (!daemon_) {
         error = "the HTTP layer did not start";
         return false;
@@ -224,8 +223,7 @@ void RecordsHttp::publish(const std::vector<RecordEntry>& best)
         if (!r)
             return;
         MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, fresh->validators.etag.c_str());
-        MHD_add_response_header(r, MHD_HTTP_HEADER_LAST_MODIFIED,
-                                http_date(fresh->validators.last_modified).c_str());
+        MHD_add_response_header(r, MHD_HTTP_HEADER_LAST_MODIFIED, http_date(fresh->validators.last_modified).c_str());
         // Short enough that a new record shows soon, long enough for a cache in front to
         // answer a crowd with one request a second.
         MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "public, max-age=1");
@@ -417,9 +415,8 @@ void RecordsHttp::request_ends(void* self_ptr, MHD_Connection* connection, void*
     log_request(request->client.text(), request->method, request->path, status, ms, reason);
 }
 
-MHD_Result RecordsHttp::handle(void* self_ptr, MHD_Connection* connection, const char* url,
-                               const char* method, const char*, const char*,
-                               std::size_t* upload_size, void** request_ptr)
+MHD_Result RecordsHttp::handle(void* self_ptr, MHD_Connection* connection, const char* url, const char* method,
+                               const char*, const char*, std::size_t* upload_size, void** request_ptr)
 {
     auto* self = static_cast<RecordsHttp*>(self_ptr);
     auto* request = static_cast<RequestState*>(*request_ptr);
@@ -451,18 +448,16 @@ MHD_Result RecordsHttp::handle(void* self_ptr, MHD_Connection* connection, const
     if (auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)) {
         if (auto* c = static_cast<ConnectionState*>(info->socket_context)) {
             c->in_request.store(true, std::memory_order_relaxed);
-            request->client = client_of(
-                c->peer, self->settings_.trusted_proxies,
-                self->settings_.trusted_proxies.empty()
-                    ? nullptr
-                    : MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Real-IP"));
+            request->client = client_of(c->peer, self->settings_.trusted_proxies,
+                                        self->settings_.trusted_proxies.empty()
+                                            ? nullptr
+                                            : MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Real-IP"));
             request->client_known = true;
         }
     }
     // A body would be read as the next request by anyone who skips it; refuse it now,
     // before a byte of it is read, and close.
-    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                     MHD_HTTP_HEADER_CONTENT_LENGTH);
+    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
     if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING)
         || (length && std::strcmp(length, "0") != 0)) {
         request->answered = true;
@@ -472,7 +467,8 @@ MHD_Result RecordsHttp::handle(void* self_ptr, MHD_Connection* connection, const
     for (char ch : request->raw_target) {
         if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7F) {
             request->answered = true;
-            return self->refuse(connection, *request, 400, "blanks and control bytes in the request target must be escaped", true);
+            return self->refuse(connection, *request, 400,
+                                "blanks and control bytes in the request target must be escaped", true);
         }
     }
     std::size_t header_bytes = request->raw_target.size() + request->method.size() + 12;
@@ -486,7 +482,6 @@ MHD_Result RecordsHttp::handle(void* self_ptr, MHD_Connection* connection, const
 
 MHD_Result RecordsHttp::answer(MHD_Connection* connection, RequestState& request, const char* method)
 {
-
     const bool read = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
     const std::string_view path = request.path;
     if (path == kRecordsPath || path == "/") {
@@ -497,8 +492,7 @@ MHD_Result RecordsHttp::answer(MHD_Connection* connection, RequestState& request
             return respond(connection, request, 200, published->page_reply);
         if (not_modified(published->validators,
                          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH),
-                         MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                     MHD_HTTP_HEADER_IF_MODIFIED_SINCE)))
+                         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_MODIFIED_SINCE)))
             return respond(connection, request, 304, published->records_not_modified);
         return respond(connection, request, 200, published->records);
     }
@@ -542,15 +536,13 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
     } else {
         // Without an id, the same line from the same address within the window is taken
         // for a resend.
-        request.repeat_key = address_key + '\n' + std::to_string(submission.entry.score) + '\n'
-                             + name_key(submission.entry.name);
+        request.repeat_key =
+            address_key + '\n' + std::to_string(submission.entry.score) + '\n' + name_key(submission.entry.name);
         auto verdict = recent_.admit(
             request.repeat_key, Clock::now(), [&] { return limiter_.allow(address_key); }, finished);
         switch (verdict) {
-        case RecentSubmissions::Verdict::Stored:
-            return acknowledge(connection, request);
-        case RecentSubmissions::Verdict::Refused:
-            return refuse(connection, request, 429, status_reason(429));
+        case RecentSubmissions::Verdict::Stored: return acknowledge(connection, request);
+        case RecentSubmissions::Verdict::Refused: return refuse(connection, request, 429, status_reason(429));
         case RecentSubmissions::Verdict::Fresh:
             ++waiting_on_commit_;
             request.waiting = true;
@@ -605,8 +597,8 @@ MHD_Result RecordsHttp::acknowledge(MHD_Connection* connection, RequestState& re
     return queued;
 }
 
-MHD_Result RecordsHttp::respond(MHD_Connection* connection, RequestState& request, int status,
-                                MHD_Response* response, std::string_view reason)
+MHD_Result RecordsHttp::respond(MHD_Connection* connection, RequestState& request, int status, MHD_Response* response,
+                                std::string_view reason)
 {
     if (!response)
         return MHD_NO; // no memory for a reply: the library closes the connection
@@ -615,8 +607,8 @@ MHD_Result RecordsHttp::respond(MHD_Connection* connection, RequestState& reques
     return MHD_queue_response(connection, static_cast<unsigned>(status), response);
 }
 
-MHD_Result RecordsHttp::refuse(MHD_Connection* connection, RequestState& request, int status,
-                               const std::string& reason, bool close, const char* allow)
+MHD_Result RecordsHttp::refuse(MHD_Connection* connection, RequestState& request, int status, const std::string& reason,
+                               bool close, const char* allow)
 {
     MHD_Response* r = text_response(reason + "\n", "text/plain; charset=utf-8", true);
     if (!r)

@@ -20,7 +20,6 @@
 #include "recent_submissions.h"
 #include "request_log.h"
 
-
 namespace fortaklya::records {
 
 class RecordStore;
@@ -28,7 +27,7 @@ class RecordStore;
 struct HttpSettings {
     unsigned threads = 2;
     unsigned max_connections = 4096;
-    unsigned max_per_address = 32;   // 0: no cap
+    unsigned max_per_address = 32; // 0: no cap
     std::vector<IpAddress> trusted_proxies;
     std::chrono::milliseconds header_deadline{10000};
     unsigned idle_timeout_seconds = 10;
@@ -63,21 +62,19 @@ public:
 private:
     static MHD_Result accept_policy(void* self, const sockaddr* address, socklen_t length);
     static void* request_begins(void* self, const char* uri, MHD_Connection* connection);
-    static MHD_Result handle(void* self, MHD_Connection* connection, const char* url,
-                             const char* method, const char* version, const char* upload_data,
-                             std::size_t* upload_size, void** request);
-    static void request_ends(void* self, MHD_Connection* connection, void** request,
-                             MHD_RequestTerminationCode how);
+    static MHD_Result handle(void* self, MHD_Connection* connection, const char* url, const char* method,
+                             const char* version, const char* upload_data, std::size_t* upload_size, void** request);
+    static void request_ends(void* self, MHD_Connection* connection, void** request, MHD_RequestTerminationCode how);
     static void connection_event(void* self, MHD_Connection* connection, void** socket_context,
                                  MHD_ConnectionNotificationCode event);
 
     MHD_Result answer(MHD_Connection* connection, RequestState& request, const char* method);
     MHD_Result answer_submission(MHD_Connection* connection, RequestState& request);
     MHD_Result acknowledge(MHD_Connection* connection, RequestState& request);
-    MHD_Result respond(MHD_Connection* connection, RequestState& request, int status,
-                       MHD_Response* response, std::string_view reason = {});
+    MHD_Result respond(MHD_Connection* connection, RequestState& request, int status, MHD_Response* response,
+                       std::string_view reason = {});
     MHD_Result refuse(MHD_Connection* connection, RequestState& request, int status, const std::string& reason,
-               bool close = false, const char* allow = nullptr);
+                      bool close = false, const char* allow = nullptr);
     std::shared_ptr<const Published> current() const;
 
     RecordStore* store_ = nullptr;

@@ -20,8 +20,8 @@ std::string timestamp()
     std::tm tm{};
     gmtime_r(&secs, &tm);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
     return text;
 }
 
@@ -56,8 +56,8 @@ void emit(std::string& line)
 
 } // namespace
 
-void log_request(std::string_view peer, std::string_view method, std::string_view path,
-                 int status, double duration_ms, std::string_view reason)
+void log_request(std::string_view peer, std::string_view method, std::string_view path, int status, double duration_ms,
+                 std::string_view reason)
 {
     std::string line = timestamp();
     line += ' ';
@@ -92,7 +92,6 @@ void log_line(std::string_view text)
     line += text;
     emit(line);
 }
-
 
 RefusalLog::RefusalLog(Clock::duration period) : period_(period) {}
 
@@ -132,14 +131,13 @@ void RefusalLog::flush(Clock::time_point now, bool final)
                 }
                 std::string line;
                 append_escaped(line, it->first);
-                lines.push_back(line + " refused " + std::to_string(total)
-                                + " more in the last minute (" + detail + ")");
+                lines.push_back(line + " refused " + std::to_string(total) + " more in the last minute (" + detail
+                                + ")");
             }
             it = tallies_.erase(it);
         }
         if (untracked_ > 0 && (final || tallies_.empty())) {
-            lines.push_back("refused " + std::to_string(untracked_)
-                            + " more from too many addresses to list");
+            lines.push_back("refused " + std::to_string(untracked_) + " more from too many addresses to list");
             untracked_ = 0;
         }
     }

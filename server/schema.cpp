@@ -103,8 +103,7 @@ bool exec(sqlite3* db, const char* sql, std::string& error)
 bool applied_version(sqlite3* db, int& version, std::string& error)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT coalesce(max(version), 0) FROM schema_migrations", -1, &st, nullptr)
-            != SQLITE_OK
+    if (sqlite3_prepare_v2(db, "SELECT coalesce(max(version), 0) FROM schema_migrations", -1, &st, nullptr) != SQLITE_OK
         || sqlite3_step(st) != SQLITE_ROW) {
         error = sqlite3_errmsg(db);
         sqlite3_finalize(st);
@@ -168,8 +167,8 @@ int newest_schema_version()
 
 bool migrate_schema(sqlite3* db, std::string& error)
 {
-    if (sqlite3_create_function(db, "name_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                &sql_name_key, nullptr, nullptr)
+    if (sqlite3_create_function(db, "name_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sql_name_key, nullptr,
+                                nullptr)
         != SQLITE_OK) {
         error = sqlite3_errmsg(db);
         return false;

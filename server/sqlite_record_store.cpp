@@ -24,8 +24,7 @@ bool exec(sqlite3* db, const char* sql, std::string* error = nullptr)
     return rc == SQLITE_OK;
 }
 
-bool ranks_before(std::int64_t score_a, std::int64_t id_a, std::int64_t score_b,
-                  std::int64_t id_b)
+bool ranks_before(std::int64_t score_a, std::int64_t id_a, std::int64_t score_b, std::int64_t id_b)
 {
     return score_a != score_b ? score_a > score_b : id_a < id_b;
 }
@@ -33,13 +32,12 @@ bool ranks_before(std::int64_t score_a, std::int64_t id_a, std::int64_t score_b,
 } // namespace
 
 std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& path, TopChanged on_change,
-                                               std::string& error)
+                                                           std::string& error)
 {
     std::unique_ptr<SqliteRecordStore> store(new SqliteRecordStore);
     store->on_change_ = std::move(on_change);
     int rc = sqlite3_open_v2(path.c_str(), &store->db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
         return nullptr;
@@ -72,8 +70,7 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& pa
     }
     if (!store->load_top(error) || !store->load_banned(error))
         return nullptr;
-    if (sqlite3_open_v2(path.c_str(), &store->checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr)
+    if (sqlite3_open_v2(path.c_str(), &store->checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
         == SQLITE_OK) {
         sqlite3_busy_timeout(store->checkpoint_db_, 5000);
         exec(store->checkpoint_db_, "PRAGMA synchronous=FULL");
@@ -101,9 +98,8 @@ SqliteRecordStore::~SqliteRecordStore()
 bool SqliteRecordStore::load_top(std::string& error)
 {
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db_,
-                           "SELECT id, name, score FROM records ORDER BY score DESC, id LIMIT ?1",
-                           -1, &select, nullptr)
+    if (sqlite3_prepare_v2(db_, "SELECT id, name, score FROM records ORDER BY score DESC, id LIMIT ?1", -1, &select,
+                           nullptr)
         != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         return false;
@@ -118,8 +114,8 @@ bool SqliteRecordStore::load_top(std::string& error)
         // A name typed into the shell in another encoding is shown as windows-1251
         // rather than dropped.
         std::u16string name = decode_utf8(utf8).value_or(decode_cp1251(utf8));
-        top_.push_back(Ranked{RecordEntry{std::move(name), sqlite3_column_int64(select, 2)},
-                              sqlite3_column_int64(select, 0)});
+        top_.push_back(
+            Ranked{RecordEntry{std::move(name), sqlite3_column_int64(select, 2)}, sqlite3_column_int64(select, 0)});
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
@@ -167,8 +163,7 @@ std::int64_t SqliteRecordStore::data_version()
 {
     sqlite3_stmt* st = nullptr;
     std::int64_t version = -1;
-    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         version = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return version;
@@ -270,8 +265,7 @@ void SqliteRecordStore::run_writer()
         {
             std::unique_lock lock(mutex_);
             // A moderator's change shows within a second: look at least four times a second.
-            wake_.wait_for(lock, std::chrono::milliseconds(250),
-                           [&] { return !queue_.empty() || closing_; });
+            wake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return !queue_.empty() || closing_; });
             if (queue_.empty() && closing_)
                 return;
             batch.swap(queue_);
@@ -284,19 +278,18 @@ void SqliteRecordStore::run_writer()
             on_change_(top_entries());
         for (Pending& p : batch)
             if (p.done)
-                p.done(!ok             ? Outcome::Failed
-                       : p.row >= 0    ? Outcome::Stored
-                       : p.outranked   ? Outcome::Outranked
-                                       : Outcome::AlreadyHeld);
+                p.done(!ok           ? Outcome::Failed
+                       : p.row >= 0  ? Outcome::Stored
+                       : p.outranked ? Outcome::Outranked
+                                     : Outcome::AlreadyHeld);
         batch.clear();
     }
 }
 
 bool SqliteRecordStore::commit(std::vector<Pending>& batch)
 {
-    auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     auto forget_outcomes = [&batch] {
         for (Pending& p : batch) {
             p.row = -1;
@@ -418,12 +411,10 @@ bool SqliteRecordStore::merge_into_top(const std::vector<Pending>& batch)
             }
         }
         std::int64_t score = p.entry.score;
-        if (top_.size() >= kTopCount && !ranks_before(score, p.row, top_.back().entry.score,
-                                                      top_.back().id))
+        if (top_.size() >= kTopCount && !ranks_before(score, p.row, top_.back().entry.score, top_.back().id))
             continue;
-        auto at = std::find_if(top_.begin(), top_.end(), [&](const Ranked& r) {
-            return ranks_before(score, p.row, r.entry.score, r.id);
-        });
+        auto at = std::find_if(top_.begin(), top_.end(),
+                               [&](const Ranked& r) { return ranks_before(score, p.row, r.entry.score, r.id); });
         top_.insert(at, Ranked{p.entry, p.row});
         if (top_.size() > kTopCount)
             top_.pop_back();

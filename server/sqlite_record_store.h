@@ -28,16 +28,14 @@ namespace fortaklya::records {
 class SqliteRecordStore final : public RecordStore {
 public:
     // nullptr and a reason when the database cannot be opened or set up.
-    static std::unique_ptr<SqliteRecordStore> open(const std::string& path, TopChanged on_change,
-                                                   std::string& error);
+    static std::unique_ptr<SqliteRecordStore> open(const std::string& path, TopChanged on_change, std::string& error);
     ~SqliteRecordStore() override;
     SqliteRecordStore(const SqliteRecordStore&) = delete;
     SqliteRecordStore& operator=(const SqliteRecordStore&) = delete;
 
     // One server owns the file, so its own memory of recent lines is the whole truth:
     // repeat_key is not kept here.
-    void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key,
-                Done done) override;
+    void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) override;
     bool is_banned(std::u16string_view name) const override;
     void close() override;
 

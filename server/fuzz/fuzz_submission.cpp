@@ -8,9 +8,9 @@
 #include <string_view>
 #include <variant>
 
+#include "client_address.h"
 #include "core/cp1251.h"
 #include "core/record_line.h"
-#include "client_address.h"
 #include "core/records_file.h"
 #include "http_cache.h"
 #include "publish.h"

@@ -5,10 +5,10 @@
 #include <QAudioSink>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QHash>
-#include <QtEndian>
+#include <QMediaDevices>
 #include <QtDebug>
+#include <QtEndian>
 #include <algorithm>
 
 #include "audio/sink_thread.h"
@@ -108,7 +108,9 @@ public:
                 if (!io_)
                     return; // no sound server after all
                 // Topped up well before it runs dry.
-                feed_ms_ = std::clamp<int>(static_cast<int>(sink_->bufferSize() / (2 * sound->channels) * 1000 / sound->rate / 3), 10, kBufferMs);
+                feed_ms_ = std::clamp<int>(
+                    static_cast<int>(sink_->bufferSize() / (2 * sound->channels) * 1000 / sound->rate / 3), 10,
+                    kBufferMs);
             }
             // The silence after it fills the server's start threshold, so a very short
             // effect is heard too.
@@ -134,7 +136,8 @@ protected:
         if (written_ < current_.size()) {
             const qsizetype room = sink_->bytesFree() / frame_bytes_ * frame_bytes_;
             if (room > 0) {
-                const qint64 wrote = io_->write(current_.constData() + written_, std::min(room, current_.size() - written_));
+                const qint64 wrote =
+                    io_->write(current_.constData() + written_, std::min(room, current_.size() - written_));
                 if (wrote > 0)
                     written_ += wrote;
             }

@@ -34,7 +34,8 @@ void Music::play_next_track()
         while (current_track_ == previous_track_ || tried.test(static_cast<std::size_t>(current_track_)))
             current_track_ = static_cast<int>(rng_.next() * kTracks + 1);
         tried.set(static_cast<std::size_t>(current_track_));
-        player_.set_file_name(main_.resource(QStringLiteral("music/%1.mp3").arg(current_track_, 2, 10, QLatin1Char('0'))));
+        player_.set_file_name(
+            main_.resource(QStringLiteral("music/%1.mp3").arg(current_track_, 2, 10, QLatin1Char('0'))));
         previous_track_ = current_track_;
         player_.command(QStringLiteral("Open"));
         if (player_.is_open()) {

@@ -3,8 +3,8 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMediaDevices>
 #include <QObject>
 #include <QPointer>
@@ -36,8 +36,7 @@ public:
     // `heard` is called in `receiver`'s thread when a track has been heard to its end.
     MusicStream(QObject* receiver, std::function<void(unsigned track)> heard)
         : receiver_(receiver), heard_(std::move(heard))
-    {
-    }
+    {}
     ~MusicStream() override { finish_and_wait(); }
 
     // Takes over an opened decoder; `track` names it in the report of its end.
@@ -57,10 +56,13 @@ public:
             sink_ = new QAudioSink(format);
             underran_ = false;
             // The sink goes idle when the server ran out of our sound (its own thread says so).
-            QObject::connect(sink_, &QAudioSink::stateChanged, sink_, [this](QAudio::State state) {
-                if (state == QAudio::IdleState && frames_written_ > 0)
-                    underran_ = true;
-            }, Qt::DirectConnection);
+            QObject::connect(
+                sink_, &QAudioSink::stateChanged, sink_,
+                [this](QAudio::State state) {
+                    if (state == QAudio::IdleState && frames_written_ > 0)
+                        underran_ = true;
+                },
+                Qt::DirectConnection);
             // PulseAudio grants about half the latency asked for.
             sink_->setBufferSize(rate * frame_bytes_ * kBufferMs * 2 / 1000);
         });
@@ -75,7 +77,8 @@ public:
                 if (!io_)
                     return; // no sound server after all: the track stays silent
                 // Topped up well before it runs dry, even on a busy machine.
-                feed_ms_ = std::clamp<int>(static_cast<int>(sink_->bufferSize() / frame_bytes_ * 1000 / rate_ / 3), 20, kBufferMs);
+                feed_ms_ = std::clamp<int>(static_cast<int>(sink_->bufferSize() / frame_bytes_ * 1000 / rate_ / 3), 20,
+                                           kBufferMs);
             } else {
                 sink_->resume();
             }
@@ -94,7 +97,10 @@ public:
             sink_->suspend();
         });
     }
-    void close() { post([this] { close_now(); }); }
+    void close()
+    {
+        post([this] { close_now(); });
+    }
     qint64 heard_ms() const { return heard_ms_; }
 
 protected:
@@ -112,8 +118,8 @@ protected:
         if (unheard <= 0) {
             playing_ = false;
             sink_->suspend();
-            QMetaObject::invokeMethod(receiver_, [heard = heard_, track = track_] { heard(track); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                receiver_, [heard = heard_, track = track_] { heard(track); }, Qt::QueuedConnection);
             return -1;
         }
         return std::clamp<int>(static_cast<int>(unheard * 1000 / rate_) + 5, 5, feed_ms_);
@@ -155,8 +161,8 @@ private:
         const qsizetype had = pending_.size();
         pending_.resize(had + kDecodeChunk);
         size_t got = 0;
-        const int result = mpg123_read(decoder_, reinterpret_cast<unsigned char*>(pending_.data() + had),
-                                       kDecodeChunk, &got);
+        const int result =
+            mpg123_read(decoder_, reinterpret_cast<unsigned char*>(pending_.data() + had), kDecodeChunk, &got);
         pending_.resize(had + static_cast<qsizetype>(got));
         track_frames_ += static_cast<qint64>(got) / frame_bytes_;
         // The end of the file, or damage the decoder cannot get past: the track ends here.
@@ -203,7 +209,7 @@ private:
     unsigned track_ = 0;
     std::atomic<qint64> frames_written_{0}; // into the sink, the closing silence included
     std::atomic<bool> underran_{false};
-    qint64 track_frames_ = 0;   // decoded from the file
+    qint64 track_frames_ = 0; // decoded from the file
     bool playing_ = false;
     bool decoded_all_ = false;
 };

@@ -16,7 +16,10 @@ MusicPlayer::MusicPlayer(QObject* parent) : QObject(parent)
 
 MusicPlayer::~MusicPlayer() = default;
 
-void MusicPlayer::set_file_name(const QString& path) { file_name_ = path; }
+void MusicPlayer::set_file_name(const QString& path)
+{
+    file_name_ = path;
+}
 
 void MusicPlayer::open()
 {

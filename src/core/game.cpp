@@ -25,8 +25,7 @@ double read_stake(std::string_view text)
     return std::floor(leading_number(text));
 }
 
-Game::Game(Shuffler shuffler, Guesser guesser)
-    : dealer_(std::move(shuffler)), guesser_(std::move(guesser))
+Game::Game(Shuffler shuffler, Guesser guesser) : dealer_(std::move(shuffler)), guesser_(std::move(guesser))
 {
     new_game();
 }
@@ -138,8 +137,8 @@ BetEnd Game::finish_bet()
         return end;
     pay_out();
     end.result = result_;
-    const bool passes = (side_ == Side::bot && result_ == BetResult::won)
-                        || (side_ == Side::player && result_ == BetResult::lost);
+    const bool passes =
+        (side_ == Side::bot && result_ == BetResult::won) || (side_ == Side::player && result_ == BetResult::lost);
     if (passes)
         side_ = side_ == Side::bot ? Side::player : Side::bot;
     end.turn = side_;

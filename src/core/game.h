@@ -33,7 +33,10 @@ constexpr int kAttemptsPerBet = 13;
 constexpr std::int64_t kBankCap = std::numeric_limits<std::int64_t>::max();
 
 // Who guesses the cards.
-enum class Side { bot, player };
+enum class Side {
+    bot,
+    player
+};
 
 // What the stake check made of a stake.
 enum class StakeVerdict {
@@ -44,18 +47,22 @@ enum class StakeVerdict {
 };
 
 // Where a bet stands, always as the player's bank sees it.
-enum class BetResult { going_on, won, lost };
+enum class BetResult {
+    going_on,
+    won,
+    lost
+};
 
 struct Judgement {
-    bool hit = false;                       // the guess named the card's value
-    BetResult bet = BetResult::going_on;    // what the attempt did to the bet
+    bool hit = false;                    // the guess named the card's value
+    BetResult bet = BetResult::going_on; // what the attempt did to the bet
 };
 
 // How a finished bet left the table.
 struct BetEnd {
     BetResult result = BetResult::going_on;
-    Side turn = Side::bot;     // who guesses next
-    bool turn_passed = false;  // the other side holds the turn now
+    Side turn = Side::bot;    // who guesses next
+    bool turn_passed = false; // the other side holds the turn now
 };
 
 // The bot's next guess, given its previous guess in the bet (1 before the first,
@@ -130,7 +137,12 @@ public:
     void set_guesser(Guesser guesser) { guesser_ = std::move(guesser); }
 
 private:
-    enum class Phase { no_bet, attempt_due, card_drawn, decided };
+    enum class Phase {
+        no_bet,
+        attempt_due,
+        card_drawn,
+        decided
+    };
 
     // No bet open, nothing counted, the bot's guessing afresh.
     void clear_bet();
@@ -145,8 +157,8 @@ private:
     bool paid_ = false;
     int attempt_ = 0;
     int misses_ = 0;
-    int card_value_ = 0;   // value of the card drawn for the attempt under way
-    int bot_guess_ = 0;    // the bot's guess for the attempt under way; 0 not yet drawn
+    int card_value_ = 0; // value of the card drawn for the attempt under way
+    int bot_guess_ = 0;  // the bot's guess for the attempt under way; 0 not yet drawn
     int previous_guess_ = 1;
 };
 

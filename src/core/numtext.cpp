@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace fortaklya {
@@ -20,7 +20,10 @@ std::string plain_number_text(std::int64_t value)
 
 namespace {
 
-bool skipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool skipped(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
 // The text without the characters the leading-number rule skips.
 std::string squeezed(std::string_view text)
@@ -69,8 +72,7 @@ double radix_number(std::string_view digits, int base)
             return exact >= 0x8000 ? static_cast<double>(exact) - 0x10000 : static_cast<double>(exact);
     }
     if (exact <= 0xFFFFFFFFULL && value == static_cast<double>(exact))
-        return exact >= 0x80000000ULL ? static_cast<double>(exact) - 4294967296.0
-                                      : static_cast<double>(exact);
+        return exact >= 0x80000000ULL ? static_cast<double>(exact) - 4294967296.0 : static_cast<double>(exact);
     return value;
 }
 

@@ -14,10 +14,7 @@ public:
     // r with 0 <= r < 1, 53 random bits.
     double next() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
     // A whole number in lo..hi, every value equally likely.
-    int uniform(int lo, int hi)
-    {
-        return std::uniform_int_distribution<int>(lo, hi)(engine_);
-    }
+    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine_); }
 
 private:
     std::mt19937_64 engine_;

@@ -56,8 +56,9 @@ bool ascii_id(std::u16string_view word, std::string& out)
 
 bool is_record_id(std::string_view text)
 {
-    return text.size() == kRecordIdLength
-           && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == kRecordIdLength && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 std::string record_id_from_bytes(const std::array<std::uint8_t, 16>& bytes)
@@ -156,7 +157,8 @@ SaveOutcome judge_save_reply(int status, bool from_records_server, std::string_v
         // Anything else is somebody else's page (a captive portal's, say).
         if (said.empty() || said == "OK")
             return SaveOutcome::delivered;
-        if (!id_sent.empty() && said.size() == 3 + id_sent.size() && said.starts_with("OK ") && said.substr(3) == id_sent)
+        if (!id_sent.empty() && said.size() == 3 + id_sent.size() && said.starts_with("OK ")
+            && said.substr(3) == id_sent)
             return SaveOutcome::delivered;
         return SaveOutcome::later;
     }

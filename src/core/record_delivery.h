@@ -52,10 +52,10 @@ std::vector<bool> decide_records(const std::array<double, kTopCount>& scores, co
 
 // What a reply to a save request does to the record it carried.
 enum class SaveOutcome {
-    delivered,      // the records server has it
-    refused,        // the records server will never take it: drop it
+    delivered,       // the records server has it
+    refused,         // the records server will never take it: drop it
     send_without_id, // a server that refuses the id fields: send the bare line once more
-    later,          // anything else: keep it and try again later
+    later,           // anything else: keep it and try again later
 };
 // `from_records_server` is whether the reply carries the records server's own header;
 // `body` is the reply's body (2xx only); `id_sent` the id the request carried, or empty.

@@ -17,8 +17,7 @@ std::u16string record_name(std::u16string_view name)
     return std::u16string(name.substr(0, cut));
 }
 
-std::optional<std::u16string> record_line(int record_mark, std::u16string_view name,
-                                          std::int64_t bank)
+std::optional<std::u16string> record_line(int record_mark, std::u16string_view name, std::int64_t bank)
 {
     std::string bank_text = number_text(bank);
     if (bank_text.size() > kBankWidth)
@@ -60,9 +59,12 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 int hex_value(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -91,8 +93,8 @@ std::string percent_encode(std::string_view bytes)
     out.reserve(bytes.size() * 3);
     for (char ch : bytes) {
         auto b = static_cast<unsigned char>(ch);
-        bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
-                          || b == '-' || b == '.' || b == '_' || b == '~';
+        bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-'
+                          || b == '.' || b == '_' || b == '~';
         if (unreserved) {
             out.push_back(ch);
         } else {
@@ -134,8 +136,7 @@ std::variant<RecordEntry, std::string> parse_record_line(std::u16string_view lin
 
     std::u16string_view name_field = line.substr(2, kNameWidth);
     std::size_t first = name_field.find_first_not_of(u' ');
-    std::u16string_view name =
-        first == std::u16string_view::npos ? std::u16string_view() : name_field.substr(first);
+    std::u16string_view name = first == std::u16string_view::npos ? std::u16string_view() : name_field.substr(first);
     for (char16_t c : name)
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFFFD)
             return std::string("name holds a control character");

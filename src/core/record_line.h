@@ -20,10 +20,9 @@ inline constexpr std::size_t kBankWidth = 10;
 // The name as it fits the line: its first 50 UTF-16 units, never half a surrogate pair.
 std::u16string record_name(std::u16string_view name);
 
-// " 1", the name (characters outside windows-1251 as "?") right-aligned in 50 columns, the bank's number text right-aligned in 10.
-// nullopt when the bank's number text does not fit its 10 columns.
-std::optional<std::u16string> record_line(int record_mark, std::u16string_view name,
-                                          std::int64_t bank);
+// " 1", the name (characters outside windows-1251 as "?") right-aligned in 50 columns, the bank's number text
+// right-aligned in 10. nullopt when the bank's number text does not fit its 10 columns.
+std::optional<std::u16string> record_line(int record_mark, std::u16string_view name, std::int64_t bank);
 
 // The fixed table: the 72 Cyrillic letters become their windows-1251 escapes ("%C0"...),
 // every other character is copied unchanged.

@@ -47,7 +47,7 @@ RulesWindow::RulesWindow(QWidget* parent)
     setModal(true);
 
     title_label_ = plain_label(this, "Label1", twips(2880, 120, 2055, 495), layout_font("Comic Sans MS", 15.75, true),
-                          Qt::AlignHCenter | Qt::AlignTop);
+                               Qt::AlignHCenter | Qt::AlignTop);
     title_label_->setText(QStringLiteral("Правила:"));
 
     // The casual family that stands in for Comic Sans is wider than it; drawn a little

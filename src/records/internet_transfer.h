@@ -12,9 +12,9 @@ class HttpClient;
 
 // How one transfer ended.
 struct TransferResult {
-    bool ok = false;   // a 2xx reply whose body was read whole
-    int status = 0;    // the HTTP status; 0 when no reply arrived (refused, time-out...)
-    QString body;      // the decoded body; empty unless ok
+    bool ok = false;                  // a 2xx reply whose body was read whole
+    int status = 0;                   // the HTTP status; 0 when no reply arrived (refused, time-out...)
+    QString body;                     // the decoded body; empty unless ok
     bool from_records_server = false; // the reply carries the records server's own header
 };
 

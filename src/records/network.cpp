@@ -6,8 +6,8 @@ namespace fortaklya {
 
 Network* network()
 {
-    static Network* const loaded = module_object<Network>(
-        QStringLiteral("fortaklya-network"), kNetworkModuleEntry, "no network, the network module could not be loaded:");
+    static Network* const loaded = module_object<Network>(QStringLiteral("fortaklya-network"), kNetworkModuleEntry,
+                                                          "no network, the network module could not be loaded:");
     return loaded;
 }
 

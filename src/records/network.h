@@ -47,7 +47,8 @@ public:
     virtual ~Network() = default;
     virtual std::unique_ptr<HttpClient> make_http_client() = 0;
     // `done(answered)` runs once from the event loop: whether the connection was accepted.
-    virtual std::unique_ptr<PortProbe> probe(const QString& address, quint16 port, std::function<void(bool answered)> done) = 0;
+    virtual std::unique_ptr<PortProbe> probe(const QString& address, quint16 port,
+                                             std::function<void(bool answered)> done) = 0;
     // Whether `address` is an IP address of this machine's loopback ("::1", "127.0.0.1", "127.1.2.3").
     virtual bool is_loopback(const QString& address) = 0;
     // Whether `address` is an IPv6 address.

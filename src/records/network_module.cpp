@@ -160,7 +160,8 @@ private:
 class NetworkOnQt : public Network {
 public:
     std::unique_ptr<HttpClient> make_http_client() override { return std::make_unique<QtHttpClient>(); }
-    std::unique_ptr<PortProbe> probe(const QString& address, quint16 port, std::function<void(bool answered)> done) override
+    std::unique_ptr<PortProbe> probe(const QString& address, quint16 port,
+                                     std::function<void(bool answered)> done) override
     {
         return std::make_unique<TcpProbe>(address, port, std::move(done));
     }

@@ -131,7 +131,7 @@ void OnlineRecords::show_records(const QString& body)
     for (int i = 0; i < kRows; ++i) {
         const auto row = static_cast<std::size_t>(i);
         top_ten_window_.name_label(i)->setText(QString::fromStdString(number_text(i + 1)) + QStringLiteral(". ")
-                                   + QString::fromStdU16String(table->names[row]));
+                                               + QString::fromStdU16String(table->names[row]));
         top_ten_window_.score_label(i)->setText(QString::fromStdString(score_text(table->scores[row])));
     }
     record_min = table->scores[kRows - 1];

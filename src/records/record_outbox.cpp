@@ -24,8 +24,8 @@ std::optional<RecordEntry> read_line(const QString& line)
 
 } // namespace
 
-RecordOutbox::RecordOutbox(InternetTransfer& transfer, QString records_address, QString save_address,
-                           QString file_path, QObject* parent)
+RecordOutbox::RecordOutbox(InternetTransfer& transfer, QString records_address, QString save_address, QString file_path,
+                           QObject* parent)
     : QObject(parent), transfer_(transfer), records_address_(std::move(records_address)),
       save_address_(std::move(save_address)), file_(std::move(file_path))
 {
@@ -53,8 +53,8 @@ void RecordOutbox::load()
     QList<OutboxRecord> stored = file_.read();
     // Records this game made before the file was read stay, after the older ones.
     for (const OutboxRecord& record : std::as_const(records_)) {
-        const bool known = std::any_of(stored.begin(), stored.end(),
-                                       [&](const OutboxRecord& other) { return other.id == record.id; });
+        const bool known =
+            std::any_of(stored.begin(), stored.end(), [&](const OutboxRecord& other) { return other.id == record.id; });
         if (!known)
             stored << record;
     }
@@ -111,7 +111,8 @@ void RecordOutbox::next_step()
     drop_expired();
     if (records_.isEmpty())
         return;
-    const bool waiting = std::any_of(records_.begin(), records_.end(), [](const OutboxRecord& r) { return !r.decided; });
+    const bool waiting =
+        std::any_of(records_.begin(), records_.end(), [](const OutboxRecord& r) { return !r.decided; });
     if (waiting)
         decide_waiting();
     else
@@ -123,8 +124,7 @@ void RecordOutbox::decide_waiting()
     busy_ = true;
     transfer_.get(records_address_, this, [this](const TransferResult& result) {
         busy_ = false;
-        const std::optional<RecordsTable> table =
-            result.ok ? read_records(result.body.toStdU16String()) : std::nullopt;
+        const std::optional<RecordsTable> table = result.ok ? read_records(result.body.toStdU16String()) : std::nullopt;
         if (!table) {
             // The top ten is not to be had now: the records wait, as they are.
             try_later();
@@ -202,9 +202,7 @@ void RecordOutbox::send_first()
             // A server that does not know ids reads them (and the game) as part of the line.
             bare_.insert(id);
             break;
-        case SaveOutcome::later:
-            try_later();
-            break;
+        case SaveOutcome::later: try_later(); break;
         }
         emit attempt_ended();
         next_step();

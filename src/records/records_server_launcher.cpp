@@ -52,7 +52,7 @@ std::optional<QString> RecordsServerLauncher::local_address(const QString& recor
 }
 
 std::optional<RecordsServerLauncher::Setup> RecordsServerLauncher::find(const QString& listen,
-                                                                       const QString& program_folder)
+                                                                        const QString& program_folder)
 {
     Setup setup;
     setup.listen = listen;
@@ -82,8 +82,7 @@ std::optional<RecordsServerLauncher::Setup> RecordsServerLauncher::find(const QS
     return setup;
 }
 
-RecordsServerLauncher::RecordsServerLauncher(Setup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup))
+RecordsServerLauncher::RecordsServerLauncher(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup))
 {
     retry_.setSingleShot(true);
     probe_timeout_.setSingleShot(true);
@@ -155,10 +154,10 @@ void RecordsServerLauncher::probe_failed()
         const QString data = setup_.data_folder + u'/';
         QProcess::startDetached(setup_.keeper,
                                 {QStringLiteral("--lease"), data + QStringLiteral("records-server.lease"),
-                                 QStringLiteral("--linger"), QString::number(setup_.linger),
-                                 QStringLiteral("--log"), data + QStringLiteral("records-server.log"),
-                                 QStringLiteral("--"), setup_.server, QStringLiteral("--listen"), setup_.listen,
-                                 QStringLiteral("--db"), data + QStringLiteral("records.sqlite3")},
+                                 QStringLiteral("--linger"), QString::number(setup_.linger), QStringLiteral("--log"),
+                                 data + QStringLiteral("records-server.log"), QStringLiteral("--"), setup_.server,
+                                 QStringLiteral("--listen"), setup_.listen, QStringLiteral("--db"),
+                                 data + QStringLiteral("records.sqlite3")},
                                 setup_.data_folder);
     }
     if (clock_.elapsed() >= kStartWaitMs) {

@@ -41,10 +41,7 @@ protected:
     }
 
 private:
-    QString shown_text() const
-    {
-        return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-    }
+    QString shown_text() const { return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()); }
     void set_whole_name_tip(const QString& shown)
     {
         const QString tip = shown == text() ? QString() : text();
@@ -54,8 +51,8 @@ private:
 };
 
 template <typename Label = QLabel>
-QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& rect,
-                   const QFont& font, Qt::Alignment alignment, const QString& description)
+QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& rect, const QFont& font,
+                   Qt::Alignment alignment, const QString& description)
 {
     auto* label = new Label(text, parent);
     label->setObjectName(name);
@@ -78,36 +75,36 @@ QLabel* make_label(QWidget* parent, const QString& name, const QString& text, co
 } // namespace
 
 TopTenWindow::TopTenWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form3"));
     setFixedSize(twips(5760, 4680));
     setModal(true);
 
     heading_ = make_label(this, QStringLiteral("Label1(1)"), QStringLiteral("ГОРЯЧАЯ ДЕСЯТКА"),
-                         twips(240, 120, 5295, 495), layout_font("Comic Sans MS", 15.75, true),
-                         Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Заголовок"));
+                          twips(240, 120, 5295, 495), layout_font("Comic Sans MS", 15.75, true),
+                          Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Заголовок"));
 
     for (int i = 0; i < kRows; ++i) {
         const int top = kRowTop + kRowStep * i;
         const QString place = QString::number(i + 1);
         name_labels_[static_cast<std::size_t>(i)] =
             make_label<NameLabel>(this, QStringLiteral("LblName(%1)").arg(i), QStringLiteral("Нет данных..."),
-                       twips(120, top, 4245, 375), layout_font("Comic Sans MS", 9.75),
-                       Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Игрок на месте ") + place);
+                                  twips(120, top, 4245, 375), layout_font("Comic Sans MS", 9.75),
+                                  Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Игрок на месте ") + place);
         // Blank until a download has told it.
         score_labels_[static_cast<std::size_t>(i)] =
-            make_label(this, QStringLiteral("LblScore(%1)").arg(i), QString(),
-                       twips(4320, top, 1215, 375), layout_font("Comic Sans MS", 9.75),
-                       Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Очки на месте ") + place);
+            make_label(this, QStringLiteral("LblScore(%1)").arg(i), QString(), twips(4320, top, 1215, 375),
+                       layout_font("Comic Sans MS", 9.75), Qt::AlignRight | Qt::AlignVCenter,
+                       QStringLiteral("Очки на месте ") + place);
     }
 
     // Below the last row, beside the button, so the rows never move; it ends short of the
     // suit in the paper's corner, and the zoom keeps it there.
     refresh_label_ = make_label(this, QStringLiteral("LblRefresh"), QStringLiteral("Обновляется..."),
-                              twips(3480, 4200, 1860, 375), layout_font("Comic Sans MS", 9.75),
-                              Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Горячая десятка обновляется"));
+                                twips(3480, 4200, 1860, 375), layout_font("Comic Sans MS", 9.75),
+                                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Горячая десятка обновляется"));
     refresh_label_->hide();
 
     close_button_ = new QPushButton(QStringLiteral("Тыц"), this);

@@ -16,8 +16,8 @@ namespace fortaklya {
 namespace {
 quint32 intern(xcb_connection_t* connection, const char* name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
     const quint32 atom = reply ? reply->atom : 0;
     std::free(reply);
     return atom;

@@ -30,7 +30,8 @@ int main(int argc, char** argv)
         if (argc > 1)
             core.emplace(argc, argv);
         name_the_application();
-        const QStringList arguments = core ? QCoreApplication::arguments() : QStringList{QString::fromLocal8Bit(argv[0])};
+        const QStringList arguments =
+            core ? QCoreApplication::arguments() : QStringList{QString::fromLocal8Bit(argv[0])};
         QString error;
         int exit_code = 0;
         settings = fortaklya::Settings::parse(arguments, &error, &exit_code);

@@ -30,7 +30,7 @@ public:
 
     bool sounds() const { return sounds_; } // default: on
     void set_sounds(bool on);
-    bool music() const { return music_; }   // default: on
+    bool music() const { return music_; } // default: on
     void set_music(bool on);
     // The table's scale factor; nullopt (absent or not a sensible number): fit the screen.
     std::optional<double> scale() const;

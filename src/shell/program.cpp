@@ -95,9 +95,10 @@ void Program::make_windows()
 
     transfer_ = new InternetTransfer(table_window_.get());
     transfer_->setObjectName(QStringLiteral("Inet1"));
-    records_ = std::make_unique<OnlineRecords>(state_, *transfer_, *top_ten_window_, settings_.records_host, outbox_file());
-    if (const auto listen = RecordsServerLauncher::local_address(
-            settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
+    records_ =
+        std::make_unique<OnlineRecords>(state_, *transfer_, *top_ten_window_, settings_.records_host, outbox_file());
+    if (const auto listen = RecordsServerLauncher::local_address(settings_.records_host,
+                                                                 QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
         if (const auto setup = RecordsServerLauncher::find(*listen, state_.program_folder))
             records_server_ = new RecordsServerLauncher(*setup, this);
     // The preferences own the two switches; the check marks show them and the players read
@@ -266,8 +267,8 @@ void Program::finish_start()
     table_window_->load();
     rules_window_->load();
     authors_window_->load();
-    for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), top_ten_window_, message_window_, rules_window_,
-                                                           records_text_window_.get(), authors_window_})
+    for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), top_ten_window_, message_window_,
+                                                           rules_window_, records_text_window_.get(), authors_window_})
         window->setWindowTitle(texts::kGameName);
     set_sound_and_music_switches();
     music_->play_next_track();
@@ -297,8 +298,9 @@ void Program::quit_game()
     MusicPlayer* player = start_window_->music_player();
     player->command(QStringLiteral("stop"));
     player->command(QStringLiteral("close"));
-    for (QWidget* window : std::initializer_list<QWidget*>{start_window_.get(), table_window_.get(), top_ten_window_, message_window_,
-                                                           rules_window_, records_text_window_.get(), authors_window_})
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{start_window_.get(), table_window_.get(), top_ten_window_, message_window_,
+                                         rules_window_, records_text_window_.get(), authors_window_})
         if (window)
             window->hide();
     emit ended();

@@ -20,8 +20,7 @@ bool valid_records_host(const QString& host)
     if (host.isEmpty() || std::any_of(host.begin(), host.end(), separator_or_blank))
         return false;
     const QUrl url(QStringLiteral("http://") + host + u'/', QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty() && url.path() == QLatin1String("/")
-           && url.userInfo().isEmpty();
+    return url.isValid() && !url.host().isEmpty() && url.path() == QLatin1String("/") && url.userInfo().isEmpty();
 }
 
 std::optional<Settings> Settings::parse(const QStringList& arguments, QString* error, int* exit_code)
@@ -35,14 +34,12 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
         QStringLiteral("host[:port] of the records server (FORTAKLYA_RECORDS_HOST; default %1).")
             .arg(QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)),
         QStringLiteral("host"));
-    const QCommandLineOption pause_option(
-        QStringLiteral("pause-scale"),
-        QStringLiteral("Multiplies every pause of the turns; 0 plays without pauses "
-                       "(FORTAKLYA_PAUSE_SCALE; default 1)."),
-        QStringLiteral("scale"));
+    const QCommandLineOption pause_option(QStringLiteral("pause-scale"),
+                                          QStringLiteral("Multiplies every pause of the turns; 0 plays without pauses "
+                                                         "(FORTAKLYA_PAUSE_SCALE; default 1)."),
+                                          QStringLiteral("scale"));
     const QCommandLineOption seed_option(
-        QStringLiteral("seed"),
-        QStringLiteral("Seeds the random generator for a reproducible game (FORTAKLYA_SEED)."),
+        QStringLiteral("seed"), QStringLiteral("Seeds the random generator for a reproducible game (FORTAKLYA_SEED)."),
         QStringLiteral("number"));
     const QCommandLineOption scale_option(
         QStringLiteral("scale"),
@@ -65,8 +62,8 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
         return std::nullopt;
     }
     if (parser.isSet(version)) {
-        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
-                            << QCoreApplication::applicationVersion() << '\n';
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+                            << '\n';
         *exit_code = 0;
         return std::nullopt;
     }
@@ -90,8 +87,7 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
     if (!scale.isEmpty()) {
         bool ok = false;
         settings.pause_scale = scale.toDouble(&ok);
-        if (!ok || !std::isfinite(settings.pause_scale) || settings.pause_scale < 0
-            || settings.pause_scale > 100) {
+        if (!ok || !std::isfinite(settings.pause_scale) || settings.pause_scale < 0 || settings.pause_scale > 100) {
             *error = QStringLiteral("pause scale \"%1\" is not a number from 0 to 100").arg(scale);
             return std::nullopt;
         }

@@ -8,13 +8,13 @@ namespace fortaklya {
 
 // The deployment settings: environment variables, overridden by options.
 struct Settings {
-    QString records_host;            // host[:port] of the records server
-    double pause_scale = 1;          // multiplies every pause of the turns; 0: no pauses
+    QString records_host;   // host[:port] of the records server
+    double pause_scale = 1; // multiplies every pause of the turns; 0: no pauses
     std::optional<std::uint64_t> seed;
     // Where the player's preferences are kept: the desktop's usual place once parsed;
     // empty (a program built by hand, as in the tests) keeps none.
     QString preferences_file;
-    std::optional<double> scale;     // the windows' zoom factor; unset: fitted to the screen
+    std::optional<double> scale; // the windows' zoom factor; unset: fitted to the screen
 
     // Parses the environment and the command line. Handles --help and --version itself
     // (prints and returns nullopt with exit_code 0); a bad value gives nullopt, a message

@@ -45,8 +45,8 @@ QString clean_player_name(const QString& typed)
 }
 
 StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
       main_(main), rng_(rng)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -68,9 +68,8 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     logo_->setObjectName(QStringLiteral("Image1"));
     logo_->setGeometry(twips(720, 240, 6000, 6000));
     logo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    logo_->setStyleSheet(QStringLiteral("QLabel { padding-left: %1px; padding-top: %2px; }")
-                             .arg(kLogoInside.x())
-                             .arg(kLogoInside.y()));
+    logo_->setStyleSheet(
+        QStringLiteral("QLabel { padding-left: %1px; padding-top: %2px; }").arg(kLogoInside.x()).arg(kLogoInside.y()));
     show_picture(logo_, kLogo, kLogoSize);
     logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <QPixmap>
-#include "audio/effects.h"
-#include "ui/pictures.h"
 #include <QWidget>
 #include <memory>
+#include "audio/effects.h"
+#include "ui/pictures.h"
 
 class QLabel;
 class QLineEdit;

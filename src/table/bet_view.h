@@ -4,8 +4,8 @@
 #include <QString>
 #include <cstdint>
 
-#include "ui/effects.h"
 #include "core/game.h"
+#include "ui/effects.h"
 
 namespace fortaklya {
 

@@ -39,10 +39,8 @@ QPixmap stand_in(const QString& name, QSize layout, QSize pixels)
 
 } // namespace
 
-CardPictures::CardPictures(const QString& cards_folder, QSize layout_size)
-    : folder_(cards_folder), size_(layout_size)
-{
-}
+CardPictures::CardPictures(const QString& cards_folder, QSize layout_size) : folder_(cards_folder), size_(layout_size)
+{}
 
 FittedPicture CardPictures::back() const
 {

@@ -40,10 +40,9 @@ struct ValueButton {
     int left, top, width;
 };
 constexpr ValueButton kValueButtons[12] = {
-    {u"2", 600, 4560, 495},     {u"3", 1200, 4560, 495},     {u"4", 1800, 4560, 495},
-    {u"5", 2400, 4560, 495},    {u"6", 3000, 4560, 495},     {u"7", 3600, 4560, 495},
-    {u"8", 4200, 4560, 495},    {u"9", 600, 5040, 495},      {u"10", 1200, 5040, 495},
-    {u"Валет", 1800, 5040, 855}, {u"Дама", 2760, 5040, 735}, {u"Король", 3600, 5040, 1095},
+    {u"2", 600, 4560, 495},   {u"3", 1200, 4560, 495},     {u"4", 1800, 4560, 495},    {u"5", 2400, 4560, 495},
+    {u"6", 3000, 4560, 495},  {u"7", 3600, 4560, 495},     {u"8", 4200, 4560, 495},    {u"9", 600, 5040, 495},
+    {u"10", 1200, 5040, 495}, {u"Валет", 1800, 5040, 855}, {u"Дама", 2760, 5040, 735}, {u"Король", 3600, 5040, 1095},
 };
 
 struct Segment {
@@ -76,11 +75,9 @@ private:
     TableWindow* owner_;
 };
 
-TableWindow::TableWindow(ProgramState& main, Rng& rng, double pause_scale,
-                         QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                              | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                              | Qt::WindowCloseButtonHint),
+TableWindow::TableWindow(ProgramState& main, Rng& rng, double pause_scale, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       main_(main), rng_(rng), game_(rng), script_(game_, *this, pause_scale),
       cards_(main.resource(QStringLiteral("Textures/cards")), kCard)
 {
@@ -194,8 +191,8 @@ void TableWindow::build_controls()
     bank_box_->setFont(layout_font("MS Sans Serif", 12, true));
     bank_box_->setAlignment(Qt::AlignCenter);
     bank_box_->setEnabled(false);
-    bank_box_->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #C0FFFF; color: #1A1A1A; border: 1px solid #5A8C8C; }"));
+    bank_box_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #C0FFFF; color: #1A1A1A; border: 1px solid #5A8C8C; }"));
     bank_box_->setAccessibleName(QStringLiteral("Банк"));
 
     // Tab order as laid out: stake box, okay (or «Заново» in its place), then the value buttons.
@@ -365,7 +362,8 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event)
             // Let the menu's shortcuts (Ctrl+X, Ctrl+D...) act even while typing a stake.
             auto* key = static_cast<QKeyEvent*>(event);
             const QKeySequence pressed(key->keyCombination());
-            for (QAction* action : {new_game_action_, top_ten_action_, quit_action_, sounds_action_, music_action_, rules_action_, authors_action_})
+            for (QAction* action : {new_game_action_, top_ten_action_, quit_action_, sounds_action_, music_action_,
+                                    rules_action_, authors_action_})
                 if (action->shortcut() == pressed) {
                     event->ignore();
                     return true;
@@ -438,8 +436,8 @@ void TableWindow::enable_new_game()
 void TableWindow::show_named_value(int value)
 {
     static const char16_t* const kNames[] = {
-        u"Двойка", u"Тройка", u"Четверка", u"Пятерка", u"Шестерка", u"Семерка",
-        u"Восьмерка", u"Девятка", u"Десятка", u"Валет", u"Дама", u"Король",
+        u"Двойка",    u"Тройка",  u"Четверка", u"Пятерка", u"Шестерка", u"Семерка",
+        u"Восьмерка", u"Девятка", u"Десятка",  u"Валет",   u"Дама",     u"Король",
     };
     QPalette palette = announcement_label_->palette();
     palette.setColor(QPalette::WindowText, QColor(25, 25, 25));

@@ -34,8 +34,7 @@ public:
     // The window at the layout size, menu bar included: what the zoom is fitted to.
     static constexpr QSize kLayoutSize{350, 425};
 
-    TableWindow(ProgramState& main, Rng& rng, double pause_scale,
-                QWidget* parent = nullptr);
+    TableWindow(ProgramState& main, Rng& rng, double pause_scale, QWidget* parent = nullptr);
     ~TableWindow() override;
 
     // The rules the table presents: the bank, the turn, the bet and the deck. Tests choose

@@ -8,7 +8,7 @@ namespace {
 
 // The keys of each value button; the first is shown in the tooltip first.
 constexpr char16_t kValueKeys[12][2] = {
-    {u'2', 0}, {u'3', 0}, {u'4', 0}, {u'5', 0}, {u'6', 0}, {u'7', 0},
+    {u'2', 0}, {u'3', 0}, {u'4', 0}, {u'5', 0},    {u'6', 0},    {u'7', 0},
     {u'8', 0}, {u'9', 0}, {u'0', 0}, {u'В', u'J'}, {u'Д', u'Q'}, {u'К', u'K'},
 };
 

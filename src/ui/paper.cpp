@@ -1,8 +1,8 @@
 #include "ui/paper.h"
 
 #include <QPainter>
-#include <QtMath>
 #include <QWidget>
+#include <QtMath>
 
 #include "ui/scale.h"
 
@@ -43,8 +43,7 @@ void paint_card_paper(QPainter& painter, QRect area, bool suits_in_corners)
     QFont suits = painter.font();
     suits.setPixelSize(14);
     painter.setFont(suits);
-    const QString marks[] = {QStringLiteral("♠"), QStringLiteral("♥"), QStringLiteral("♣"),
-                             QStringLiteral("♦")};
+    const QString marks[] = {QStringLiteral("♠"), QStringLiteral("♥"), QStringLiteral("♣"), QStringLiteral("♦")};
     const QColor inks[] = {QColor(0x2B, 0x2B, 0x2B), QColor(0xB0, 0x24, 0x24), QColor(0x2B, 0x2B, 0x2B),
                            QColor(0xB0, 0x24, 0x24)};
     const QList<QRect> corners = card_paper_suit_places(area);

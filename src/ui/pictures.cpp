@@ -1,9 +1,9 @@
 #include "ui/pictures.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QEvent>
 #include <QLabel>
 #include <algorithm>
 #include <condition_variable>
@@ -242,10 +242,7 @@ void refresh_picture(QLabel* label, double scale)
     label->setPixmap(load_picture(path, label->property("fortaklya_picture_size").toSize(), scale));
 }
 
-FittedPicture::FittedPicture(const QString& path, StandIn stand_in)
-    : path_(path), stand_in_(std::move(stand_in))
-{
-}
+FittedPicture::FittedPicture(const QString& path, StandIn stand_in) : path_(path), stand_in_(std::move(stand_in)) {}
 
 const QPixmap& FittedPicture::at(QSize size, double ratio)
 {

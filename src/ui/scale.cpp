@@ -59,8 +59,7 @@ public:
             has_geometry = true;
             geometry = widget->geometry();
         }
-        const bool sized_by_layout =
-            widget->layout() && widget->layout()->sizeConstraint() == QLayout::SetFixedSize;
+        const bool sized_by_layout = widget->layout() && widget->layout()->sizeConstraint() == QLayout::SetFixedSize;
         if ((placed || widget->isWindow() || laid_out_by_hand(widget)) && !sized_by_layout
             && widget->minimumSize() == widget->maximumSize() && !widget->minimumSize().isEmpty()) {
             has_fixed_size = true;
@@ -279,11 +278,8 @@ void apply_scale(QWidget* window, double factor)
 }
 
 Scale::Scale(double initial, double limit, QObject* parent)
-    : QObject(parent),
-      factor_(std::clamp(initial, kMinScale, kMaxScale)),
-      initial_(factor_),
-      limit_(std::clamp(limit, kMinScale, kMaxScale)),
-      application_font_(QApplication::font())
+    : QObject(parent), factor_(std::clamp(initial, kMinScale, kMaxScale)), initial_(factor_),
+      limit_(std::clamp(limit, kMinScale, kMaxScale)), application_font_(QApplication::font())
 {
     scale_transient_windows();
 }

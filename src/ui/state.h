@@ -8,9 +8,9 @@ namespace fortaklya {
 // Program-wide values. The bank is the table's rules', the tracks the music's and the
 // records threshold the records'.
 struct ProgramState {
-    QString player_name;           // as entered, or "Anonymous"
+    QString player_name; // as entered, or "Anonymous"
 
-    QString program_folder;        // where the pictures, sounds and music are
+    QString program_folder; // where the pictures, sounds and music are
     QString resource(const QString& relative) const { return program_folder + u'/' + relative; }
 };
 

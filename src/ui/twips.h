@@ -8,10 +8,22 @@
 
 namespace fortaklya {
 
-constexpr int twip(int t) { return (t + 7) / 15; }
-inline QSize twips(int w, int h) { return {twip(w), twip(h)}; }
-inline QRect twips(int left, int top, int w, int h) { return {twip(left), twip(top), twip(w), twip(h)}; }
-inline QPoint twips_point(int x, int y) { return {twip(x), twip(y)}; }
+constexpr int twip(int t)
+{
+    return (t + 7) / 15;
+}
+inline QSize twips(int w, int h)
+{
+    return {twip(w), twip(h)};
+}
+inline QRect twips(int left, int top, int w, int h)
+{
+    return {twip(left), twip(top), twip(w), twip(h)};
+}
+inline QPoint twips_point(int x, int y)
+{
+    return {twip(x), twip(y)};
+}
 
 // The layouts name Windows fonts; start-up maps them to installed families.
 inline QFont layout_font(const char* family, double points, bool bold = false)

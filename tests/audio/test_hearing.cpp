@@ -102,7 +102,11 @@ private slots:
         const double stopped = level(off + 1.2, off + 3.0);
         const double resumed = level(on + 1.5, on + 3.5);
         const QString report = QStringLiteral("dBFS: before %1, bell %2, music %3, off %4, on again %5")
-                                   .arg(before).arg(bell).arg(playing).arg(stopped).arg(resumed);
+                                   .arg(before)
+                                   .arg(bell)
+                                   .arg(playing)
+                                   .arg(stopped)
+                                   .arg(resumed);
         qInfo().noquote() << report;
         QVERIFY2(before < -70, qPrintable(report));
         QVERIFY2(bell > -30, qPrintable(report));
@@ -171,7 +175,9 @@ private slots:
         const double music = level(on + 1.0, on + 3.0);
         const double bell = loudest(fx, fx + 1.4);
         const QString report = QStringLiteral("dBFS: kept off %1, after «Музон» %2, bell after «Шорохи» %3")
-                                   .arg(before).arg(music).arg(bell);
+                                   .arg(before)
+                                   .arg(music)
+                                   .arg(bell);
         qInfo().noquote() << report;
         QVERIFY2(before < -70, qPrintable(report));
         QVERIFY2(music > -40, qPrintable(report));
@@ -221,8 +227,8 @@ private slots:
         const double long_alone = level(first + 0.2, second);
         const double short_one = loudest(second, second + 0.5);
         const double after = level(second + 0.6, second + 2.0);
-        const QString report = QStringLiteral("dBFS: long tone %1, short tone %2, after it %3")
-                                   .arg(long_alone).arg(short_one).arg(after);
+        const QString report =
+            QStringLiteral("dBFS: long tone %1, short tone %2, after it %3").arg(long_alone).arg(short_one).arg(after);
         qInfo().noquote() << report;
         QVERIFY2(long_alone > -40, qPrintable(report));
         QVERIFY2(short_one > -40, qPrintable(report));
@@ -250,10 +256,7 @@ private:
 
     // Seconds recorded so far: the clock of the recording itself.
     double now() const { return pcm_.size() / 2.0 / kRate; }
-    void wait_recorded(double until)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(now() >= until, 15000);
-    }
+    void wait_recorded(double until) { QTRY_VERIFY_WITH_TIMEOUT(now() >= until, 15000); }
     // RMS level of [from, to) seconds, in dBFS.
     double level(double from, double to) const
     {
@@ -282,11 +285,28 @@ private:
         for (int i = 0; i < n; ++i)
             qToLittleEndian(static_cast<qint16>(12000 * std::sin(2 * M_PI * hz * i / kRate)), data.data() + 2 * i);
         QByteArray h;
-        auto u32 = [&h](quint32 v) { char b[4]; qToLittleEndian(v, b); h.append(b, 4); };
-        auto u16 = [&h](quint16 v) { char b[2]; qToLittleEndian(v, b); h.append(b, 2); };
-        h.append("RIFF"); u32(36 + data.size()); h.append("WAVEfmt ");
-        u32(16); u16(1); u16(1); u32(kRate); u32(kRate * 2); u16(2); u16(16);
-        h.append("data"); u32(data.size());
+        auto u32 = [&h](quint32 v) {
+            char b[4];
+            qToLittleEndian(v, b);
+            h.append(b, 4);
+        };
+        auto u16 = [&h](quint16 v) {
+            char b[2];
+            qToLittleEndian(v, b);
+            h.append(b, 2);
+        };
+        h.append("RIFF");
+        u32(36 + data.size());
+        h.append("WAVEfmt ");
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(kRate);
+        u32(kRate * 2);
+        u16(2);
+        u16(16);
+        h.append("data");
+        u32(data.size());
         QFile f(dir.filePath(name));
         f.open(QIODevice::WriteOnly);
         f.write(h + data);

@@ -27,11 +27,28 @@ QString short_wav(const QTemporaryDir& dir)
     for (int i = 0; i < n; ++i)
         qToLittleEndian(static_cast<qint16>(2000 * std::sin(2 * M_PI * 440 * i / rate)), data.data() + 2 * i);
     QByteArray h;
-    auto u32 = [&h](quint32 v) { char b[4]; qToLittleEndian(v, b); h.append(b, 4); };
-    auto u16 = [&h](quint16 v) { char b[2]; qToLittleEndian(v, b); h.append(b, 2); };
-    h.append("RIFF"); u32(36 + data.size()); h.append("WAVEfmt ");
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    h.append("data"); u32(data.size());
+    auto u32 = [&h](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        h.append(b, 4);
+    };
+    auto u16 = [&h](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        h.append(b, 2);
+    };
+    h.append("RIFF");
+    u32(36 + data.size());
+    h.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    h.append("data");
+    u32(data.size());
     QFile f(dir.filePath(QStringLiteral("short.wav")));
     f.open(QIODevice::WriteOnly);
     f.write(h + data);
@@ -43,8 +60,8 @@ QString short_track(const QTemporaryDir& dir)
 {
     const QString mp3 = dir.filePath(QStringLiteral("short.mp3"));
     QProcess lame;
-    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("64"),
-                                        short_wav(dir), mp3});
+    lame.start(QStringLiteral("lame"),
+               {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("64"), short_wav(dir), mp3});
     if (!lame.waitForFinished(20000) || lame.exitCode() != 0)
         return QString();
     return mp3;
@@ -210,8 +227,11 @@ private slots:
         QVERIFY2(tone_end > 0, "the tone was never heard");
         const qint64 late_ms = (reported_at - tone_end) * 1000 / 44100;
         const qint64 heard_ms = (tone_end - tone_start) * 1000 / 44100;
-        const QString report = QStringLiteral("tone heard for %1 ms of %2; end reported %3 ms after it was heard to end")
-                                   .arg(heard_ms).arg(length).arg(late_ms);
+        const QString report =
+            QStringLiteral("tone heard for %1 ms of %2; end reported %3 ms after it was heard to end")
+                .arg(heard_ms)
+                .arg(length)
+                .arg(late_ms);
         qInfo().noquote() << report;
         // All of it was heard (a stall on a busy machine may stretch it), and the report
         // came at once, not before the end.

@@ -34,8 +34,7 @@ public:
         if (c.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0) {
             opened << QFileInfo(file_name()).fileName();
             open = !unplayable.contains(opened.last());
-        }
-        else if (c.compare(QLatin1String("close"), Qt::CaseInsensitive) == 0)
+        } else if (c.compare(QLatin1String("close"), Qt::CaseInsensitive) == 0)
             open = false;
     }
     qint64 position() const override { return pos; }
@@ -70,8 +69,9 @@ struct MusicRig {
         sound.set_switch(&sounds);
         sound.set_folder(main.program_folder);
         m.set_switch(&music);
-        QObject::connect(&sound, &Sound::requested, &sound,
-                         [this](const QString& path, bool) { log << QStringLiteral("sound ") + QFileInfo(path).fileName(); });
+        QObject::connect(&sound, &Sound::requested, &sound, [this](const QString& path, bool) {
+            log << QStringLiteral("sound ") + QFileInfo(path).fileName();
+        });
     }
     QString track() const { return QFileInfo(player.file_name()).fileName(); }
     // The open track plays to its end and the control reports it.
@@ -95,8 +95,8 @@ private slots:
     void every_effect_has_its_file()
     {
         std::set<QString> files;
-        for (Effect effect : {Effect::button, Effect::shuffle, Effect::ring, Effect::card, Effect::pencil,
-                              Effect::win, Effect::beep, Effect::alarm}) {
+        for (Effect effect : {Effect::button, Effect::shuffle, Effect::ring, Effect::card, Effect::pencil, Effect::win,
+                              Effect::beep, Effect::alarm}) {
             files.insert(effect_file(effect));
             QFile file(QStringLiteral(FORTAKLYA_TEST_GAME_DIR) + u'/' + effect_file(effect));
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
@@ -214,8 +214,8 @@ private slots:
                 QCOMPARE(rig.m.previous_track(), rig.m.current_track());
                 seen.insert(rig.track());
             }
-            QCOMPARE(seen, (std::set<QString>{"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3", "06.mp3",
-                                               "07.mp3", "08.mp3"}));
+            QCOMPARE(seen, (std::set<QString>{"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3", "06.mp3", "07.mp3",
+                                              "08.mp3"}));
         }
     }
 
@@ -313,7 +313,8 @@ private slots:
         QTest::newRow("one") << QStringList{"03.mp3"};
         QTest::newRow("three") << QStringList{"02.mp3", "05.mp3", "06.mp3"};
         QTest::newRow("all but two") << QStringList{"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3", "07.mp3"};
-        QTest::newRow("all") << QStringList{"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3", "06.mp3", "07.mp3", "08.mp3"};
+        QTest::newRow("all") << QStringList{"01.mp3", "02.mp3", "03.mp3", "04.mp3",
+                                            "05.mp3", "06.mp3", "07.mp3", "08.mp3"};
     }
     void unplayable_tracks_are_skipped()
     {

@@ -13,11 +13,16 @@ private slots:
         QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("signed_text");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("zero") << qint64(0) << " 0" << "0";
-        QTest::newRow("one") << qint64(1) << " 1" << "1";
-        QTest::newRow("bank") << qint64(150) << " 150" << "150";
-        QTest::newRow("negative") << qint64(-5) << "-5" << "-5";
-        QTest::newRow("large") << qint64(1234567890123) << " 1234567890123" << "1234567890123";
+        QTest::newRow("zero") << qint64(0) << " 0"
+                              << "0";
+        QTest::newRow("one") << qint64(1) << " 1"
+                             << "1";
+        QTest::newRow("bank") << qint64(150) << " 150"
+                              << "150";
+        QTest::newRow("negative") << qint64(-5) << "-5"
+                                  << "-5";
+        QTest::newRow("large") << qint64(1234567890123) << " 1234567890123"
+                               << "1234567890123";
     }
     void number_texts()
     {

@@ -105,8 +105,8 @@ private slots:
         QTest::addColumn<bool>("decided");
         QTest::newRow("to send") << QString::fromStdString(kId) + " send 1765000000 - " + line << true << true;
         QTest::newRow("to decide") << QString::fromStdString(kId) + " wait 1765000000 - " + line << true << false;
-        QTest::newRow("with its game") << QString::fromStdString(kId) + " send 1765000000 " + QString::fromStdString(kId)
-                                              + " " + line
+        QTest::newRow("with its game") << QString::fromStdString(kId) + " send 1765000000 "
+                                              + QString::fromStdString(kId) + " " + line
                                        << true << true;
         QTest::newRow("without the game field")
             << QString::fromStdString(kId) + " send 1765000000 " + line << true << true;
@@ -137,7 +137,8 @@ private slots:
 
     void a_record_survives_its_file_line()
     {
-        const OutboxRecord record{kId, false, 1765432100, "fedcba9876543210fedcba9876543210", line_of(u"a b  c", 123456)};
+        const OutboxRecord record{kId, false, 1765432100, "fedcba9876543210fedcba9876543210",
+                                  line_of(u"a b  c", 123456)};
         const std::optional<OutboxRecord> back = read_outbox_file_line(outbox_file_line(record));
         QVERIFY(back);
         QCOMPARE(back->id, record.id);

@@ -12,8 +12,8 @@
 
 namespace e2e {
 
-QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
-            int timeout_ms, int* exit_code)
+QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int timeout_ms,
+            int* exit_code)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -57,9 +57,9 @@ bool XServer::start()
         display_ = QStringLiteral(":%1").arg(n);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("1024x768x24"), QStringLiteral("-noreset"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        process_.start(QStringLiteral("Xvfb"),
+                       {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                        QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!process_.waitForStarted(5000))
             return false;
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
@@ -172,8 +172,9 @@ bool Game::start(const QStringList& extra_arguments, double pause_scale, std::ui
 {
     process_.setProcessEnvironment(env_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList arguments{QStringLiteral("--records-host"), records_host_, QStringLiteral("--pause-scale"),
-                          QString::number(pause_scale), QStringLiteral("--seed"), QString::number(seed)};
+    QStringList arguments{QStringLiteral("--records-host"), records_host_,
+                          QStringLiteral("--pause-scale"),  QString::number(pause_scale),
+                          QStringLiteral("--seed"),         QString::number(seed)};
     process_.start(program_, arguments + extra_arguments);
     return process_.waitForStarted(5000);
 }
@@ -197,8 +198,8 @@ QList<Window> Game::windows(const QString& title_regex) const
                              QString::number(process_.processId()), QStringLiteral("--name"), title_regex},
                             env_);
     for (const QString& id : ids.split(u'\n', Qt::SkipEmptyParts)) {
-        const QString shell = run(QStringLiteral("xdotool"),
-                                  {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env_);
+        const QString shell =
+            run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env_);
         QRect geometry;
         for (const QString& line : shell.split(u'\n')) {
             const QString value = line.section(u'=', 1);
@@ -279,7 +280,8 @@ void Game::key(const Window& w, const QString& keys) const
 void Game::type(const Window& w, const QString& text) const
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), w.id}, env_);
-    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}, env_);
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text},
+        env_);
 }
 
 void Game::close_box(const Window& w) const
@@ -361,10 +363,10 @@ int listen_on_loopback(QString* host)
 std::optional<QString> install_into(const QString& prefix)
 {
     int status = -1;
-    const QString output = run(QStringLiteral("cmake"),
-                               {QStringLiteral("--install"), QStringLiteral(FORTAKLYA_TEST_BINARY_DIR),
-                                QStringLiteral("--prefix"), prefix},
-                               QProcessEnvironment::systemEnvironment(), 120000, &status);
+    const QString output = run(
+        QStringLiteral("cmake"),
+        {QStringLiteral("--install"), QStringLiteral(FORTAKLYA_TEST_BINARY_DIR), QStringLiteral("--prefix"), prefix},
+        QProcessEnvironment::systemEnvironment(), 120000, &status);
     if (status == 0)
         return std::nullopt;
     return output;

@@ -3,8 +3,8 @@
 // clicks and keys through xdotool, screenshots kept as test artefacts.
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QPoint>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
@@ -40,22 +40,46 @@ constexpr QRect kStakeBox{104, 272, 153, 25};
 constexpr QRect kOkay{144, 320, 73, 33};
 // The value buttons 2 to 13 (jack, queen, king last).
 constexpr QRect kValueButtons[12] = {
-    {40, 304, 33, 25}, {80, 304, 33, 25},  {120, 304, 33, 25}, {160, 304, 33, 25},
+    {40, 304, 33, 25},  {80, 304, 33, 25},  {120, 304, 33, 25}, {160, 304, 33, 25},
     {200, 304, 33, 25}, {240, 304, 33, 25}, {280, 304, 33, 25}, {40, 336, 33, 25},
     {80, 336, 33, 25},  {120, 336, 57, 25}, {184, 336, 49, 25}, {240, 336, 73, 25},
 };
 
-inline QPoint on_table(QPoint at, int menu) { return at + QPoint(0, menu); }
-inline QPoint stake_box(int menu) { return on_table(kStakeBox.center(), menu); }
-inline QPoint okay(int menu) { return on_table(kOkay.center(), menu); }
-inline QPoint value_button(int value, int menu) { return on_table(kValueButtons[value - 2].center(), menu); }
+inline QPoint on_table(QPoint at, int menu)
+{
+    return at + QPoint(0, menu);
+}
+inline QPoint stake_box(int menu)
+{
+    return on_table(kStakeBox.center(), menu);
+}
+inline QPoint okay(int menu)
+{
+    return on_table(kOkay.center(), menu);
+}
+inline QPoint value_button(int value, int menu)
+{
+    return on_table(kValueButtons[value - 2].center(), menu);
+}
 // The menu "Игруля" and its third item, "Уйти".
-inline QPoint file_menu(int menu) { return {24, menu / 2}; }
-inline QPoint exit_item(int menu) { return {40, menu + 4 + 23 * 2 + 11}; }
+inline QPoint file_menu(int menu)
+{
+    return {24, menu / 2};
+}
+inline QPoint exit_item(int menu)
+{
+    return {40, menu + 4 + 23 * 2 + 11};
+}
 // Where a button's face shows its state: inside the border, clear of the caption and,
 // for okay, in the gap between the value buttons that share its place.
-inline QPoint okay_face(int menu) { return on_table(kOkay.topLeft() + QPoint(12, 12), menu); }
-inline QPoint value_face(int value, int menu) { return on_table(kValueButtons[value - 2].topLeft() + QPoint(6, 4), menu); }
+inline QPoint okay_face(int menu)
+{
+    return on_table(kOkay.topLeft() + QPoint(12, 12), menu);
+}
+inline QPoint value_face(int value, int menu)
+{
+    return on_table(kValueButtons[value - 2].topLeft() + QPoint(6, 4), menu);
+}
 
 } // namespace layout
 
@@ -64,7 +88,10 @@ struct Rgb {
     int r = -1, g = -1, b = -1;
     bool valid() const { return r >= 0; }
     // Within a few steps on every channel.
-    bool near(Rgb other) const { return std::abs(r - other.r) <= 6 && std::abs(g - other.g) <= 6 && std::abs(b - other.b) <= 6; }
+    bool near(Rgb other) const
+    {
+        return std::abs(r - other.r) <= 6 && std::abs(g - other.g) <= 6 && std::abs(b - other.b) <= 6;
+    }
 };
 
 // The faces of the table's yellow buttons, as their style paints them.
@@ -73,9 +100,18 @@ constexpr Rgb kEnabled{0xFF, 0xFF, 0x00};
 constexpr Rgb kHover{0xFF, 0xFF, 0x70};
 constexpr Rgb kPressed{0xE6, 0xD2, 0x00};
 constexpr Rgb kDisabled{0xD9, 0xD9, 0x9A};
-inline bool enabled(Rgb c) { return c.near(kEnabled) || c.near(kHover) || c.near(kPressed); }
-inline bool disabled(Rgb c) { return c.near(kDisabled); }
-inline bool shown(Rgb c) { return enabled(c) || disabled(c); }
+inline bool enabled(Rgb c)
+{
+    return c.near(kEnabled) || c.near(kHover) || c.near(kPressed);
+}
+inline bool disabled(Rgb c)
+{
+    return c.near(kDisabled);
+}
+inline bool shown(Rgb c)
+{
+    return enabled(c) || disabled(c);
+}
 } // namespace face
 
 // Runs a helper program to its end; returns its standard output (trimmed).

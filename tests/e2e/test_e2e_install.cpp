@@ -38,10 +38,9 @@ private slots:
                                  "Textures/images/back_2.jpg", "sounds/button.wav", "music/01.mp3",
                                  "libfortaklya-sound.so", "libfortaklya-network.so"})
             QVERIFY2(home.exists(QString::fromLatin1(file)), file);
-        for (const char* file : {"share/applications/fortaklya.desktop",
-                                 "share/metainfo/local.fortaklya.fortaklya.metainfo.xml",
-                                 "share/icons/hicolor/16x16/apps/fortaklya.png",
-                                 "share/icons/hicolor/512x512/apps/fortaklya.png"})
+        for (const char* file :
+             {"share/applications/fortaklya.desktop", "share/metainfo/local.fortaklya.fortaklya.metainfo.xml",
+              "share/icons/hicolor/16x16/apps/fortaklya.png", "share/icons/hicolor/512x512/apps/fortaklya.png"})
             QVERIFY2(QFile::exists(prefix.filePath(QString::fromLatin1(file))), file);
     }
 
@@ -50,13 +49,12 @@ private slots:
         FORTAKLYA_NEEDS("programs", fortaklya::testing::missing_programs({"desktop-file-validate", "appstreamcli"}));
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         int status = -1;
-        QString output = run(QStringLiteral("desktop-file-validate"),
-                             {prefix.filePath(QStringLiteral("share/applications/fortaklya.desktop"))}, env, 15000,
-                             &status);
+        QString output =
+            run(QStringLiteral("desktop-file-validate"),
+                {prefix.filePath(QStringLiteral("share/applications/fortaklya.desktop"))}, env, 15000, &status);
         QVERIFY2(status == 0 && output.isEmpty(), qPrintable(output));
-        output = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
-                                                      prefix.path()},
-                     env, 60000, &status);
+        output = run(QStringLiteral("appstreamcli"),
+                     {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), prefix.path()}, env, 60000, &status);
         QVERIFY2(status == 0, qPrintable(output));
     }
 
@@ -87,11 +85,12 @@ private slots:
         // Without its picture the window is a dark green gradient (red below 0.1); the title
         // logo leaves the left edge free, where the picture shows light and red cards.
         const QRect edge(start->geometry.topLeft(), QSize(40, start->geometry.height()));
-        const QString red = run(QStringLiteral("convert"),
-                                {shot, QStringLiteral("-crop"),
-                                 QStringLiteral("%1x%2+%3+%4").arg(edge.width()).arg(edge.height()).arg(edge.x()).arg(edge.y()),
-                                 QStringLiteral("-format"), QStringLiteral("%[fx:mean.r]"), QStringLiteral("info:")},
-                                QProcessEnvironment::systemEnvironment());
+        const QString red =
+            run(QStringLiteral("convert"),
+                {shot, QStringLiteral("-crop"),
+                 QStringLiteral("%1x%2+%3+%4").arg(edge.width()).arg(edge.height()).arg(edge.x()).arg(edge.y()),
+                 QStringLiteral("-format"), QStringLiteral("%[fx:mean.r]"), QStringLiteral("info:")},
+                QProcessEnvironment::systemEnvironment());
         bool number = false;
         QVERIFY2(red.toDouble(&number) > 0.25 && number, qPrintable(red));
 
@@ -114,8 +113,10 @@ private slots:
         QString streams;
         for (int i = 0; i < 100 && streams.isEmpty(); ++i) {
             QTest::qWait(100);
-            streams = run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")},
-                          sound.environment()).trimmed();
+            streams = run(QStringLiteral("pactl"),
+                          {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")},
+                          sound.environment())
+                          .trimmed();
         }
         QVERIFY2(!streams.isEmpty(), qPrintable(game.standard_error()));
         game.close_box(start);

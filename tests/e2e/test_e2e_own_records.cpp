@@ -4,8 +4,8 @@
 // server behind a short while after the last game has gone (the linger is cut to two
 // seconds here).
 #include <QDir>
-#include <QNetworkProxy>
 #include <QFileInfo>
+#include <QNetworkProxy>
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QTemporaryDir>

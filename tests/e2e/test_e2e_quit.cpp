@@ -53,7 +53,11 @@ public:
         return true;
     }
     QString host() const { return host_; }
-    void hold(bool on) { hold_ = on; held_connections_ = 0; }
+    void hold(bool on)
+    {
+        hold_ = on;
+        held_connections_ = 0;
+    }
     int held_connections() const { return held_connections_; }
 
 private:
@@ -138,7 +142,8 @@ private slots:
         QTest::addColumn<QString>("moment");
         QTest::addColumn<QString>("way");
 
-        QTest::newRow("start window, its close box") << "start" << "close start";
+        QTest::newRow("start window, its close box") << "start"
+                                                     << "close start";
         for (const char* way : {"close table", "menu", "ctrl+x"}) {
             QTest::addRow("between bets, %s", way) << "between bets" << way;
             QTest::addRow("pause of the bot's turn, %s", way) << "bot pause" << way;
@@ -244,7 +249,8 @@ private slots:
             QVERIFY2(over, "the help window did not show");
             QTest::qWait(200);
         }
-        const QString shot = QString(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
+        const QString shot =
+            QString(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
         game.screenshot(QStringLiteral("quit-") + shot);
 
         const QList<qint64> children = game.children();
@@ -283,8 +289,8 @@ private:
     // without the pointer's arrival and goes unnoticed; the pointer moves off first.
     void click(const Game& game, const Window& w, QPoint at) const
     {
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"),
-                                        QStringLiteral("0")},
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"), QStringLiteral("0")},
             x.environment());
         game.click(w, at);
     }

@@ -1,10 +1,10 @@
 // The records from the player's side: a won bet reaches the real records server, and
 // records hosts that never answer or answer late hold nothing up.
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QMutex>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <atomic>
@@ -168,10 +168,12 @@ private slots:
 
             // The record goes out in the background after the message: give it a moment.
             QString file;
-            wait_until([&] {
-                file = records.get(kRecordsPath);
-                return file.contains(QLatin1String("Pobeditel"));
-            }, 5000, 200);
+            wait_until(
+                [&] {
+                    file = records.get(kRecordsPath);
+                    return file.contains(QLatin1String("Pobeditel"));
+                },
+                5000, 200);
             if (!file.contains(QLatin1String("Pobeditel"))) {
                 game.key(*table, QStringLiteral("ctrl+x"));
                 QVERIFY(game.finished(3000));
@@ -234,8 +236,7 @@ private slots:
             QVERIFY(game.start({}, 0, 5));
             auto start = game.wait_for_window(kStart);
             QVERIFY(start);
-            QVERIFY2(wait_until([&] { return stored_times() == 1; }, 15000, 200),
-                     qPrintable(server.get(kRecordsPath)));
+            QVERIFY2(wait_until([&] { return stored_times() == 1; }, 15000, 200), qPrintable(server.get(kRecordsPath)));
             QVERIFY(wait_until([&] { return !QFile::exists(outbox); }, 5000, 100));
             QTest::qWait(500);
             game.close_box(*start);

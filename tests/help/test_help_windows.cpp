@@ -63,15 +63,13 @@ bool exec_with(QDialog& window, const std::function<void()>& inside)
 void check_fits(QLabel* label)
 {
     const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(),
-                                                           int(label->alignment()) | Qt::TextWordWrap,
-                                                           label->text());
-    QVERIFY2(label->contentsRect().contains(needed),
-             qPrintable(QStringLiteral("%1 needs %2x%3, has %4x%5")
-                            .arg(label->objectName())
-                            .arg(needed.width())
-                            .arg(needed.height())
-                            .arg(label->contentsRect().width())
-                            .arg(label->contentsRect().height())));
+                                                           int(label->alignment()) | Qt::TextWordWrap, label->text());
+    QVERIFY2(label->contentsRect().contains(needed), qPrintable(QStringLiteral("%1 needs %2x%3, has %4x%5")
+                                                                    .arg(label->objectName())
+                                                                    .arg(needed.width())
+                                                                    .arg(needed.height())
+                                                                    .arg(label->contentsRect().width())
+                                                                    .arg(label->contentsRect().height())));
 }
 
 void keep_picture(QWidget& window, const char* name)
@@ -98,17 +96,19 @@ private slots:
         QTest::addColumn<int>("alignment");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("rules heading") << "Form5" << "Label1" << QRect(192, 8, 137, 33) << 15.75 << true
-                                       << int(Qt::AlignHCenter) << "Правила:";
-        QTest::newRow("rules text") << "Form5" << "Label2" << QRect(8, 40, 497, 193) << 12.0 << false
-                                    << int(Qt::AlignLeft) << QString();
-        QTest::newRow("rules button") << "Form5" << "Command1" << QRect(224, 240, 65, 25) << 12.0 << true << 0
-                                      << "Тыц";
+        QTest::newRow("rules heading") << "Form5"
+                                       << "Label1" << QRect(192, 8, 137, 33) << 15.75 << true << int(Qt::AlignHCenter)
+                                       << "Правила:";
+        QTest::newRow("rules text") << "Form5"
+                                    << "Label2" << QRect(8, 40, 497, 193) << 12.0 << false << int(Qt::AlignLeft)
+                                    << QString();
+        QTest::newRow("rules button") << "Form5"
+                                      << "Command1" << QRect(224, 240, 65, 25) << 12.0 << true << 0 << "Тыц";
         // The credits lie in a scroll area, which sizes them.
-        QTest::newRow("credits") << "Form7" << "Label1" << QRect() << 12.0 << false << int(Qt::AlignLeft)
-                                 << QString();
-        QTest::newRow("authors button") << "Form7" << "Command1" << QRect(187, 384, 65, 25) << 12.0 << true << 0
-                                        << "Тыц";
+        QTest::newRow("credits") << "Form7"
+                                 << "Label1" << QRect() << 12.0 << false << int(Qt::AlignLeft) << QString();
+        QTest::newRow("authors button") << "Form7"
+                                        << "Command1" << QRect(187, 384, 65, 25) << 12.0 << true << 0 << "Тыц";
     }
 
     void layout()
@@ -384,8 +384,10 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("window");
-        QTest::newRow("Подмога") << "Rules" << "Form5";
-        QTest::newRow("Разрабы") << "Autors" << "Form7";
+        QTest::newRow("Подмога") << "Rules"
+                                 << "Form5";
+        QTest::newRow("Разрабы") << "Autors"
+                                 << "Form7";
     }
 
     void the_table_menu_opens_them()
@@ -399,8 +401,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(program->table_window()));
 
         QStringList effects;
-        connect(&program->sound(), &Sound::requested,
-                [&effects](const QString& path, bool) { effects << path; });
+        connect(&program->sound(), &Sound::requested, [&effects](const QString& path, bool) { effects << path; });
         auto* item = program->table_window()->findChild<QAction*>(action);
         QVERIFY(item);
         QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(program->rules_window())
@@ -415,7 +416,8 @@ private slots:
             QTimer::singleShot(0, dialog, [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(dialog));
                 seen << label->text();
-                const QPoint offset = dialog->frameGeometry().center() - program->table_window()->frameGeometry().center();
+                const QPoint offset =
+                    dialog->frameGeometry().center() - program->table_window()->frameGeometry().center();
                 shown_over_table = offset.manhattanLength() <= 4;
                 dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
             });
@@ -455,7 +457,8 @@ private slots:
         program->start_window()->start_button()->click();
         QVERIFY(QTest::qWaitForWindowExposed(program->table_window()));
 
-        QDialog* dialog = action == QLatin1String("Rules") ? static_cast<QDialog*>(program->rules_window()) : program->authors_window();
+        QDialog* dialog = action == QLatin1String("Rules") ? static_cast<QDialog*>(program->rules_window())
+                                                           : program->authors_window();
         QTimer::singleShot(0, dialog, [&] {
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;

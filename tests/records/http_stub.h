@@ -4,24 +4,24 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QMetaType>
 
 namespace fortaklya::testing {
 
 struct StubReply {
     int status = 200;
     QByteArray body;
-    bool send_length = true;     // false: the body ends when the connection closes
-    bool answer = true;          // false: accept the request and never reply
-    int delay_ms = 0;            // wait this long before replying
-    int trickle_ms = 0;          // send the body one byte at a time, this far apart
-    QByteArray extra_headers;    // whole header lines, each ending in "\r\n"
-    bool acknowledge = false;    // the body is "OK <id>" for the request's &id=, as the records server says
+    bool send_length = true;  // false: the body ends when the connection closes
+    bool answer = true;       // false: accept the request and never reply
+    int delay_ms = 0;         // wait this long before replying
+    int trickle_ms = 0;       // send the body one byte at a time, this far apart
+    QByteArray extra_headers; // whole header lines, each ending in "\r\n"
+    bool acknowledge = false; // the body is "OK <id>" for the request's &id=, as the records server says
 };
 
 // The header that marks a reply as the records server's own.

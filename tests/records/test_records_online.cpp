@@ -25,16 +25,16 @@ namespace {
 const QByteArray kRecordsTarget = "/games/tesmora/fortaklya/internet/one/records.dat";
 const QByteArray kSaveTarget = "/games/tesmora/fortaklya/game_save.php";
 
-const QString kExample = QStringLiteral(
-    ">*<Сова>*<5200>*<Anonymous>*<3100>*<Лис>*<2400>*<Ёж>*<1800>*<Кот>*<1600>*<Бобр>*<900>*<"
-    "Енот>*<640>*<Anonymous>*<400>*<Ворон>*<250>*<Гусь>*<150>*<");
-const QStringList kExampleNames{" 1. Сова", " 2. Anonymous", " 3. Лис", " 4. Ёж", " 5. Кот",
-                                " 6. Бобр", " 7. Енот", " 8. Anonymous", " 9. Ворон", " 10. Гусь"};
+const QString kExample =
+    QStringLiteral(">*<Сова>*<5200>*<Anonymous>*<3100>*<Лис>*<2400>*<Ёж>*<1800>*<Кот>*<1600>*<Бобр>*<900>*<"
+                   "Енот>*<640>*<Anonymous>*<400>*<Ворон>*<250>*<Гусь>*<150>*<");
+const QStringList kExampleNames{" 1. Сова", " 2. Anonymous", " 3. Лис",       " 4. Ёж",    " 5. Кот",
+                                " 6. Бобр", " 7. Енот",      " 8. Anonymous", " 9. Ворон", " 10. Гусь"};
 const QStringList kExampleScores{"5200", "3100", "2400", "1800", "1600", "900", "640", "400", "250", "150"};
 
 const QString kNoData = QStringLiteral("Нет данных...");
-const QString kFailureText = QStringLiteral(
-    "Невозможно загрузить результаты!\nПроверьте соединение с Интернет или повторите операцию позже...");
+const QString kFailureText =
+    QStringLiteral("Невозможно загрузить результаты!\nПроверьте соединение с Интернет или повторите операцию позже...");
 
 QByteArray cp1251(const QString& text)
 {
@@ -75,8 +75,8 @@ StubReply ok_reply(const QByteArray& body, int status = 200)
 QString expected_line(const QString& name, qint64 bank)
 {
     const QString bank_text = QStringLiteral(" ") + QString::number(bank);
-    return QStringLiteral(" 1") + QString(50 - name.size(), u' ') + name
-           + QString(10 - bank_text.size(), u' ') + bank_text;
+    return QStringLiteral(" 1") + QString(50 - name.size(), u' ') + name + QString(10 - bank_text.size(), u' ')
+           + bank_text;
 }
 
 struct Box {
@@ -150,18 +150,26 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Ч") << "Ч" << "%D7";
-        QTest::newRow("ч") << "ч" << "%F7";
-        QTest::newRow("А and я, the ends of the run") << "Ая" << "%C0%FF";
-        QTest::newRow("Ё") << "Ё" << "%A8";
-        QTest::newRow("ё") << "ё" << "%B8";
-        QTest::newRow("і") << "і" << "%B3";
-        QTest::newRow("ґ is not in the table") << "ґ" << "ґ";
-        QTest::newRow("é is not in the table") << "é" << "é";
-        QTest::newRow("& stays") << "&" << "&";
-        QTest::newRow("a whole address")
-            << "http://h/game_save.php?Code= 1  Ёж 200"
-            << "http://h/game_save.php?Code= 1  %A8%E6 200";
+        QTest::newRow("Ч") << "Ч"
+                           << "%D7";
+        QTest::newRow("ч") << "ч"
+                           << "%F7";
+        QTest::newRow("А and я, the ends of the run") << "Ая"
+                                                      << "%C0%FF";
+        QTest::newRow("Ё") << "Ё"
+                           << "%A8";
+        QTest::newRow("ё") << "ё"
+                           << "%B8";
+        QTest::newRow("і") << "і"
+                           << "%B3";
+        QTest::newRow("ґ is not in the table") << "ґ"
+                                               << "ґ";
+        QTest::newRow("é is not in the table") << "é"
+                                               << "é";
+        QTest::newRow("& stays") << "&"
+                                 << "&";
+        QTest::newRow("a whole address") << "http://h/game_save.php?Code= 1  Ёж 200"
+                                         << "http://h/game_save.php?Code= 1  %A8%E6 200";
     }
 
     void url_encode_table()
@@ -213,17 +221,16 @@ private slots:
         QTest::newRow("example, windows-1251") << cp1251(kExample) << 200 << kExampleNames << kExampleScores << 150.0;
         QTest::newRow("blanks around fields")
             << records_file(padded_names, padded_scores).toUtf8() << 200 << kExampleNames << kExampleScores << 150.0;
-        QTest::newRow("leading zeros")
-            << records_file(plain, zeros).toUtf8() << 200 << kExampleNames << kExampleScores << 150.0;
-        QTest::newRow("empty name")
-            << cp1251(records_file(unnamed, numbers)) << 200 << unnamed_rows << kExampleScores << 150.0;
+        QTest::newRow("leading zeros") << records_file(plain, zeros).toUtf8() << 200 << kExampleNames << kExampleScores
+                                       << 150.0;
+        QTest::newRow("empty name") << cp1251(records_file(unnamed, numbers)) << 200 << unnamed_rows << kExampleScores
+                                    << 150.0;
         QTest::newRow("empty score and 000000")
             << records_file(plain, no_scores).toUtf8() << 200 << kExampleNames << no_score_texts << 0.0;
         QTest::newRow("fractional score")
             << records_file(plain, fraction).toUtf8() << 200 << kExampleNames << kExampleScores << 149.6;
-        QTest::newRow("text after the 21st separator")
-            << (kExample + QStringLiteral("Ёлка>*<99999>*<")).toUtf8() << 200 << kExampleNames << kExampleScores
-            << 150.0;
+        QTest::newRow("text after the 21st separator") << (kExample + QStringLiteral("Ёлка>*<99999>*<")).toUtf8() << 200
+                                                       << kExampleNames << kExampleScores << 150.0;
         QTest::newRow("32767 characters") << at_limit.toUtf8() << 200 << kExampleNames << kExampleScores << 150.0;
 
         QTest::newRow("fewer separators") << cut_short.toUtf8() << 200 << none << blank << kept;
@@ -295,8 +302,8 @@ private slots:
         const StubReply example = ok_reply(kExample.toUtf8());
         // Not in order: any score below the bank will do.
         const QStringList unsorted_scores{"5200", "90", "2400", "80", "1600", "900", "640", "400", "250", "70"};
-        const StubReply unsorted = ok_reply(
-            records_file({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, unsorted_scores).toUtf8());
+        const StubReply unsorted =
+            ok_reply(records_file({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, unsorted_scores).toUtf8());
 
         QTest::newRow("bank 100 is no record") << qint64(100) << 0.0 << example << 0 << 0 << 0;
         QTest::newRow("below record_min") << qint64(149) << 150.0 << example << 0 << 0 << 0;
@@ -484,9 +491,10 @@ private slots:
         QVERIFY(f.save_and_wait());
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         // The server now lists the record.
-        f.stub.serve(kRecordsTarget, ok_reply(QString(kExample).replace(QStringLiteral("Сова>*<5200"),
-                                                                       QStringLiteral("Победитель>*<6000"))
-                                                  .toUtf8()));
+        f.stub.serve(kRecordsTarget,
+                     ok_reply(QString(kExample)
+                                  .replace(QStringLiteral("Сова>*<5200"), QStringLiteral("Победитель>*<6000"))
+                                  .toUtf8()));
         f.records.show_top_ten();
         QTRY_COMPARE(f.names().first(), QStringLiteral(" 1. Победитель"));
         const QList<QByteArray> lines = f.stub.request_lines;
@@ -509,8 +517,8 @@ private slots:
         f.records.show_top_ten();
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         QCOMPARE(code_of(f.stub.targets_for(kSaveTarget).first()),
-                 QByteArray::fromStdString(percent_encode(
-                     encode_cp1251(expected_line(QStringLiteral("Anonymous"), 6000).toStdU16String()))));
+                 QByteArray::fromStdString(
+                     percent_encode(encode_cp1251(expected_line(QStringLiteral("Anonymous"), 6000).toStdU16String()))));
         QTRY_COMPARE(f.names(), kExampleNames);
         f.top_ten_window.close_button()->click();
     }

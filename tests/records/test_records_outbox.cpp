@@ -243,8 +243,8 @@ private slots:
         QTest::newRow("the server's acknowledgement") << acknowledging() << "delivered" << 1;
         QTest::newRow("an older server's OK") << reply(200, "OK") << "delivered" << 1;
         QTest::newRow("an older server's empty 2xx") << reply(204) << "delivered" << 1;
-        QTest::newRow("another id acknowledged") << reply(200, "OK 0123456789abcdef0123456789abcdef", true) << "kept"
-                                                 << 1;
+        QTest::newRow("another id acknowledged")
+            << reply(200, "OK 0123456789abcdef0123456789abcdef", true) << "kept" << 1;
         QTest::newRow("a captive portal's page")
             << reply(200, "<html><body>Sign in to the hotel Wi-Fi</body></html>") << "kept" << 1;
         QTest::newRow("404 from a misrouted server") << reply(404, "not here") << "kept" << 1;

@@ -95,15 +95,33 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("fallback");
         QTest::addColumn<QString>("listen"); // empty: never start one
-        QTest::newRow("default on loopback") << "127.0.0.1:8093" << "127.0.0.1:8093" << "127.0.0.1:8093";
-        QTest::newRow("localhost") << "localhost:8093" << "localhost:8093" << "127.0.0.1:8093";
-        QTest::newRow("IPv6 loopback") << "[::1]:9" << "[::1]:9" << "[::1]:9";
-        QTest::newRow("no port") << "127.0.0.1" << "127.0.0.1" << "127.0.0.1:80";
-        QTest::newRow("another port here") << "127.0.0.1:9000" << "127.0.0.1:8093" << "";
-        QTest::newRow("another machine") << "records.example.org:8093" << "127.0.0.1:8093" << "";
-        QTest::newRow("default elsewhere") << "records.example.org:8093" << "records.example.org:8093" << "";
-        QTest::newRow("default on the LAN") << "192.168.1.5:8093" << "192.168.1.5:8093" << "";
-        QTest::newRow("default on all addresses") << "0.0.0.0:8093" << "0.0.0.0:8093" << "";
+        QTest::newRow("default on loopback") << "127.0.0.1:8093"
+                                             << "127.0.0.1:8093"
+                                             << "127.0.0.1:8093";
+        QTest::newRow("localhost") << "localhost:8093"
+                                   << "localhost:8093"
+                                   << "127.0.0.1:8093";
+        QTest::newRow("IPv6 loopback") << "[::1]:9"
+                                       << "[::1]:9"
+                                       << "[::1]:9";
+        QTest::newRow("no port") << "127.0.0.1"
+                                 << "127.0.0.1"
+                                 << "127.0.0.1:80";
+        QTest::newRow("another port here") << "127.0.0.1:9000"
+                                           << "127.0.0.1:8093"
+                                           << "";
+        QTest::newRow("another machine") << "records.example.org:8093"
+                                         << "127.0.0.1:8093"
+                                         << "";
+        QTest::newRow("default elsewhere") << "records.example.org:8093"
+                                           << "records.example.org:8093"
+                                           << "";
+        QTest::newRow("default on the LAN") << "192.168.1.5:8093"
+                                            << "192.168.1.5:8093"
+                                            << "";
+        QTest::newRow("default on all addresses") << "0.0.0.0:8093"
+                                                  << "0.0.0.0:8093"
+                                                  << "";
     }
     void only_the_default_host_on_this_machine()
     {
@@ -167,8 +185,8 @@ private slots:
         // Another game, here a process holding the lease as a game does, started within
         // the linger time.
         QProcess game;
-        game.start(QStringLiteral("flock"), {QStringLiteral("--shared"), QStringLiteral("--no-fork"), lease(), QStringLiteral("sleep"),
-                                             QStringLiteral("60")});
+        game.start(QStringLiteral("flock"), {QStringLiteral("--shared"), QStringLiteral("--no-fork"), lease(),
+                                             QStringLiteral("sleep"), QStringLiteral("60")});
         QVERIFY(game.waitForStarted());
         QTest::qWait(2500);
         QCOMPARE(servers_of(db()).size(), 1);

@@ -33,9 +33,10 @@ namespace {
 
 const QByteArray kRecordsTarget = "/games/tesmora/fortaklya/internet/one/records.dat";
 const QByteArray kSaveTarget = "/games/tesmora/fortaklya/game_save.php";
-const QByteArray kExample = QStringLiteral(
-    ">*<Сова>*<5200>*<Anonymous>*<3100>*<Лис>*<2400>*<Ёж>*<1800>*<Кот>*<1600>*<Бобр>*<900>*<"
-    "Енот>*<640>*<Anonymous>*<400>*<Ворон>*<250>*<Гусь>*<150>*<").toUtf8();
+const QByteArray kExample =
+    QStringLiteral(">*<Сова>*<5200>*<Anonymous>*<3100>*<Лис>*<2400>*<Ёж>*<1800>*<Кот>*<1600>*<Бобр>*<900>*<"
+                   "Енот>*<640>*<Anonymous>*<400>*<Ворон>*<250>*<Гусь>*<150>*<")
+        .toUtf8();
 
 // Notes every message box that opens and closes it with its button.
 class BoxWatcher : public QObject {
@@ -186,7 +187,8 @@ private slots:
 
         QVERIFY2(open_and_close(table->findChild<QAction*>(QStringLiteral("Rules")), program->rules_window()), "F1");
         QVERIFY2(open_and_close(table->findChild<QAction*>(QStringLiteral("Autors")), program->authors_window()), "F2");
-        QVERIFY2(open_and_close(table->findChild<QAction*>(QStringLiteral("ten")), program->top_ten_window()), "Ctrl+D");
+        QVERIFY2(open_and_close(table->findChild<QAction*>(QStringLiteral("ten")), program->top_ten_window()),
+                 "Ctrl+D");
         // The top ten opened and closed with its rows still being refreshed.
         QVERIFY(program->records().refreshing());
         QVERIFY(program->transfer().busy());

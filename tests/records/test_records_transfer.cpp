@@ -161,10 +161,7 @@ private slots:
         QVERIFY(!transfer.busy());
     }
 
-    void the_game_waits_a_minute()
-    {
-        QCOMPARE(InternetTransfer().timeout_ms(), 60'000);
-    }
+    void the_game_waits_a_minute() { QCOMPARE(InternetTransfer().timeout_ms(), 60'000); }
 
     void cancel_ends_the_running_transfer()
     {
@@ -293,9 +290,10 @@ private slots:
         QTest::newRow("utf-8 named") << QByteArray("text/plain; charset=utf-8") << yo.toUtf8() << yo;
         QTest::newRow("koi8-r named") << QByteArray("text/plain; charset=koi8-r") << QByteArray("\xF7\xB3") << yo;
         QTest::newRow("none: valid utf-8 wins") << QByteArray("text/plain") << cp1251(yo) << QStringLiteral("¨");
-        QTest::newRow("none: invalid utf-8") << QByteArray() << cp1251(QStringLiteral("Сова")) << QStringLiteral("Сова");
-        QTest::newRow("unknown charset: the guess") << QByteArray("text/plain; charset=x-nonsense")
-                                                    << yo.toUtf8() << yo;
+        QTest::newRow("none: invalid utf-8")
+            << QByteArray() << cp1251(QStringLiteral("Сова")) << QStringLiteral("Сова");
+        QTest::newRow("unknown charset: the guess")
+            << QByteArray("text/plain; charset=x-nonsense") << yo.toUtf8() << yo;
     }
 
     void the_charset_decides()
@@ -339,7 +337,8 @@ private slots:
             qunsetenv("no_proxy");
         else
             qputenv("no_proxy", no_proxy.toLatin1());
-        const QString url = loopback ? url_of(direct) : QStringLiteral("http://records.invalid") + QString::fromLatin1(kPath);
+        const QString url =
+            loopback ? url_of(direct) : QStringLiteral("http://records.invalid") + QString::fromLatin1(kPath);
 
         InternetTransfer transfer;
         transfer.set_timeout_ms(5000);
@@ -348,8 +347,7 @@ private slots:
         qunsetenv("no_proxy");
         QVERIFY(result);
         if (through_proxy)
-            QCOMPARE(proxy.request_lines,
-                     QList<QByteArray>{"GET http://records.invalid" + kPath + " HTTP/1.1"});
+            QCOMPARE(proxy.request_lines, QList<QByteArray>{"GET http://records.invalid" + kPath + " HTTP/1.1"});
         else
             QCOMPARE(proxy.request_lines, QList<QByteArray>());
         if (loopback)

@@ -21,8 +21,8 @@ using namespace fortaklya;
 
 namespace {
 
-const QStringList kNames{" 1. Сова", " 2. Anonymous", " 3. Лис", " 4. Ёж", " 5. Кот",
-                         " 6. Бобр", " 7. Енот", " 8. Anonymous", " 9. Ворон", " 10. Гусь"};
+const QStringList kNames{" 1. Сова", " 2. Anonymous", " 3. Лис",       " 4. Ёж",    " 5. Кот",
+                         " 6. Бобр", " 7. Енот",      " 8. Anonymous", " 9. Ворон", " 10. Гусь"};
 const QStringList kScores{"5200", "3100", "2400", "1800", "1600", "900", "640", "400", "250", "150"};
 
 int luminance(QRgb c)
@@ -46,8 +46,8 @@ private slots:
         QTest::addColumn<int>("alignment");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("heading") << "Label1(1)" << QRect(16, 8, 353, 33) << 15.75 << true
-                                 << int(Qt::AlignHCenter) << "ГОРЯЧАЯ ДЕСЯТКА";
+        QTest::newRow("heading") << "Label1(1)" << QRect(16, 8, 353, 33) << 15.75 << true << int(Qt::AlignHCenter)
+                                 << "ГОРЯЧАЯ ДЕСЯТКА";
         for (int i : {0, 1, 9}) {
             QTest::addRow("name %d", i) << QStringLiteral("LblName(%1)").arg(i) << QRect(8, 40 + 24 * i, 283, 25)
                                         << 9.75 << false << int(Qt::AlignLeft) << QString();
@@ -131,7 +131,8 @@ private slots:
                 QVERIFY2(levels[levels.size() / 2] > 170, qPrintable(label->objectName()));
             }
             // The score's digits end at the right edge, clear of the name.
-            QVERIFY(top_ten_window.name_label(i)->geometry().right() < top_ten_window.score_label(i)->geometry().right());
+            QVERIFY(top_ten_window.name_label(i)->geometry().right()
+                    < top_ten_window.score_label(i)->geometry().right());
         }
     }
 
@@ -167,18 +168,23 @@ private slots:
         const qreal ratio = calm.devicePixelRatio();
         int compared = 0;
         for (const QRect& place : card_paper_suit_places(QRect(QPoint(0, 0), QSize(384, 312)))) {
-            const QRect mark(QPoint(int(place.left() * zoom * ratio), int(place.top() * zoom * ratio)),
-                             QPoint(int((place.right() + 1) * zoom * ratio) - 1, int((place.bottom() + 1) * zoom * ratio) - 1));
+            const QRect mark(
+                QPoint(int(place.left() * zoom * ratio), int(place.top() * zoom * ratio)),
+                QPoint(int((place.right() + 1) * zoom * ratio) - 1, int((place.bottom() + 1) * zoom * ratio) - 1));
             for (int y = mark.top(); y <= mark.bottom(); ++y)
                 for (int x = mark.left(); x <= mark.right(); ++x, ++compared)
                     QVERIFY2(calm.pixel(x, y) == refreshing.pixel(x, y),
                              qPrintable(QStringLiteral("the note changes (%1, %2) in the suit at %3, %4")
-                                            .arg(x).arg(y).arg(place.x()).arg(place.y())));
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(place.x())
+                                            .arg(place.y())));
         }
         QVERIFY(compared > 0);
         QLabel* note = top_ten_window.refresh_label();
         QVERIFY2(note->fontMetrics().horizontalAdvance(note->text()) <= note->contentsRect().width(),
-                 qPrintable(QStringLiteral("%1 px wide in %2").arg(note->fontMetrics().horizontalAdvance(note->text()))
+                 qPrintable(QStringLiteral("%1 px wide in %2")
+                                .arg(note->fontMetrics().horizontalAdvance(note->text()))
                                 .arg(note->contentsRect().width())));
         QVERIFY(!note->geometry().intersects(top_ten_window.close_button()->geometry()));
     }
@@ -230,8 +236,9 @@ private slots:
         QCOMPARE(records_text_window.minimumSize(), QSize(286, 335));
         QCOMPARE(records_text_window.maximumSize(), QSize(286, 335));
         const Qt::WindowFlags flags = records_text_window.windowFlags();
-        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                           | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!(flags
+                  & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                     | Qt::WindowMaximizeButtonHint)));
 
         QPlainTextEdit* text = records_text_window.records_box();
         QCOMPARE(text->objectName(), QStringLiteral("txt_records"));

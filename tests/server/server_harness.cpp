@@ -10,10 +10,10 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -320,8 +320,7 @@ QList<StoredRow> storedRows(const QString& dbPath, QString* error)
     }
     sqlite3_busy_timeout(db, 10000);
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, score FROM records ORDER BY id", -1, &select, nullptr)
-        == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name, score FROM records ORDER BY id", -1, &select, nullptr) == SQLITE_OK) {
         while (sqlite3_step(select) == SQLITE_ROW) {
             QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
                             sqlite3_column_bytes(select, 0));
@@ -451,10 +450,9 @@ bool RecordsServer::start(const QProcessEnvironment& env)
     static int serial = 0;
     if (!logPath_.isEmpty())
         QFile::remove(logPath_);
-    logPath_ = QDir::tempPath()
-               + QStringLiteral("/fortaklya-records-test-%1-%2.log")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(++serial);
+    logPath_ =
+        QDir::tempPath()
+        + QStringLiteral("/fortaklya-records-test-%1-%2.log").arg(QCoreApplication::applicationPid()).arg(++serial);
     process_ = std::make_unique<QProcess>();
     process_->setProcessEnvironment(env);
     process_->setStandardErrorFile(logPath_);
@@ -471,8 +469,8 @@ bool RecordsServer::start(const QProcessEnvironment& env)
             return false;
         out += process_->readAllStandardOutput();
     }
-    auto match = QRegularExpression(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)\n"))
-                     .match(QString::fromUtf8(out));
+    auto match =
+        QRegularExpression(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)\n")).match(QString::fromUtf8(out));
     if (!match.hasMatch())
         return false;
     port_ = static_cast<quint16>(match.captured(1).toUInt());
@@ -507,8 +505,7 @@ void RecordsServer::killHard()
 int RecordsServer::runCommand(const QStringList& args, QString* out) const
 {
     QProcess process;
-    process.start(QStringLiteral(FORTAKLYA_RECORDS_SERVER),
-                  QStringList{QStringLiteral("--db"), dbPath_} + args);
+    process.start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), QStringList{QStringLiteral("--db"), dbPath_} + args);
     if (!process.waitForFinished(30000))
         return -1;
     if (out)

@@ -39,13 +39,13 @@ inline Reply get(quint16 port, const QByteArray& target)
 // Raw bytes over one connection, for what QTcpSocket would tidy up or cannot do.
 struct Exchange {
     QByteArray received;
-    bool closed = false;   // the server ended the connection (end of stream or reset)
+    bool closed = false; // the server ended the connection (end of stream or reset)
     bool connected = false;
 };
 struct RawOptions {
-    int waitMs = 5000;         // how long to read after sending
-    bool halfClose = false;    // shut down our sending side after the bytes
-    QByteArray from;           // source address on loopback ("127.0.0.5"); empty: default
+    int waitMs = 5000;      // how long to read after sending
+    bool halfClose = false; // shut down our sending side after the bytes
+    QByteArray from;        // source address on loopback ("127.0.0.5"); empty: default
 };
 Exchange exchange(quint16 port, const QByteArray& bytes, const RawOptions& options = {});
 // The status codes of the replies in a stream of HTTP/1.1 replies, in order.

@@ -83,13 +83,17 @@ private slots:
 
         const QByteArray save = saveTarget(recordLine(QStringLiteral("Честный"), 10));
         QTest::newRow("POST with Content-Length")
-            << "POST " + save + " HTTP/1.1\r\nHost: x\r\nContent-Length: @\r\n\r\n" << false;
+            << "POST " + save + " HTTP/1.1\r\nHost: x\r\nContent-Length: @\r\n\r\n"
+            << false;
         QTest::newRow("GET with Content-Length")
-            << "GET " + kRecordsTarget + " HTTP/1.1\r\nHost: x\r\nContent-Length: @\r\n\r\n" << false;
+            << "GET " + kRecordsTarget + " HTTP/1.1\r\nHost: x\r\nContent-Length: @\r\n\r\n"
+            << false;
         QTest::newRow("GET of a submission with Content-Length")
-            << "GET " + save + " HTTP/1.1\r\nHost: x\r\nContent-Length: @\r\n\r\n" << false;
+            << "GET " + save + " HTTP/1.1\r\nHost: x\r\nContent-Length: @\r\n\r\n"
+            << false;
         QTest::newRow("GET with a chunked body")
-            << "GET " + kRecordsTarget + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" << true;
+            << "GET " + kRecordsTarget + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+            << true;
         QTest::newRow("Content-Length and Transfer-Encoding both")
             << QByteArray("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: @\r\nTransfer-Encoding: chunked\r\n\r\n")
             << true;
@@ -103,10 +107,9 @@ private slots:
         RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
         QVERIFY2(server.start(), qPrintable(server.log()));
 
-        const QByteArray hidden = getRequest(saveTarget(recordLine(QStringLiteral("Скрытый"), 999999)))
-                                  + getRequest(kRecordsTarget);
-        QByteArray body = chunked ? QByteArray::number(hidden.size(), 16) + "\r\n" + hidden + "\r\n0\r\n\r\n"
-                                  : hidden;
+        const QByteArray hidden =
+            getRequest(saveTarget(recordLine(QStringLiteral("Скрытый"), 999999))) + getRequest(kRecordsTarget);
+        QByteArray body = chunked ? QByteArray::number(hidden.size(), 16) + "\r\n" + hidden + "\r\n0\r\n\r\n" : hidden;
         head.replace("@", QByteArray::number(body.size()));
         Exchange got = exchange(server.port(), head + body);
         QVERIFY(got.connected);
@@ -125,12 +128,9 @@ private slots:
         RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QByteArray stream = getRequest(saveTarget(recordLine(QStringLiteral("Первый"), 30)))
-                            + getRequest(saveTarget(recordLine(QStringLiteral("Второй"), 20)))
-                            + getRequest("/nowhere")
-                            + getRequest(kRecordsTarget)
-                            + getRequest(saveTarget(recordLine(QStringLiteral("bad"), 0)))
-                            + getRequest(saveTarget(recordLine(QStringLiteral("Третий"), 40)),
-                                         "Connection: close\r\n");
+                            + getRequest(saveTarget(recordLine(QStringLiteral("Второй"), 20))) + getRequest("/nowhere")
+                            + getRequest(kRecordsTarget) + getRequest(saveTarget(recordLine(QStringLiteral("bad"), 0)))
+                            + getRequest(saveTarget(recordLine(QStringLiteral("Третий"), 40)), "Connection: close\r\n");
         Exchange got = exchange(server.port(), stream);
         QCOMPARE(replyStatuses(got.received), (QList<int>{200, 200, 404, 200, 400, 200}));
         QVERIFY(got.closed);
@@ -259,13 +259,12 @@ private slots:
     void connectionCaps_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("held");       // idle connections opened from 127.0.0.7
-        QTest::addColumn<int>("keptOpen");   // of those, how many the server keeps
+        QTest::addColumn<int>("held");             // idle connections opened from 127.0.0.7
+        QTest::addColumn<int>("keptOpen");         // of those, how many the server keeps
         QTest::addColumn<QByteArray>("otherFrom"); // another client that must still be served
 
         QTest::newRow("per address") << QStringList{"--max-per-address", "8"} << 20 << 8 << QByteArray("127.0.0.8");
-        QTest::newRow("in all") << QStringList{"--max-connections", "16", "--threads", "1"} << 24 << 16
-                                << QByteArray();
+        QTest::newRow("in all") << QStringList{"--max-connections", "16", "--threads", "1"} << 24 << 16 << QByteArray();
     }
 
     void connectionCaps()
@@ -297,10 +296,11 @@ private slots:
         // Once the idle ones go, the same address is served again.
         for (int fd : std::as_const(fds))
             ::close(fd);
-        QTRY_COMPARE_WITH_TIMEOUT(replyStatuses(exchange(server.port(), getRequest(kRecordsTarget, "Connection: close\r\n"),
-                                                         RawOptions{2000, false, "127.0.0.7"})
-                                                    .received),
-                                  QList<int>{200}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            replyStatuses(exchange(server.port(), getRequest(kRecordsTarget, "Connection: close\r\n"),
+                                   RawOptions{2000, false, "127.0.0.7"})
+                              .received),
+            QList<int>{200}, 5000);
         QVERIFY(server.log().contains(QStringLiteral("connection refused")) || otherFrom.isEmpty());
     }
 

@@ -23,8 +23,7 @@ bool isRecordsFile(const QByteArray& body)
 {
     QString text = recordsText(body);
     return body.count(">*<") == 21
-           && fortaklya::read_records(std::u16string_view(
-                  reinterpret_cast<const char16_t*>(text.utf16()), text.size()))
+           && fortaklya::read_records(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()))
                   .has_value();
 }
 
@@ -258,7 +257,8 @@ private slots:
         for (const StoredRow& row : rows)
             ++copies[row.name];
         for (const QString& name : std::as_const(acknowledged))
-            QVERIFY2(copies.value(name) == 1, qPrintable(name + QStringLiteral(" stored %1 times").arg(copies.value(name))));
+            QVERIFY2(copies.value(name) == 1,
+                     qPrintable(name + QStringLiteral(" stored %1 times").arg(copies.value(name))));
         for (auto it = copies.cbegin(); it != copies.cend(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(it.key()));
 
@@ -276,8 +276,7 @@ private slots:
     void rateLimitGivesABurstThen429()
     {
         QTemporaryDir dir;
-        RecordsServer server(newDatabase(dir),
-                             {"--rate-burst", "5", "--rate-per-second", "0.001"});
+        RecordsServer server(newDatabase(dir), {"--rate-burst", "5", "--rate-per-second", "0.001"});
         QVERIFY2(server.start(), qPrintable(server.log()));
         for (int i = 0; i < 5; ++i)
             QCOMPARE(submit(server.port(), QStringLiteral("b%1").arg(i), 10), 200);
@@ -299,8 +298,7 @@ private slots:
     void rateLimitRefillsUpToTheBurst()
     {
         QTemporaryDir dir;
-        RecordsServer server(newDatabase(dir),
-                             {"--rate-burst", "2", "--rate-per-second", "1"});
+        RecordsServer server(newDatabase(dir), {"--rate-burst", "2", "--rate-per-second", "1"});
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(submit(server.port(), QStringLiteral("a"), 1), 200);
         QCOMPARE(submit(server.port(), QStringLiteral("b"), 1), 200);
@@ -328,8 +326,7 @@ private slots:
             << "127.0.0.1" << QList<QByteArray>{"192.0.2.1, 192.0.2.9", "evil", "192.0.2.3"}
             << QList<int>{200, 429, 200};
         QTest::newRow("IPv6 clients share the bucket of their /64")
-            << "127.0.0.1"
-            << QList<QByteArray>{"2001:db8:1:2::1", "2001:db8:1:2:ffff::9", "2001:db8:1:3::1"}
+            << "127.0.0.1" << QList<QByteArray>{"2001:db8:1:2::1", "2001:db8:1:2:ffff::9", "2001:db8:1:3::1"}
             << QList<int>{200, 429, 200};
     }
 
@@ -346,8 +343,10 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.log()));
         QList<int> got;
         for (int i = 0; i < realIps.size(); ++i)
-            got << send(server.port(), Request{"GET", saveTarget(recordLine(QStringLiteral("p%1").arg(i), 5)),
-                                               {{"X-Real-IP", realIps[i]}}, {}})
+            got << send(server.port(), Request{"GET",
+                                               saveTarget(recordLine(QStringLiteral("p%1").arg(i), 5)),
+                                               {{"X-Real-IP", realIps[i]}},
+                                               {}})
                        .status;
         QCOMPARE(got, statuses);
     }

@@ -37,7 +37,8 @@ private slots:
         QTest::newRow("password parameters")
             << "postgresql:///fortaklya?host=/run/pg&password=one&sslmode=require&PASSWORD=two" << true << true
             << "postgresql:///fortaklya?host=/run/pg&password=***&sslmode=require&PASSWORD=***";
-        QTest::newRow("both") << "postgresql://u:x@h/d?password=y" << true << true << "postgresql://u:***@h/d?password=***";
+        QTest::newRow("both") << "postgresql://u:x@h/d?password=y" << true << true
+                              << "postgresql://u:***@h/d?password=***";
         QTest::newRow("an empty password") << "postgresql://u:@h/d" << true << false << "postgresql://u:@h/d";
     }
 
@@ -58,18 +59,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key"); // empty: not an address
 
-        QTest::newRow("IPv4") << "203.0.113.7" << "203.0.113.7";
-        QTest::newRow("IPv4-mapped IPv6 is IPv4") << "::ffff:203.0.113.7" << "203.0.113.7";
-        QTest::newRow("IPv6: its /64") << "2001:db8:1:2:3:4:5:6" << "2001:db8:1:2::/64";
-        QTest::newRow("IPv6 loopback") << "::1" << "::/64";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("three parts") << "1.2.3" << "";
-        QTest::newRow("a blank after") << "203.0.113.7 " << "";
-        QTest::newRow("a list") << "203.0.113.7, 10.0.0.1" << "";
-        QTest::newRow("brackets") << "[::1]" << "";
-        QTest::newRow("zone id") << "fe80::1%eth0" << "";
-        QTest::newRow("a name") << "localhost" << "";
-        QTest::newRow("with a port") << "203.0.113.7:80" << "";
+        QTest::newRow("IPv4") << "203.0.113.7"
+                              << "203.0.113.7";
+        QTest::newRow("IPv4-mapped IPv6 is IPv4") << "::ffff:203.0.113.7"
+                                                  << "203.0.113.7";
+        QTest::newRow("IPv6: its /64") << "2001:db8:1:2:3:4:5:6"
+                                       << "2001:db8:1:2::/64";
+        QTest::newRow("IPv6 loopback") << "::1"
+                                       << "::/64";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("three parts") << "1.2.3"
+                                     << "";
+        QTest::newRow("a blank after") << "203.0.113.7 "
+                                       << "";
+        QTest::newRow("a list") << "203.0.113.7, 10.0.0.1"
+                                << "";
+        QTest::newRow("brackets") << "[::1]"
+                                  << "";
+        QTest::newRow("zone id") << "fe80::1%eth0"
+                                 << "";
+        QTest::newRow("a name") << "localhost"
+                                << "";
+        QTest::newRow("with a port") << "203.0.113.7:80"
+                                     << "";
     }
 
     void addressesAndTheirLimitKeys()
@@ -137,7 +150,10 @@ private slots:
         QCOMPARE(recent.admit("a", t0 + minutes(11), allow, {}), RecentSubmissions::Verdict::Fresh);
         // The limit is asked only about new lines.
         int asked = 0;
-        auto refuse = [&] { ++asked; return false; };
+        auto refuse = [&] {
+            ++asked;
+            return false;
+        };
         QCOMPARE(recent.admit("b", t0 + minutes(11), refuse, {}), RecentSubmissions::Verdict::Refused);
         QCOMPARE(recent.admit("a", t0 + minutes(11), refuse, {}), RecentSubmissions::Verdict::Waiting);
         QCOMPARE(asked, 1);
@@ -153,8 +169,8 @@ private slots:
     void idsAfterTheLine_data()
     {
         QTest::addColumn<QByteArray>("query");
-        QTest::addColumn<QString>("name");    // empty: the line is refused with 400
-        QTest::addColumn<QByteArray>("id");   // as read, lower case
+        QTest::addColumn<QString>("name");  // empty: the line is refused with 400
+        QTest::addColumn<QByteArray>("id"); // as read, lower case
         QTest::addColumn<QByteArray>("game");
 
         const QByteArray b = "%20";
@@ -176,13 +192,17 @@ private slots:
         QTest::newRow("a raw & in the name, no id") << amp << QStringLiteral("Вася+&") << QByteArray() << QByteArray();
         QTest::newRow("Code after another field, then an id")
             << "v=2&" + anon + "&id=" + id << anonymous << id << QByteArray();
-        QTest::newRow("31 hex digits stay in the line") << anon + "&id=" + id.left(31) << QString() << QByteArray() << QByteArray();
-        QTest::newRow("33 hex digits stay in the line") << anon + "&id=" + id + "0" << QString() << QByteArray() << QByteArray();
+        QTest::newRow("31 hex digits stay in the line")
+            << anon + "&id=" + id.left(31) << QString() << QByteArray() << QByteArray();
+        QTest::newRow("33 hex digits stay in the line")
+            << anon + "&id=" + id + "0" << QString() << QByteArray() << QByteArray();
         QTest::newRow("a non-hex digit stays in the line")
             << anon + "&id=" + id.left(31) + "g" << QString() << QByteArray() << QByteArray();
-        QTest::newRow("an escaped & is the name's") << anon + "%26id=" + id << QString() << QByteArray() << QByteArray();
+        QTest::newRow("an escaped & is the name's")
+            << anon + "%26id=" + id << QString() << QByteArray() << QByteArray();
         QTest::newRow("id twice") << anon + "&id=" + id + "&id=" + id << QString() << QByteArray() << QByteArray();
-        QTest::newRow("an id before another field") << anon + "&id=" + id + "&x=1" << QString() << QByteArray() << QByteArray();
+        QTest::newRow("an id before another field")
+            << anon + "&id=" + id + "&x=1" << QString() << QByteArray() << QByteArray();
         QTest::newRow("Id in another case") << anon + "&Id=" + id << QString() << QByteArray() << QByteArray();
     }
 
@@ -215,20 +235,34 @@ private slots:
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
 
-        QTest::newRow("case") << "Сова" << "сОВА" << true;
-        QTest::newRow("padding") << "  Сова " << "Сова" << true;
-        QTest::newRow("Latin C") << "Сова" << "Cова" << true;
-        QTest::newRow("Latin C and o, a") << "Сова" << "Coвa" << true;
-        QTest::newRow("all Latin capitals") << "Сова" << "COBA" << true;
-        QTest::newRow("all Latin, lower case") << "Сова" << "coba" << true;
-        QTest::newRow("zero for О, three for З") << "Зорро" << "3oppo" << true;
-        QTest::newRow("every look-alike") << "АВСЕНКМОРТХУ" << "abcehkmoptxy" << true;
-        QTest::newRow("Ё in either case") << "Ёж" << "ёЖ" << true;
-        QTest::newRow("Ukrainian і") << "Ігор" << "іГОР" << true;
-        QTest::newRow("another vowel") << "Сова" << "Сава" << false;
-        QTest::newRow("Е is not Ё") << "Ёж" << "Еж" << false;
-        QTest::newRow("Latin D has no twin") << "D" << "Д" << false;
-        QTest::newRow("a blank inside counts") << "Со ва" << "Сова" << false;
+        QTest::newRow("case") << "Сова"
+                              << "сОВА" << true;
+        QTest::newRow("padding") << "  Сова "
+                                 << "Сова" << true;
+        QTest::newRow("Latin C") << "Сова"
+                                 << "Cова" << true;
+        QTest::newRow("Latin C and o, a") << "Сова"
+                                          << "Coвa" << true;
+        QTest::newRow("all Latin capitals") << "Сова"
+                                            << "COBA" << true;
+        QTest::newRow("all Latin, lower case") << "Сова"
+                                               << "coba" << true;
+        QTest::newRow("zero for О, three for З") << "Зорро"
+                                                 << "3oppo" << true;
+        QTest::newRow("every look-alike") << "АВСЕНКМОРТХУ"
+                                          << "abcehkmoptxy" << true;
+        QTest::newRow("Ё in either case") << "Ёж"
+                                          << "ёЖ" << true;
+        QTest::newRow("Ukrainian і") << "Ігор"
+                                     << "іГОР" << true;
+        QTest::newRow("another vowel") << "Сова"
+                                       << "Сава" << false;
+        QTest::newRow("Е is not Ё") << "Ёж"
+                                    << "Еж" << false;
+        QTest::newRow("Latin D has no twin") << "D"
+                                             << "Д" << false;
+        QTest::newRow("a blank inside counts") << "Со ва"
+                                               << "Сова" << false;
     }
 
     void namesAndTheirKeys()

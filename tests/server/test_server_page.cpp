@@ -20,9 +20,14 @@ namespace {
 constexpr QRgb kBackground = 0x0f3d24;
 
 // Flags that keep Chromium off the network but for the page asked for.
-const QStringList kQuietChromium{
-    "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"};
+const QStringList kQuietChromium{"--headless",
+                                 "--no-sandbox",
+                                 "--disable-gpu",
+                                 "--disable-quic",
+                                 "--no-first-run",
+                                 "--disable-background-networking",
+                                 "--disable-component-update",
+                                 "--disable-sync"};
 
 struct PageRow {
     QString place;
@@ -41,7 +46,8 @@ QByteArray runChromium(const QStringList& args, QString* log)
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     chromium.setProcessEnvironment(env);
     chromium.start(QStringLiteral("chromium"),
-                   kQuietChromium + QStringList{"--user-data-dir=" + profile.filePath(QStringLiteral("profile"))} + args);
+                   kQuietChromium + QStringList{"--user-data-dir=" + profile.filePath(QStringLiteral("profile"))}
+                       + args);
     if (!chromium.waitForFinished(90000)) {
         chromium.kill();
         chromium.waitForFinished(10000);
@@ -65,8 +71,8 @@ QString unescaped(QString html)
 // The rows of the table as the browser built it from the page.
 QList<PageRow> renderedRows(const QString& dom)
 {
-    static const QRegularExpression row(QStringLiteral(
-        "<tr><td class=\"n\">(.*?)</td><td class=\"p\">(.*?)</td><td class=\"s\">(.*?)</td></tr>"));
+    static const QRegularExpression row(
+        QStringLiteral("<tr><td class=\"n\">(.*?)</td><td class=\"p\">(.*?)</td><td class=\"s\">(.*?)</td></tr>"));
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     QList<PageRow> rows;
     for (auto it = row.globalMatch(dom); it.hasNext();) {
@@ -125,9 +131,9 @@ private:
     {
         const QString path = dir_.filePath(file);
         QFile::remove(path);
-        runChromium({QStringLiteral("--window-size=%1,%2").arg(width).arg(height),
-                     QStringLiteral("--screenshot=") + path, url},
-                    log);
+        runChromium(
+            {QStringLiteral("--window-size=%1,%2").arg(width).arg(height), QStringLiteral("--screenshot=") + path, url},
+            log);
         return QImage(path);
     }
 
@@ -191,18 +197,19 @@ private slots:
         const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(server_->port());
         const QByteArray file = get(server_->port(), kRecordsTarget).body;
         const QString text = recordsText(file);
-        auto table = fortaklya::read_records(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+        auto table =
+            fortaklya::read_records(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
         QVERIFY(table.has_value());
 
         QString log;
-        const QByteArray dom = runChromium({QStringLiteral("--window-size=%1,%2").arg(width).arg(height),
-                                            QStringLiteral("--dump-dom"), url},
-                                           &log);
+        const QByteArray dom = runChromium(
+            {QStringLiteral("--window-size=%1,%2").arg(width).arg(height), QStringLiteral("--dump-dom"), url}, &log);
         QVERIFY2(!dom.isNull(), qPrintable(log));
         const QList<PageRow> rows = renderedRows(QString::fromUtf8(dom));
         QCOMPARE(rows.size(), 10);
         for (int i = 0; i < rows.size(); ++i) {
-            const QString name = QString::fromUtf16(table->names[i].data(), static_cast<qsizetype>(table->names[i].size()));
+            const QString name =
+                QString::fromUtf16(table->names[i].data(), static_cast<qsizetype>(table->names[i].size()));
             QCOMPARE(rows[i].place, QString::number(i + 1));
             QCOMPARE(rows[i].name, name.isEmpty() ? QStringLiteral("без имени") : name);
             QCOMPARE(QString(rows[i].score).remove(QRegularExpression(QStringLiteral("\\D"))),
@@ -210,8 +217,9 @@ private slots:
         }
         QCOMPARE(rows[0].score, QStringLiteral("999\u202F999\u202F999"));
         // The game won three times stands once.
-        QCOMPARE(std::count_if(rows.begin(), rows.end(), [](const PageRow& r) { return r.name == QStringLiteral("Сова"); }),
-                 1);
+        QCOMPARE(
+            std::count_if(rows.begin(), rows.end(), [](const PageRow& r) { return r.name == QStringLiteral("Сова"); }),
+            1);
 
         const QString shotName = QStringLiteral("page-%1.png").arg(width);
         const QImage shot = screenshot(url, width, height, shotName, &log);
@@ -234,7 +242,8 @@ private slots:
                    "color:#f4efe1;padding:1em}</style></head><body><div>wider than a phone</div></body></html>");
         file.close();
         QString log;
-        const QImage shot = screenshot(QUrl::fromLocalFile(page).toString(), 360, 1400, QStringLiteral("wide.png"), &log);
+        const QImage shot =
+            screenshot(QUrl::fromLocalFile(page).toString(), 360, 1400, QStringLiteral("wide.png"), &log);
         QVERIFY2(!shot.isNull(), qPrintable(log));
         QVERIFY(columnsPastTheMargin(shot, 8) > 0);
     }

@@ -32,8 +32,7 @@ namespace {
 std::optional<fortaklya::RecordsTable> readRecords(const QByteArray& body)
 {
     QString text = recordsText(body);
-    return fortaklya::read_records(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+    return fortaklya::read_records(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
 
 QString nameAt(const fortaklya::RecordsTable& table, int i)
@@ -51,7 +50,6 @@ private:
     // One server for the checks that must leave nothing behind.
     std::unique_ptr<RecordsServer> shared_;
 
-
 private slots:
     void initTestCase()
     {
@@ -60,10 +58,7 @@ private slots:
         QVERIFY2(shared_->start(), qPrintable(shared_->log()));
     }
 
-    void cleanupTestCase()
-    {
-        QVERIFY2(shared_->stop(SIGTERM), qPrintable(shared_->log()));
-    }
+    void cleanupTestCase() { QVERIFY2(shared_->stop(SIGTERM), qPrintable(shared_->log())); }
 
     void recordsFileFollowsSubmissions_data()
     {
@@ -71,9 +66,8 @@ private slots:
         QTest::addColumn<Entries>("expected");
 
         QTest::newRow("nothing yet: ten blank entries") << Entries{} << Entries{};
-        QTest::newRow("best first, padded")
-            << Entries{{"Лис", 2400}, {"Сова", 5200}, {"Anonymous", 150}, {"Ёж", 1800}}
-            << Entries{{"Сова", 5200}, {"Лис", 2400}, {"Ёж", 1800}, {"Anonymous", 150}};
+        QTest::newRow("best first, padded") << Entries{{"Лис", 2400}, {"Сова", 5200}, {"Anonymous", 150}, {"Ёж", 1800}}
+                                            << Entries{{"Сова", 5200}, {"Лис", 2400}, {"Ёж", 1800}, {"Anonymous", 150}};
         QTest::newRow("equal scores: the earlier first")
             << Entries{{"Первый", 700}, {"Второй", 700}, {"Выше", 900}, {"Третий", 700}}
             << Entries{{"Выше", 900}, {"Первый", 700}, {"Второй", 700}, {"Третий", 700}};
@@ -101,8 +95,7 @@ private slots:
             << Entries{{"Ёлка ёжик Щука", 30}, {"ЯяЖжЇїЄєІіЎў", 20}, {"№ «ё» – …", 10}}
             << Entries{{"Ёлка ёжик Щука", 30}, {"ЯяЖжЇїЄєІіЎў", 20}, {"№ «ё» – …", 10}};
         QTest::newRow("a name of blanks is an empty name")
-            << Entries{{QString(50, QLatin1Char(' ')), 77}, {"   Тень", 5}}
-            << Entries{{"", 77}, {"Тень", 5}};
+            << Entries{{QString(50, QLatin1Char(' ')), 77}, {"   Тень", 5}} << Entries{{"", 77}, {"Тень", 5}};
         QTest::newRow("scores up to nine digits")
             << Entries{{"max", 999999999}, {"one", 1}} << Entries{{"max", 999999999}, {"one", 1}};
     }
@@ -148,21 +141,18 @@ private slots:
         QTest::addColumn<qint64>("score");
 
         QByteArray b = "%20";
-        QTest::newRow("the game's own example")
-            << "Code=%201" + b.repeated(41) + "Anonymous" + b.repeated(7) + "150"
-            << QStringLiteral("Anonymous") << qint64(150);
+        QTest::newRow("the game's own example") << "Code=%201" + b.repeated(41) + "Anonymous" + b.repeated(7) + "150"
+                                                << QStringLiteral("Anonymous") << qint64(150);
         QTest::newRow("symbols escaped by the game arrive intact")
-            << "Code=%201" + b.repeated(43) + "A%23%26%2B%25%3F~" + b.repeated(7) + "321"
-            << QStringLiteral("A#&+%?~") << qint64(321);
+            << "Code=%201" + b.repeated(43) + "A%23%26%2B%25%3F~" + b.repeated(7) + "321" << QStringLiteral("A#&+%?~")
+            << qint64(321);
         QTest::newRow("older client: Cyrillic escaped, symbols raw")
-            << "Code=%201" + b.repeated(44) + "%C2%E0%F1%FF+&" + b.repeated(8) + "12"
-            << QStringLiteral("Вася+&") << qint64(12);
-        QTest::newRow("lower-case escapes")
-            << "Code=%201" + b.repeated(46) + "%c2%e0%f1%ff" + b.repeated(8) + "12"
-            << QStringLiteral("Вася") << qint64(12);
+            << "Code=%201" + b.repeated(44) + "%C2%E0%F1%FF+&" + b.repeated(8) + "12" << QStringLiteral("Вася+&")
+            << qint64(12);
+        QTest::newRow("lower-case escapes") << "Code=%201" + b.repeated(46) + "%c2%e0%f1%ff" + b.repeated(8) + "12"
+                                            << QStringLiteral("Вася") << qint64(12);
         QTest::newRow("Code after another parameter")
-            << "v=2&Code=%201" + b.repeated(46) + "Name" + b.repeated(9) + "7"
-            << QStringLiteral("Name") << qint64(7);
+            << "v=2&Code=%201" + b.repeated(46) + "Name" + b.repeated(9) + "7" << QStringLiteral("Name") << qint64(7);
         const QByteArray id = "&id=0123456789abcdef0123456789abcdef";
         const QByteArray game = "&game=fedcba9876543210fedcba9876543210";
         QTest::newRow("an id and a game after the line")
@@ -183,8 +173,7 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.log()));
         Reply reply = get(server.port(), kSaveTarget + '?' + query);
         QVERIFY2(reply.status == 200, reply.body.constData());
-        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body),
-                 expectedRecords({{name, score}}));
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords({{name, score}}));
         QList<StoredRow> rows = storedRows(server.dbPath());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].name, name);
@@ -198,8 +187,8 @@ private slots:
 
         auto line = [](const QByteArray& name, const QByteArray& score) {
             // Raw windows-1251 bytes, padded like the game pads them.
-            return QByteArray(" 1") + QByteArray(50 - name.size(), ' ') + name
-                   + QByteArray(10 - score.size(), ' ') + score;
+            return QByteArray(" 1") + QByteArray(50 - name.size(), ' ') + name + QByteArray(10 - score.size(), ' ')
+                   + score;
         };
         auto code = [](const QByteArray& raw) { return "Code=" + raw.toPercentEncoding(); };
         const QByteArray good = line("Anonymous", "150");
@@ -244,8 +233,10 @@ private slots:
         QTest::newRow("byte 0x98, no windows-1251 letter") << code(line("x\x98y", "10")) << 400 << control;
         QTest::newRow("an id that is not 32 hex digits stays in the line")
             << code(good) + "&id=0123456789abcdef0123456789abcdeg" << 400 << length;
-        QTest::newRow("query over 2 KiB") << code(good) + "&pad=" + QByteArray(2100, 'a') << 414 << QByteArray("too long");
-        QTest::newRow("target over 8 KiB") << code(good) + "&pad=" + QByteArray(9000, 'a') << 414 << QByteArray("too long");
+        QTest::newRow("query over 2 KiB")
+            << code(good) + "&pad=" + QByteArray(2100, 'a') << 414 << QByteArray("too long");
+        QTest::newRow("target over 8 KiB")
+            << code(good) + "&pad=" + QByteArray(9000, 'a') << 414 << QByteArray("too long");
     }
 
     void malformedSubmissionIsRefused()
@@ -307,11 +298,14 @@ private slots:
         QTemporaryDir dir;
         RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
-        const QStringList accepted{
-            QStringLiteral("<script>alert(1)</script>"), QStringLiteral(">*"), QStringLiteral("*<"),
-            QStringLiteral("a>>**<<b"), QStringLiteral("&amp; \"q\" 'a'"), QStringLiteral("<")};
-        const QStringList refused{QStringLiteral(">*<"), QStringLiteral("x>*<y"),
-                                  QStringLiteral("line\nbreak"), QStringLiteral("<b>\r\n</b>")};
+        const QStringList accepted{QStringLiteral("<script>alert(1)</script>"),
+                                   QStringLiteral(">*"),
+                                   QStringLiteral("*<"),
+                                   QStringLiteral("a>>**<<b"),
+                                   QStringLiteral("&amp; \"q\" 'a'"),
+                                   QStringLiteral("<")};
+        const QStringList refused{QStringLiteral(">*<"), QStringLiteral("x>*<y"), QStringLiteral("line\nbreak"),
+                                  QStringLiteral("<b>\r\n</b>")};
         qint64 score = 1000;
         for (const QString& name : accepted)
             QCOMPARE(submit(server.port(), name, score--), 200);
@@ -349,9 +343,10 @@ private slots:
         QVERIFY2(execSql(server.dbPath(),
                          "INSERT INTO records (name, score, accepted_at) VALUES "
                          "('a>*<b', 90, 0), ('two' || char(10) || 'lines', 80, 0), "
-                         "('" + QByteArray(120, 'L') + "', 70, 0), "
-                         "('emoji 😀 and 中文', 60, 0), (CAST(X'C0E1E2FF' AS TEXT), 50, 0), "
-                         "('<img src=x>', 40, 0)",
+                         "('" + QByteArray(120, 'L')
+                             + "', 70, 0), "
+                               "('emoji 😀 and 中文', 60, 0), (CAST(X'C0E1E2FF' AS TEXT), 50, 0), "
+                               "('<img src=x>', 40, 0)",
                          &error),
                  qPrintable(error));
         QVERIFY2(server.start(), qPrintable(server.log()));
@@ -423,13 +418,27 @@ private slots:
         QTest::addColumn<QString>("xdgDataHome");  // relative; empty: unset
         QTest::addColumn<QString>("expectedFile"); // relative
 
-        QTest::newRow("--db file in a new folder") << "deep/er/x.db" << "" << "deep/er/x.db";
-        QTest::newRow("--db existing folder") << "." << "" << "records.sqlite3";
-        QTest::newRow("--db folder with slash") << "new/" << "" << "new/records.sqlite3";
-        QTest::newRow("--db new folder, no extension") << "data/fortaklya" << "" << "data/fortaklya/records.sqlite3";
-        QTest::newRow("--db existing file, no extension") << "@file:plain" << "" << "plain";
-        QTest::newRow("XDG_DATA_HOME") << "" << "xdg" << "xdg/fortaklya/records.sqlite3";
-        QTest::newRow("HOME fallback") << "" << "" << ".local/share/fortaklya/records.sqlite3";
+        QTest::newRow("--db file in a new folder") << "deep/er/x.db"
+                                                   << ""
+                                                   << "deep/er/x.db";
+        QTest::newRow("--db existing folder") << "."
+                                              << ""
+                                              << "records.sqlite3";
+        QTest::newRow("--db folder with slash") << "new/"
+                                                << ""
+                                                << "new/records.sqlite3";
+        QTest::newRow("--db new folder, no extension") << "data/fortaklya"
+                                                       << ""
+                                                       << "data/fortaklya/records.sqlite3";
+        QTest::newRow("--db existing file, no extension") << "@file:plain"
+                                                          << ""
+                                                          << "plain";
+        QTest::newRow("XDG_DATA_HOME") << ""
+                                       << "xdg"
+                                       << "xdg/fortaklya/records.sqlite3";
+        QTest::newRow("HOME fallback") << ""
+                                       << ""
+                                       << ".local/share/fortaklya/records.sqlite3";
     }
 
     void databaseLocation()
@@ -542,7 +551,8 @@ private slots:
 
         QCOMPARE(server.runCommand({"--remove", match.captured(1)}, &out), 0);
         QVERIFY2(out.contains(QStringLiteral("Читер")), qPrintable(out));
-        QTRY_VERIFY_WITH_TIMEOUT(!recordsText(get(server.port(), kRecordsTarget).body).contains(QStringLiteral("Читер")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !recordsText(get(server.port(), kRecordsTarget).body).contains(QStringLiteral("Читер")), 3000);
         QCOMPARE(server.runCommand({"--remove", match.captured(1)}, &out), 1);
         QVERIFY2(out.contains(QStringLiteral("no record")), qPrintable(out));
 
@@ -628,11 +638,9 @@ private slots:
         QTest::addColumn<int>("rows"); // in the database
 
         QTest::newRow("one game's banks 1600, 2200, 1900: one row of 2200")
-            << GameSaves{{"A", "Сова", 1600}, {"A", "Сова", 2200}, {"A", "Сова", 1900}}
-            << Entries{{"Сова", 2200}} << 1;
-        QTest::newRow("two games: two rows")
-            << GameSaves{{"A", "Сова", 1600}, {"B", "Сова", 2200}, {"A", "Сова", 1900}}
-            << Entries{{"Сова", 2200}, {"Сова", 1900}} << 2;
+            << GameSaves{{"A", "Сова", 1600}, {"A", "Сова", 2200}, {"A", "Сова", 1900}} << Entries{{"Сова", 2200}} << 1;
+        QTest::newRow("two games: two rows") << GameSaves{{"A", "Сова", 1600}, {"B", "Сова", 2200}, {"A", "Сова", 1900}}
+                                             << Entries{{"Сова", 2200}, {"Сова", 1900}} << 2;
         QTest::newRow("no game id: each save a row of its own")
             << GameSaves{{"", "Сова", 1600}, {"", "Сова", 2200}, {"", "Сова", 1900}}
             << Entries{{"Сова", 2200}, {"Сова", 1900}, {"Сова", 1600}} << 3;
@@ -641,11 +649,11 @@ private slots:
             << Entries{{"Лис", 600}, {"Лис", 550}, {"Лис", 500}} << 3;
         // Replacing the row on an equal bank would move it behind Ёж.
         QTest::newRow("an equal bank keeps the game's earlier row")
-            << GameSaves{{"A", "Лис", 700}, {"B", "Ёж", 700}, {"A", "Лис", 700}}
-            << Entries{{"Лис", 700}, {"Ёж", 700}} << 2;
+            << GameSaves{{"A", "Лис", 700}, {"B", "Ёж", 700}, {"A", "Лис", 700}} << Entries{{"Лис", 700}, {"Ёж", 700}}
+            << 2;
         QTest::newRow("a raised bank ranks after an equal one won before it")
-            << GameSaves{{"B", "Ёж", 900}, {"A", "Лис", 700}, {"A", "Лис", 900}}
-            << Entries{{"Ёж", 900}, {"Лис", 900}} << 2;
+            << GameSaves{{"B", "Ёж", 900}, {"A", "Лис", 700}, {"A", "Лис", 900}} << Entries{{"Ёж", 900}, {"Лис", 900}}
+            << 2;
 
         // Ten games fill the ten, 1000 down to 100 (games A to J).
         GameSaves ten;
@@ -663,8 +671,7 @@ private slots:
         Entries climbedInside = tenRows;
         climbedInside.removeAt(4);
         climbedInside.insert(1, {"Игрок4", 950});
-        QTest::newRow("a game inside the ten climbs past others")
-            << climbsInside << climbedInside << 10;
+        QTest::newRow("a game inside the ten climbs past others") << climbsInside << climbedInside << 10;
         GameSaves outsideClimbs = ten;
         outsideClimbs.append({"K", "Поздний", 50});
         outsideClimbs.append({"K", "Поздний", 60});
@@ -673,8 +680,7 @@ private slots:
             << outsideClimbs << (Entries{{"Поздний", 2000}} + tenRows.mid(0, 9)) << 11;
         GameSaves lowerInside = ten;
         lowerInside.append({"A", "Игрок0", 50});
-        QTest::newRow("a lower bank of a game in the ten changes nothing")
-            << lowerInside << tenRows << 10;
+        QTest::newRow("a lower bank of a game in the ten changes nothing") << lowerInside << tenRows << 10;
     }
 
     void oneRowPerGame()
@@ -690,7 +696,8 @@ private slots:
             if (!save.game.isEmpty() && !games.contains(save.game))
                 games.insert(save.game, newRecordId());
             const QByteArray id = newRecordId();
-            Reply reply = get(server.port(), saveTargetWithId(recordLine(save.name, save.bank), id, games.value(save.game)));
+            Reply reply =
+                get(server.port(), saveTargetWithId(recordLine(save.name, save.bank), id, games.value(save.game)));
             QCOMPARE(reply.status, 200);
             QCOMPARE(reply.body, "OK " + id + "\n");
         }
@@ -727,7 +734,8 @@ private slots:
                  (QList<QByteArray>{std::min(higher, lower), std::max(higher, lower)}));
 
         QVERIFY(server.stop(SIGTERM));
-        QVERIFY2(server.log().contains(QStringLiteral("its game holds an equal or higher bank")), qPrintable(server.log()));
+        QVERIFY2(server.log().contains(QStringLiteral("its game holds an equal or higher bank")),
+                 qPrintable(server.log()));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(get(server.port(), lowerTarget).body, "OK " + lower + "\n");
         QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records"), QList<QByteArray>{"2200"});
@@ -764,7 +772,8 @@ INSERT INTO records (id, name, score, accepted_at, game) VALUES
   (1, 'Лис', 1600, 0, 'aa'), (2, 'Лис', 2200, 0, 'aa'), (3, 'Лис', 1900, 0, 'aa'),
   (4, 'Ёж', 700, 0, 'bb'), (5, 'Ёж', 700, 0, 'bb'),
   (6, 'Сова', 500, 0, NULL), (7, 'Сова', 500, 0, NULL);
-)sql", &error),
+)sql",
+                         &error),
                  qPrintable(error));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(sqlColumn(db, "SELECT id FROM records ORDER BY id"), (QList<QByteArray>{"2", "4", "6", "7"}));
@@ -820,16 +829,18 @@ INSERT INTO records (id, name, score, accepted_at, game) VALUES
         QTest::newRow("a bad line") << QByteArray("GET") << kSaveTarget + "?Code=x" << HeaderList{} << T{} << 400;
         QTest::newRow("blanks in the target")
             << QByteArray("GET") << kSaveTarget + "?Code=a b" << HeaderList{} << T{} << 400;
-        QTest::newRow("a banned name")
-            << QByteArray("GET") << saveTarget(recordLine(QStringLiteral("Злодей"), 5)) << HeaderList{} << T{} << 403;
+        QTest::newRow("a banned name") << QByteArray("GET") << saveTarget(recordLine(QStringLiteral("Злодей"), 5))
+                                       << HeaderList{} << T{} << 403;
         QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/x") << HeaderList{} << T{} << 404;
         QTest::newRow("wrong method") << QByteArray("POST") << kRecordsTarget << HeaderList{} << T{} << 405;
-        QTest::newRow("a body") << QByteArray("GET") << kRecordsTarget << HeaderList{{"Content-Length", "5"}} << T{} << 413;
+        QTest::newRow("a body") << QByteArray("GET") << kRecordsTarget << HeaderList{{"Content-Length", "5"}} << T{}
+                                << 413;
         QTest::newRow("a query over 2 KiB")
             << QByteArray("GET") << save + "&pad=" + QByteArray(2100, 'a') << HeaderList{} << T{} << 414;
         QTest::newRow("past the rate limit")
             << QByteArray("GET") << saveTarget(recordLine(QStringLiteral("Третий"), 3)) << HeaderList{}
-            << T{saveTarget(recordLine(QStringLiteral("Первый"), 1)), saveTarget(recordLine(QStringLiteral("Второй"), 2))}
+            << T{saveTarget(recordLine(QStringLiteral("Первый"), 1)),
+                 saveTarget(recordLine(QStringLiteral("Второй"), 2))}
             << 429;
         QTest::newRow("headers over 16 KiB")
             << QByteArray("GET") << kRecordsTarget << HeaderList{{"X-Big", QByteArray(17 * 1024, 'a')}} << T{} << 431;
@@ -855,13 +866,12 @@ INSERT INTO records (id, name, score, accepted_at, game) VALUES
         QString error;
         QCOMPARE(server.runCommand({"--ban-name", "Злодей"}), 0);
         QVERIFY2(execSql(db,
-                         onPostgres()
-                             ? "CREATE FUNCTION refuse_one() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                               "IF NEW.name = 'Отказ' THEN RAISE EXCEPTION 'refused by the test'; END IF; "
-                               "RETURN NEW; END $$; CREATE TRIGGER refuse_one BEFORE INSERT ON records "
-                               "FOR EACH ROW EXECUTE FUNCTION refuse_one()"
-                             : "CREATE TRIGGER refuse_one BEFORE INSERT ON records WHEN NEW.name = 'Отказ' "
-                               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
+                         onPostgres() ? "CREATE FUNCTION refuse_one() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                        "IF NEW.name = 'Отказ' THEN RAISE EXCEPTION 'refused by the test'; END IF; "
+                                        "RETURN NEW; END $$; CREATE TRIGGER refuse_one BEFORE INSERT ON records "
+                                        "FOR EACH ROW EXECUTE FUNCTION refuse_one()"
+                                      : "CREATE TRIGGER refuse_one BEFORE INSERT ON records WHEN NEW.name = 'Отказ' "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
                          &error),
                  qPrintable(error));
         QVERIFY2(server.start(), qPrintable(server.log()));
@@ -949,7 +959,8 @@ CREATE TABLE IF NOT EXISTS banned_names (
 );
 INSERT INTO records (name, score, accepted_at) VALUES ('Лис', 2400, 1700000000), ('Ёж', 1800, 1700000001);
 INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', 'COBA', 1700000003);
-)sql", &error),
+)sql",
+                         &error),
                  qPrintable(error));
 
         RecordsServer server(db);
@@ -1010,13 +1021,15 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
         QTest::newRow("negative burst") << QStringList{"--rate-burst", "-1"} << 2 << "--rate-burst";
         QTest::newRow("burst below one") << QStringList{"--rate-burst=0.5"} << 2 << "--rate-burst";
         QTest::newRow("rate not a number") << QStringList{"--rate-per-second", "fast"} << 2 << "--rate-per-second";
-        QTest::newRow("trust-proxy not an address") << QStringList{"--trust-proxy", "proxy.local"} << 2 << "--trust-proxy";
-        QTest::newRow("trust-proxy with a bad second") << QStringList{"--trust-proxy", "127.0.0.1,10.0.0.300"} << 2 << "--trust-proxy";
+        QTest::newRow("trust-proxy not an address")
+            << QStringList{"--trust-proxy", "proxy.local"} << 2 << "--trust-proxy";
+        QTest::newRow("trust-proxy with a bad second")
+            << QStringList{"--trust-proxy", "127.0.0.1,10.0.0.300"} << 2 << "--trust-proxy";
         QTest::newRow("remove without an id") << QStringList{"--remove", "first"} << 2 << "--remove";
-        QTest::newRow("per-address cap not a number") << QStringList{"--max-per-address", "-1"} << 2 << "--max-per-address";
+        QTest::newRow("per-address cap not a number")
+            << QStringList{"--max-per-address", "-1"} << 2 << "--max-per-address";
         QTest::newRow("port taken") << QStringList{"--listen", "@taken"} << 1 << "cannot listen";
-        QTest::newRow("database in use")
-            << QStringList{"--db", "@shared"} << 1 << "another fortaklya-records is using";
+        QTest::newRow("database in use") << QStringList{"--db", "@shared"} << 1 << "another fortaklya-records is using";
     }
 
     void commandLine()
@@ -1028,8 +1041,7 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
         QFETCH(QString, output);
         QTemporaryDir dir;
         if (args.contains(QStringLiteral("@taken")))
-            args.replace(args.indexOf(QStringLiteral("@taken")),
-                         QStringLiteral("127.0.0.1:%1").arg(shared_->port()));
+            args.replace(args.indexOf(QStringLiteral("@taken")), QStringLiteral("127.0.0.1:%1").arg(shared_->port()));
         if (args.contains(QStringLiteral("@shared")))
             args.replace(args.indexOf(QStringLiteral("@shared")), shared_->dbPath());
         else
@@ -1041,8 +1053,8 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), exitCode);
-        QString text = QString::fromUtf8(exitCode == 0 ? process.readAllStandardOutput()
-                                                       : process.readAllStandardError());
+        QString text =
+            QString::fromUtf8(exitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError());
         QVERIFY2(text.contains(output), qPrintable(text));
     }
 };

@@ -37,8 +37,7 @@ bool runCluster(const QString& command)
     QProcess process;
     process.start(QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/tests/server/pg_cluster.sh"),
                   {command, pgClusterPointer()});
-    return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
+    return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QString recordsOf(const RecordsServer& server)
@@ -141,7 +140,9 @@ private slots:
         }
         QCOMPARE(storedRows(a->dbPath()).size(), 1);
         // Another line is another record, on either server.
-        QCOMPARE(get(b->port(), withId ? saveTargetWithId(line, newRecordId()) : saveTarget(recordLine(QStringLiteral("Дважды"), 1300))).status,
+        QCOMPARE(get(b->port(), withId ? saveTargetWithId(line, newRecordId())
+                                       : saveTarget(recordLine(QStringLiteral("Дважды"), 1300)))
+                     .status,
                  200);
         QCOMPARE(storedRows(a->dbPath()).size(), 2);
     }
@@ -159,7 +160,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(recordsOf(*server), expectedRecords({{"Честный", 100}}), 5000);
         for (RecordsServer* server : {a.get(), b.get()}) {
             QCOMPARE(submit(server->port(), QStringLiteral("ЗЛОДЕЙ"), 6000), 403);
-            QCOMPARE(get(server->port(), saveTargetWithId(recordLine(QStringLiteral("Злодей"), 7000), newRecordId())).status, 403);
+            QCOMPARE(
+                get(server->port(), saveTargetWithId(recordLine(QStringLiteral("Злодей"), 7000), newRecordId())).status,
+                403);
         }
         QCOMPARE(storedRows(a->dbPath()).size(), 1);
     }
@@ -182,8 +185,12 @@ private slots:
             const quint16 port = t % 2 ? a->port() : b->port();
             for (int g = 0; g < kGames; ++g) {
                 const int bank = 1000 + 100 * t;
-                int race = get(port, saveTargetWithId(recordLine(QStringLiteral("Игра%1").arg(g), bank), newRecordId(), games[g])).status;
-                int other = get(port, saveTargetWithId(recordLine(QStringLiteral("Другой%1-%2").arg(t).arg(g), 10 + t), newRecordId())).status;
+                int race = get(port, saveTargetWithId(recordLine(QStringLiteral("Игра%1").arg(g), bank), newRecordId(),
+                                                      games[g]))
+                               .status;
+                int other = get(port, saveTargetWithId(recordLine(QStringLiteral("Другой%1-%2").arg(t).arg(g), 10 + t),
+                                                       newRecordId()))
+                                .status;
                 QMutexLocker lock(&mutex);
                 statuses << race << other;
             }
@@ -202,7 +209,11 @@ private slots:
         QVERIFY(startPair(a, b));
         struct Restart { // the cluster runs again for the tests after this one, whatever happens here
             bool stopped = false;
-            ~Restart() { if (stopped) runCluster(QStringLiteral("start")); }
+            ~Restart()
+            {
+                if (stopped)
+                    runCluster(QStringLiteral("start"));
+            }
         } restart;
 
         QMutex mutex;
@@ -213,8 +224,9 @@ private slots:
         QThread* saver = QThread::create([&] {
             for (int i = 0; !done && i < 100000; ++i) {
                 const QString name = QStringLiteral("Стойкий-%1").arg(i);
-                const int status = get(i % 2 ? a->port() : b->port(),
-                                       saveTargetWithId(recordLine(name, 10 + i), newRecordId())).status;
+                const int status =
+                    get(i % 2 ? a->port() : b->port(), saveTargetWithId(recordLine(name, 10 + i), newRecordId()))
+                        .status;
                 QMutexLocker lock(&mutex);
                 if (status == 200)
                     acknowledged.insert(name);
@@ -248,7 +260,8 @@ private slots:
         for (const StoredRow& row : storedRows(a->dbPath()))
             ++copies[row.name];
         for (const QString& name : std::as_const(acknowledged))
-            QVERIFY2(copies.value(name) == 1, qPrintable(name + QStringLiteral(" stored %1 times").arg(copies.value(name))));
+            QVERIFY2(copies.value(name) == 1,
+                     qPrintable(name + QStringLiteral(" stored %1 times").arg(copies.value(name))));
         // Both servers are still up and publish what is stored now.
         QCOMPARE(submit(a->port(), QStringLiteral("После"), 999999), 200);
         for (RecordsServer* server : {a.get(), b.get()})

@@ -122,7 +122,8 @@ private slots:
             const QStringList lines = logged.filter(said);
             QVERIFY2(lines.size() == 1, qPrintable(logged.join(u'\n')));
 #ifdef FORTAKLYA_MODULES_CUT_SHORT
-            QVERIFY2(lines[0].contains(QStringLiteral("libfortaklya-%1.so is damaged or cut short").arg(QLatin1String(module))),
+            QVERIFY2(lines[0].contains(
+                         QStringLiteral("libfortaklya-%1.so is damaged or cut short").arg(QLatin1String(module))),
                      qPrintable(lines[0]));
 #else
             QVERIFY2(lines[0].contains(QStringLiteral("libfortaklya-%1.so: no such file").arg(QLatin1String(module))),

@@ -170,14 +170,13 @@ private slots:
             garbage.append(char((i * 7919 + 13) % 256));
         QTest::newRow("binary garbage") << "file" << garbage << true;
         QTest::newRow("values of the wrong kind")
-            << "file"
-            << QByteArray("[General]\nsounds=maybe\nmusic=2\nscale=abc\nname=@Variant(\\0\\0\\0\\x7f)\n") << true;
+            << "file" << QByteArray("[General]\nsounds=maybe\nmusic=2\nscale=abc\nname=@Variant(\\0\\0\\0\\x7f)\n")
+            << true;
         QTest::newRow("name with a line break") << "file" << QByteArray("[General]\nname=a\\nb\n") << true;
         QTest::newRow("name as a list") << "file" << QByteArray("[General]\nname=a, b\n") << true;
         QTest::newRow("name too long") << "file" << (QByteArray("[General]\nname=") + QByteArray(5000, 'x')) << true;
         static constexpr char broken_section[] = "[Gen\xff\0eral\nsounds==false\n=\n[";
-        QTest::newRow("broken section")
-            << "file" << QByteArray(broken_section, sizeof broken_section - 1) << true;
+        QTest::newRow("broken section") << "file" << QByteArray(broken_section, sizeof broken_section - 1) << true;
         QTest::newRow("too large to be ours")
             << "file" << (QByteArray("[General]\nsounds=false\nmusic=false\nname=Big\n") + QByteArray(1 << 20, '\n'))
             << true;
@@ -221,7 +220,8 @@ private slots:
         QVERIFY(second);
         QCOMPARE(second->table_window()->sounds_action()->isChecked(), !writable);
         QVERIFY(second->table_window()->music_action()->isChecked());
-        QCOMPARE(second->start_window()->name_box()->text(), writable ? QStringLiteral("Маша") : QStringLiteral("Введите имя"));
+        QCOMPARE(second->start_window()->name_box()->text(),
+                 writable ? QStringLiteral("Маша") : QStringLiteral("Введите имя"));
         if (writable) {
             // Written afresh: what the game keeps, and none of the junk.
             const QSettings written(file, QSettings::IniFormat);
@@ -277,10 +277,11 @@ private slots:
         QVERIFY(QDir().mkpath(file));
         static QStringList warnings;
         warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtWarningMsg)
-                warnings << text;
-        });
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg)
+                    warnings << text;
+            });
         const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         Preferences preferences(Preferences::usual_file());
         preferences.set_sounds(false);

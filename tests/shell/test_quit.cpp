@@ -71,9 +71,8 @@ private slots:
             });
             connect(table, &TableWindow::turn_running, this, [&](bool running) {
                 if (!running && table->rules().side() == Side::player)
-                    QTimer::singleShot(0, this, [table] {
-                        table->findChild<QPushButton*>(QStringLiteral("Command2(0)"))->click();
-                    });
+                    QTimer::singleShot(
+                        0, this, [table] { table->findChild<QPushButton*>(QStringLiteral("Command2(0)"))->click(); });
             });
             // In the player's attempt, as its announcement pauses.
             connect(table, &TableWindow::announced, this, [&] {
@@ -103,7 +102,8 @@ private slots:
         QCOMPARE(exit_code, 0);
         QCOMPARE(effects_after_quit, 0);
         // The desktop's data folder for this program, whatever the test's program is named.
-        QDirIterator found(data.path(), {QStringLiteral("unsent-records.txt")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator found(data.path(), {QStringLiteral("unsent-records.txt")}, QDir::Files,
+                           QDirIterator::Subdirectories);
         QVERIFY2(found.hasNext(), "no unsent records written");
         QFile outbox(found.next());
         QVERIFY(outbox.open(QIODevice::ReadOnly));

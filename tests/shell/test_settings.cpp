@@ -33,18 +33,18 @@ private slots:
         QTest::newRow("options win") << QStringList{"FORTAKLYA_SEED=42", "FORTAKLYA_PAUSE_SCALE=3"}
                                      << QStringList{"--seed", "7", "--pause-scale", "0.5", "--records-host", "[::1]:9"}
                                      << true << "[::1]:9" << 0.5 << 7LL;
-        QTest::newRow("host with a path") << QStringList{} << QStringList{"--records-host", "evil.org/x?y"}
-                                          << false << "" << 0.0 << -1LL;
-        QTest::newRow("host with user") << QStringList{} << QStringList{"--records-host", "a@b.org"}
-                                        << false << "" << 0.0 << -1LL;
-        QTest::newRow("bad port") << QStringList{"FORTAKLYA_RECORDS_HOST=host:99999"} << QStringList{}
-                                  << false << "" << 0.0 << -1LL;
-        QTest::newRow("negative scale") << QStringList{} << QStringList{"--pause-scale", "-1"}
-                                        << false << "" << 0.0 << -1LL;
-        QTest::newRow("scale not a number") << QStringList{"FORTAKLYA_PAUSE_SCALE=fast"} << QStringList{}
-                                            << false << "" << 0.0 << -1LL;
-        QTest::newRow("seed not a number") << QStringList{} << QStringList{"--seed", "x1"}
-                                           << false << "" << 0.0 << -1LL;
+        QTest::newRow("host with a path")
+            << QStringList{} << QStringList{"--records-host", "evil.org/x?y"} << false << "" << 0.0 << -1LL;
+        QTest::newRow("host with user") << QStringList{} << QStringList{"--records-host", "a@b.org"} << false << ""
+                                        << 0.0 << -1LL;
+        QTest::newRow("bad port") << QStringList{"FORTAKLYA_RECORDS_HOST=host:99999"} << QStringList{} << false << ""
+                                  << 0.0 << -1LL;
+        QTest::newRow("negative scale") << QStringList{} << QStringList{"--pause-scale", "-1"} << false << "" << 0.0
+                                        << -1LL;
+        QTest::newRow("scale not a number")
+            << QStringList{"FORTAKLYA_PAUSE_SCALE=fast"} << QStringList{} << false << "" << 0.0 << -1LL;
+        QTest::newRow("seed not a number")
+            << QStringList{} << QStringList{"--seed", "x1"} << false << "" << 0.0 << -1LL;
         QTest::newRow("unknown option") << QStringList{} << QStringList{"--fast"} << false << "" << 0.0 << -1LL;
     }
     void parse()

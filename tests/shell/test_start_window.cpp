@@ -73,13 +73,15 @@ private slots:
         BoxAnswerer boxes;
         auto program = make_test_program(3);
         std::vector<std::pair<QString, bool>> effects;
-        connect(&program->sound(), &Sound::requested,
-                [&effects](const QString& path, bool played) { effects.push_back({path, played}); });
+        connect(&program->sound(), &Sound::requested, [&effects](const QString& path, bool played) {
+            effects.push_back({path, played});
+        });
         program->start();
 
-        const QList<QWidget*> windows{program->start_window(), program->table_window(), program->top_ten_window(),
-                                      program->message_window(), program->rules_window(),
-                                      program->records_text_window(), program->authors_window()};
+        const QList<QWidget*> windows{program->start_window(),   program->table_window(),
+                                      program->top_ten_window(), program->message_window(),
+                                      program->rules_window(),   program->records_text_window(),
+                                      program->authors_window()};
         for (QWidget* window : windows)
             QCOMPARE(window->windowTitle(), QStringLiteral("Фортакля"));
         QVERIFY(program->start_window()->isVisible());
@@ -155,8 +157,9 @@ private slots:
 
         QTRY_VERIFY(program->table_window() != nullptr);
         QVERIFY(!others_made_at_paint);
-        for (QWidget* window : QList<QWidget*>{program->table_window(), program->top_ten_window(), program->message_window(),
-                                               program->rules_window(), program->records_text_window(), program->authors_window()}) {
+        for (QWidget* window :
+             QList<QWidget*>{program->table_window(), program->top_ten_window(), program->message_window(),
+                             program->rules_window(), program->records_text_window(), program->authors_window()}) {
             QCOMPARE(window->windowTitle(), QStringLiteral("Фортакля"));
             QVERIFY(!window->isVisible());
         }
@@ -211,18 +214,27 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
-        QTest::newRow("untouched hint") << "Введите имя" << "Anonymous";
-        QTest::newRow("empty") << "" << "Anonymous";
-        QTest::newRow("blanks only") << "   " << "   ";
-        QTest::newRow("hint in other case") << "введите имя" << "введите имя";
-        QTest::newRow("cyrillic") << "Вася" << "Вася";
-        QTest::newRow("symbols") << "#&+%? <b>x</b>" << "#&+%? <b>x</b>";
+        QTest::newRow("untouched hint") << "Введите имя"
+                                        << "Anonymous";
+        QTest::newRow("empty") << ""
+                               << "Anonymous";
+        QTest::newRow("blanks only") << "   "
+                                     << "   ";
+        QTest::newRow("hint in other case") << "введите имя"
+                                            << "введите имя";
+        QTest::newRow("cyrillic") << "Вася"
+                                  << "Вася";
+        QTest::newRow("symbols") << "#&+%? <b>x</b>"
+                                 << "#&+%? <b>x</b>";
         // What the records server would refuse is cleaned away, so every record counts.
-        QTest::newRow("a pasted tab") << "Вася\tПупкин" << "Вася Пупкин";
+        QTest::newRow("a pasted tab") << "Вася\tПупкин"
+                                      << "Вася Пупкин";
         QTest::newRow("a line break and a C1 control") << QStringLiteral("a\nb\u0085c") << "a b c";
         QTest::newRow("the broken-character mark") << QStringLiteral("Кот\uFFFD") << "Кот ";
-        QTest::newRow("the records separator") << "a>*<b" << "a><b";
-        QTest::newRow("a separator made by cleaning") << "a>>*<*<b" << "a>><*<b";
+        QTest::newRow("the records separator") << "a>*<b"
+                                               << "a><b";
+        QTest::newRow("a separator made by cleaning") << "a>>*<*<b"
+                                                      << "a>><*<b";
     }
     void name_rules()
     {
@@ -232,11 +244,10 @@ private slots:
         auto program = make_test_program(5);
         program->start();
         std::vector<bool> played;
-        connect(&program->sound(), &Sound::requested,
-                [&played](const QString& path, bool was_played) {
-                    if (path.endsWith(QLatin1String("/button.wav")))
-                        played.push_back(was_played);
-                });
+        connect(&program->sound(), &Sound::requested, [&played](const QString& path, bool was_played) {
+            if (path.endsWith(QLatin1String("/button.wav")))
+                played.push_back(was_played);
+        });
         program->start_window()->name_box()->setText(typed);
         program->start_window()->start_button()->click();
         QCOMPARE(program->state().player_name, name);
@@ -269,8 +280,11 @@ private slots:
         QTest::addColumn<QString>("offered"); // empty: the hint
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("seated");
-        QTest::newRow("over the hint") << QString() << "Петя" << "Петя";
-        QTest::newRow("over a kept name") << "Маша" << "Петя" << "Петя";
+        QTest::newRow("over the hint") << QString() << "Петя"
+                                       << "Петя";
+        QTest::newRow("over a kept name") << "Маша"
+                                          << "Петя"
+                                          << "Петя";
         QTest::newRow("Enter alone, kept name") << "Маша" << QString() << "Маша";
         QTest::newRow("Enter alone, hint") << QString() << QString() << "Anonymous";
     }

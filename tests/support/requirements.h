@@ -49,17 +49,17 @@ inline QString missing_fonts(const QStringList& families)
 // Skips the running test function (or, in initTestCase, the whole test) when `missing`
 // is not empty, saying "needs <what>: <missing>"; fails it instead when
 // FORTAKLYA_REQUIRE_TOOLS is set.
-#define FORTAKLYA_NEEDS(what, missing)                                                                  \
-    do {                                                                                               \
-        const QString fortaklya_missing_ = (missing);                                                  \
-        if (!fortaklya_missing_.isEmpty()) {                                                           \
-            const QByteArray fortaklya_why_ = (QStringLiteral("needs ") + QStringLiteral(what)         \
-                                               + QStringLiteral(": ") + fortaklya_missing_             \
-                                               + QStringLiteral("; scripts/setup.sh installs it"))     \
-                                                  .toUtf8();                                           \
-            if (fortaklya::testing::tools_required())                                                  \
-                QFAIL(fortaklya_why_.constData());                                                     \
-            else                                                                                       \
-                QSKIP(fortaklya_why_.constData());                                                     \
-        }                                                                                              \
+#define FORTAKLYA_NEEDS(what, missing)                                                                                 \
+    do {                                                                                                               \
+        const QString fortaklya_missing_ = (missing);                                                                  \
+        if (!fortaklya_missing_.isEmpty()) {                                                                           \
+            const QByteArray fortaklya_why_ =                                                                          \
+                (QStringLiteral("needs ") + QStringLiteral(what) + QStringLiteral(": ") + fortaklya_missing_           \
+                 + QStringLiteral("; scripts/setup.sh installs it"))                                                   \
+                    .toUtf8();                                                                                         \
+            if (fortaklya::testing::tools_required())                                                                  \
+                QFAIL(fortaklya_why_.constData());                                                                     \
+            else                                                                                                       \
+                QSKIP(fortaklya_why_.constData());                                                                     \
+        }                                                                                                              \
     } while (false)

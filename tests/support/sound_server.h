@@ -111,14 +111,14 @@ private:
 // Starts `server` for a test that needs a sound server. Without pulseaudio the test is
 // skipped, saying so, unless FORTAKLYA_REQUIRE_TOOLS=1; an installed server that
 // will not start fails the test.
-#define FORTAKLYA_START_SOUND_SERVER(server)                                                          \
-    do {                                                                                              \
-        QString sound_server_error_;                                                                  \
-        const bool sound_server_installed_ = fortaklya::testing::SoundServer::available();           \
-        if (!(server).start(&sound_server_error_)) {                                                  \
-            const QString sound_server_why_ = QStringLiteral("needs a sound server: ") + sound_server_error_; \
-            if (sound_server_installed_ || fortaklya::testing::SoundServer::required())               \
-                QFAIL(qPrintable(sound_server_why_));                                                 \
-            QSKIP(qPrintable(sound_server_why_));                                                     \
-        }                                                                                             \
+#define FORTAKLYA_START_SOUND_SERVER(server)                                                                           \
+    do {                                                                                                               \
+        QString sound_server_error_;                                                                                   \
+        const bool sound_server_installed_ = fortaklya::testing::SoundServer::available();                             \
+        if (!(server).start(&sound_server_error_)) {                                                                   \
+            const QString sound_server_why_ = QStringLiteral("needs a sound server: ") + sound_server_error_;          \
+            if (sound_server_installed_ || fortaklya::testing::SoundServer::required())                                \
+                QFAIL(qPrintable(sound_server_why_));                                                                  \
+            QSKIP(qPrintable(sound_server_why_));                                                                      \
+        }                                                                                                              \
     } while (false)

@@ -3,10 +3,10 @@
 // guesses chosen by the test, every effect request recorded and the message window answered.
 // A click's turn runs on from the event loop; the fixture's clicks wait until it has ended.
 #include <QAction>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -249,7 +249,10 @@ struct TableFixture {
     QLineEdit* stake_box() const { return control<QLineEdit>(QStringLiteral("txt_rate")); }
     QPushButton* stake_button() const { return control<QPushButton>(QStringLiteral("cmd_rate_accept")); }
     QPushButton* new_game_button() const { return control<QPushButton>(QStringLiteral("cmd_new_game")); }
-    QPushButton* value_control(int index) const { return control<QPushButton>(QStringLiteral("Command2(%1)").arg(index)); }
+    QPushButton* value_control(int index) const
+    {
+        return control<QPushButton>(QStringLiteral("Command2(%1)").arg(index));
+    }
     QLineEdit* bank_box() const { return control<QLineEdit>(QStringLiteral("txt_bank")); }
     QAction* new_game_action() const { return window->findChild<QAction*>(QStringLiteral("New_Game")); }
     // The card a turn drew last, as the table reported it.

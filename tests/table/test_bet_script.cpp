@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
 #include "audio/effects.h"
+#include "core/game.h"
 #include "table/bet_script.h"
 #include "table/bet_view.h"
 
@@ -200,10 +200,13 @@ private slots:
         connect(b.script.get(), &BetScript::announced, [&] {
             if (announced++ > 0)
                 return;
-            QMetaObject::invokeMethod(b.script.get(), [&b] {
-                b.script->okay(QStringLiteral("50"));
-                b.script->value_chosen(5, QStringLiteral("50"));
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                b.script.get(),
+                [&b] {
+                    b.script->okay(QStringLiteral("50"));
+                    b.script->value_chosen(5, QStringLiteral("50"));
+                },
+                Qt::QueuedConnection);
         });
         if (player)
             b.script->value_chosen(5, QStringLiteral("10")); // a 7: a hit

@@ -106,7 +106,8 @@ private slots:
         QCOMPARE(f.sounds.front(), QStringLiteral("button"));
         QCOMPARE(f.position(), position + 1);
         QCOMPARE(f.rules().bank(), bank + 10);
-        QCOMPARE(f.answerer->texts.front(), QStringLiteral("Поздравляем, Вы угадали карту!\n Ваш банк: %1").arg(bank + 10));
+        QCOMPARE(f.answerer->texts.front(),
+                 QStringLiteral("Поздравляем, Вы угадали карту!\n Ваш банк: %1").arg(bank + 10));
     }
 
     // In the bot's turn the value buttons are hidden, and so their keys do nothing.

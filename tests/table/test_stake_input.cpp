@@ -22,7 +22,7 @@ private slots:
     {
         QTest::addColumn<bool>("player");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message");   // empty: accepted
+        QTest::addColumn<QString>("message");    // empty: accepted
         QTest::addColumn<qint64>("bank_during"); // bank once the stake is taken
         const QString not_positive = QStringLiteral("Ставка не может быть равна или меньше нуля");
         const QString over_bank = QStringLiteral("Ставка превышает Ваш банк");
@@ -106,8 +106,8 @@ private slots:
         f.answerer->texts.clear();
         f.stake(QStringLiteral("10"));
         place();
-        QCOMPARE(f.answerer->texts, std::vector<QString>{player ? result(texts::kPlayerHit, 110)
-                                                                : result(texts::kLost, 90)});
+        QCOMPARE(f.answerer->texts,
+                 std::vector<QString>{player ? result(texts::kPlayerHit, 110) : result(texts::kLost, 90)});
     }
 
     void click_into_the_stake_box_empties_it()

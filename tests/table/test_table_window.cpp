@@ -91,10 +91,18 @@ private slots:
         QTest::addColumn<QString>("label2");
         QTest::addColumn<QString>("bank");
         QTest::addColumn<bool>("ring");
-        QTest::newRow("bot, between bets") << false << 0 << 0 << "Угадывает бот" << "Карта № 1" << "Bank:  100" << true;
-        QTest::newRow("bot, attempt 7") << false << 100 << 6 << "Угадывает бот" << "Карта № 7" << "Bank:  0" << false;
-        QTest::newRow("player, between bets") << true << 0 << 0 << "Угадывает игрок" << "Карта № 1" << "Bank:  110" << true;
-        QTest::newRow("player, after 4 misses") << true << 110 << 4 << "Угадывает игрок" << "Карта № 5" << "Bank:  0" << false;
+        QTest::newRow("bot, between bets") << false << 0 << 0 << "Угадывает бот"
+                                           << "Карта № 1"
+                                           << "Bank:  100" << true;
+        QTest::newRow("bot, attempt 7") << false << 100 << 6 << "Угадывает бот"
+                                        << "Карта № 7"
+                                        << "Bank:  0" << false;
+        QTest::newRow("player, between bets") << true << 0 << 0 << "Угадывает игрок"
+                                              << "Карта № 1"
+                                              << "Bank:  110" << true;
+        QTest::newRow("player, after 4 misses") << true << 110 << 4 << "Угадывает игрок"
+                                                << "Карта № 5"
+                                                << "Bank:  0" << false;
     }
     void redraw()
     {

@@ -254,7 +254,7 @@ private slots:
         f.saves.clear();
         f.bot_will_guess(TableFixture::thirteen_guesses());
         f.lay_out(f.next_position(), player ? std::vector<W>{TableFixture::hit(7)}
-                                               : TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
+                                            : TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         f.stake("10");
         if (player)
             f.value_button(7);
@@ -308,8 +308,9 @@ private slots:
         f.lay_out(47, {TableFixture::miss(4), TableFixture::miss(6)});
         f.after_reshuffle({TableFixture::hit(8)});
         std::vector<std::pair<int, QString>> draws;
-        QObject::connect(f.window.get(), &TableWindow::drawn,
-                         [&draws](int position, const QString& code) { draws.push_back({position, code}); });
+        QObject::connect(f.window.get(), &TableWindow::drawn, [&draws](int position, const QString& code) {
+            draws.push_back({position, code});
+        });
         std::vector<QString> seen;
         f.answerer->while_open = [&f, &seen] {
             seen.push_back(f.attempt_label()->text());
@@ -367,8 +368,8 @@ private slots:
         f.answerer->while_open = [&f] {
             // The notice's button gives the inputs back; a click now must not nest a
             // second attempt inside the running one.
-            QMetaObject::invokeMethod(f.window.get(), [&f] { f.value_control(3)->click(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                f.window.get(), [&f] { f.value_control(3)->click(); }, Qt::QueuedConnection);
         };
         f.sounds.clear();
         f.stake("10");
@@ -392,7 +393,8 @@ private slots:
         f.sounds.clear();
         f.stake("10");
         f.okay();
-        QCOMPARE(f.sounds, (std::vector<QString>{"button", "ring", "card", "pencil", "card", "beep", "button", "ring"}));
+        QCOMPARE(f.sounds,
+                 (std::vector<QString>{"button", "ring", "card", "pencil", "card", "beep", "button", "ring"}));
 
         QVERIFY(f.hand_turn_to_player("10"));
         f.lay_out(f.next_position(), {TableFixture::miss(8), TableFixture::hit(8)});

@@ -47,7 +47,9 @@ private slots:
     {
         whole_ = read_all(kModule);
         QVERIFY2(whole_.size() > 64 * 1024, qPrintable(kModule));
-        QCOMPARE(whole_.left(5), QByteArray("\x7f" "ELF\x02", 5)); // the tests below read it as 64-bit
+        QCOMPARE(whole_.left(5), QByteArray("\x7f"
+                                            "ELF\x02",
+                                            5)); // the tests below read it as 64-bit
     }
 
     // Each case is a module file beside a program (a folder of the test's), made from the

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -104,8 +104,8 @@ private slots:
         QTest::addColumn<QRect>("placed");
         const QRect screen(0, 0, 800, 600);
         QTest::newRow("room all round") << QRect(0, 0, 200, 100) << QPoint(400, 300) << QRect(301, 251, 200, 100);
-        QTest::newRow("pushed off the right edge") << QRect(0, 0, 200, 100) << QPoint(750, 300)
-                                                   << QRect(600, 251, 200, 100);
+        QTest::newRow("pushed off the right edge")
+            << QRect(0, 0, 200, 100) << QPoint(750, 300) << QRect(600, 251, 200, 100);
         QTest::newRow("pushed off the top") << QRect(0, 0, 200, 100) << QPoint(400, 10) << QRect(301, 0, 200, 100);
         QTest::newRow("larger than the screen: top-left wins")
             << QRect(0, 0, 900, 700) << QPoint(400, 300) << QRect(0, 0, 900, 700);
@@ -138,8 +138,7 @@ private slots:
         QCOMPARE(f.announcement_label()->font().pointSizeF(), 20.25 * factor);
         QCOMPARE(f.stake_box()->font().pointSizeF(), 12 * factor);
         QVERIFY(f.stake_box()->font().bold());
-        QVERIFY2(f.stake_button()->styleSheet().contains(
-                     QStringLiteral("border-radius: %1px").arg(qRound(4 * factor))),
+        QVERIFY2(f.stake_button()->styleSheet().contains(QStringLiteral("border-radius: %1px").arg(qRound(4 * factor))),
                  qPrintable(f.stake_button()->styleSheet()));
         // The whole window: the table under a menu bar whose font grew alike.
         QCOMPARE(f.window->menuBar()->font().pointSizeF(), QApplication::font().pointSizeF() * factor);
@@ -217,8 +216,8 @@ private slots:
         QTest::newRow("whole") << "border: 1px solid #7d6f00; border-radius: 4px;" << 2.0
                                << "border: 2px solid #7d6f00; border-radius: 8px;";
         QTest::newRow("fraction") << "padding: 1.5px 12px" << 2.0 << "padding: 3px 24px";
-        QTest::newRow("zero stays zero, a pixel stays a pixel") << "margin: 0px; border: 0.2px" << 1.25
-                                                                << "margin: 0px; border: 1px";
+        QTest::newRow("zero stays zero, a pixel stays a pixel")
+            << "margin: 0px; border: 0.2px" << 1.25 << "margin: 0px; border: 1px";
         QTest::newRow("glued to a word") << "x2px" << 1.5 << "x3px";
         QTest::newRow("not lengths") << "a: 1.px; b: 3.5.px; c: 10 px; d: 5pt; #12ab34" << 2.0
                                      << "a: 1.px; b: 3.5.px; c: 10 px; d: 5pt; #12ab34";
@@ -416,12 +415,16 @@ private slots:
         top_ten->show();
         QVERIFY(QTest::qWaitForWindowExposed(top_ten));
         for (int i = 0; i < 12; ++i)
-            QTest::keyClick(table->findChild<QLineEdit*>(QStringLiteral("txt_rate")), Qt::Key_Equal, Qt::ControlModifier);
+            QTest::keyClick(table->findChild<QLineEdit*>(QStringLiteral("txt_rate")), Qt::Key_Equal,
+                            Qt::ControlModifier);
         const double reached = program->scale().factor();
         QVERIFY(reached > 1);
         QCOMPARE(reached, largest_scale(QSize(350, 425), screen.size()));
-        QVERIFY2(screen.contains(table->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(
-                     table->x()).arg(table->y()).arg(table->width()).arg(table->height())));
+        QVERIFY2(screen.contains(table->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                         .arg(table->x())
+                                                                         .arg(table->y())
+                                                                         .arg(table->width())
+                                                                         .arg(table->height())));
         QCOMPARE(top_ten->size(), scaled_size(QSize(384, 312), reached));
         QVERIFY((top_ten->frameGeometry().center() - table->frameGeometry().center()).manhattanLength() <= 2);
         top_ten->hide();

@@ -27,10 +27,10 @@ struct Part {
 struct Ctx {
     const Bar& bar;
     const Bar& next;
-    double at;    // beat where the bar starts
-    int index;    // bar number within its part
-    bool intro;   // no tune over it
-    bool last;    // the very last bar of the track
+    double at;  // beat where the bar starts
+    int index;  // bar number within its part
+    bool intro; // no tune over it
+    bool last;  // the very last bar of the track
 };
 
 using Accompany = std::function<void(Song&, const Ctx&)>;
@@ -43,7 +43,7 @@ void arrange(Song& s, const std::vector<Part>& plan, const Accompany& acc, const
         const Part& part = plan[p];
         for (std::size_t b = 0; b < part.chords.size(); ++b) {
             const bool last_bar = b + 1 == part.chords.size();
-            const Bar& next = !last_bar ? part.chords[b + 1]
+            const Bar& next = !last_bar             ? part.chords[b + 1]
                               : p + 1 < plan.size() ? plan[p + 1].chords.front()
                                                     : part.chords[b];
             acc(s, {part.chords[b], next, at + b * s.beats_per_bar(), static_cast<int>(b), part.tune == nullptr,
@@ -56,7 +56,10 @@ void arrange(Song& s, const std::vector<Part>& plan, const Accompany& acc, const
     }
 }
 
-std::vector<Bar> first(const std::vector<Bar>& b, std::size_t n) { return {b.begin(), b.begin() + n}; }
+std::vector<Bar> first(const std::vector<Bar>& b, std::size_t n)
+{
+    return {b.begin(), b.begin() + n};
+}
 
 // Strums a chord: the strings sound a few milliseconds apart.
 void strum(Song& s, const std::vector<int>& notes, double beat, double len, float vel, float pan, float send,
@@ -73,14 +76,26 @@ Stereo waltz()
     const double bs = s.beat_seconds();
     auto A = bars("Fmaj7|Dm7|Gm7|C7|Am7|D7|Gm7 C7|Fmaj7", 3);
     auto B = bars("Bbmaj7|Bbm6|Am7|D7|Gm7|C7|Am7 D7|Gm7 C7", 3);
-    MelodyRules r{{{{0, 2}, {2, 1}}, {{0, 1}, {1, 1}, {2, 1}}, {{0, 1.5}, {1.5, 0.5}, {2, 1}},
-                   {{0, 0.5}, {0.5, 0.5}, {1, 2}}, {{1, 1}, {2, 1}}},
-                  {{0, 3}}, 65, 84, 3, 3, 5, 0.12};
+    MelodyRules r{{{{0, 2}, {2, 1}},
+                   {{0, 1}, {1, 1}, {2, 1}},
+                   {{0, 1.5}, {1.5, 0.5}, {2, 1}},
+                   {{0, 0.5}, {0.5, 0.5}, {1, 2}},
+                   {{1, 1}, {2, 1}}},
+                  {{0, 3}},
+                  65,
+                  84,
+                  3,
+                  3,
+                  5,
+                  0.12};
     MelodyRules solo = r;
-    solo.rhythms = {{{0, 0.5}, {0.5, 0.5}, {1, 0.5}, {1.5, 0.5}, {2, 1}}, {{0, 1}, {1, 0.5}, {1.5, 0.5}, {2, 1}},
-                    {{0.5, 0.5}, {1, 0.5}, {1.5, 0.5}, {2, 0.5}, {2.5, 0.5}}, {{0, 1.5}, {1.5, 0.5}, {2, 1}}};
+    solo.rhythms = {{{0, 0.5}, {0.5, 0.5}, {1, 0.5}, {1.5, 0.5}, {2, 1}},
+                    {{0, 1}, {1, 0.5}, {1.5, 0.5}, {2, 1}},
+                    {{0.5, 0.5}, {1, 0.5}, {1.5, 0.5}, {2, 0.5}, {2.5, 0.5}},
+                    {{0, 1.5}, {1.5, 0.5}, {2, 1}}};
     const auto ta = melody(A, r, 11), tb = melody(B, r, 12), sa = melody(A, solo, 13), sb = melody(B, solo, 14);
-    std::vector<Part> plan{{first(A, 4)}, {A, &ta}, {A, &ta}, {B, &tb}, {A, &ta}, {A, &sa, 1},
+    std::vector<Part> plan{{first(A, 4)}, {A, &ta}, {A, &ta},
+                           {B, &tb},      {A, &ta}, {A, &sa, 1},
                            {B, &sb, 1},   {A, &ta}, {bars("Fmaj7|Fmaj7", 3)}};
     Rand& rng = s.rng();
     arrange(
@@ -88,16 +103,18 @@ Stereo waltz()
         [&](Song& s, const Ctx& c) {
             const Chord& ch = c.bar.at(0);
             if (c.last) {
-                strum(s, voicing(ch, 62, true), c.at, 3 * bs * 2, 0.7f, -0.3f, 0.4f,
-                      [](int p, double l, float v) { return voice::rhodes(p, l, v); }, 0.03);
+                strum(
+                    s, voicing(ch, 62, true), c.at, 3 * bs * 2, 0.7f, -0.3f, 0.4f,
+                    [](int p, double l, float v) { return voice::rhodes(p, l, v); }, 0.03);
                 s.put(voice::upright(bass_note(ch, 41), 3 * bs, 0.9f, rng), c.at, 0.6f, 0, 0.1f);
                 s.put(voice::ride(0.5f, rng), c.at, 0.18f, 0.4f, 0.3f);
                 return;
             }
             for (double b : {1.0, 2.0}) {
                 const Chord& cb = c.bar.at(b);
-                strum(s, voicing(cb, 62, true), c.at + b, 0.8 * bs, b == 1 ? 0.6f : 0.5f, -0.3f, 0.35f,
-                      [](int p, double l, float v) { return voice::rhodes(p, l, v); }, 0.004);
+                strum(
+                    s, voicing(cb, 62, true), c.at + b, 0.8 * bs, b == 1 ? 0.6f : 0.5f, -0.3f, 0.35f,
+                    [](int p, double l, float v) { return voice::rhodes(p, l, v); }, 0.004);
             }
             s.put(voice::upright(bass_note(ch, 41), 2 * bs, 0.9f, rng), c.at, 0.6f, 0, 0.1f);
             const Chord& c2 = c.bar.at(2);
@@ -119,9 +136,18 @@ Stereo bossa()
     const double bs = s.beat_seconds();
     auto A = bars("Dmaj7|Dmaj7|E9|E9|Em7|A7|Dmaj7|Em7 A7", 4);
     auto B = bars("Gmaj7|Gm6|F#m7|B7|Em7|A7|Dmaj7|Dmaj7", 4);
-    MelodyRules r{{{{0, 1.5}, {1.5, 1}, {2.5, 1.5}}, {{0, 0.5}, {0.5, 0.5}, {1, 1}, {2, 0.5}, {2.5, 1.5}},
-                   {{0.5, 1}, {1.5, 1}, {2.5, 0.5}, {3, 1}}, {{0, 3}, {3, 1}}, {{1, 1}, {2, 1}, {3, 1}}},
-                  {{0, 4}}, 66, 86, 4, 2, 2, 0.12};
+    MelodyRules r{{{{0, 1.5}, {1.5, 1}, {2.5, 1.5}},
+                   {{0, 0.5}, {0.5, 0.5}, {1, 1}, {2, 0.5}, {2.5, 1.5}},
+                   {{0.5, 1}, {1.5, 1}, {2.5, 0.5}, {3, 1}},
+                   {{0, 3}, {3, 1}},
+                   {{1, 1}, {2, 1}, {3, 1}}},
+                  {{0, 4}},
+                  66,
+                  86,
+                  4,
+                  2,
+                  2,
+                  0.12};
     MelodyRules solo = r;
     solo.low = 59;
     solo.high = 79;
@@ -129,8 +155,8 @@ Stereo bossa()
                     {{0.5, 0.5}, {1, 0.5}, {1.5, 0.5}, {2, 1}, {3, 0.5}, {3.5, 0.5}},
                     {{0, 1}, {1, 0.5}, {1.5, 0.5}, {2, 2}}};
     const auto ta = melody(A, r, 21), tb = melody(B, r, 22), sa = melody(A, solo, 23);
-    std::vector<Part> plan{{first(A, 2)}, {A, &ta}, {B, &tb}, {A, &ta}, {A, &sa, 1}, {B, &tb}, {A, &ta},
-                           {bars("Dmaj7|Dmaj7", 4)}};
+    std::vector<Part> plan{{first(A, 2)}, {A, &ta}, {B, &tb}, {A, &ta},
+                           {A, &sa, 1},   {B, &tb}, {A, &ta}, {bars("Dmaj7|Dmaj7", 4)}};
     Rand& rng = s.rng();
     auto gtr = [&rng](int p, double l, float v) { return voice::guitar(p, l, v, rng); };
     arrange(
@@ -163,8 +189,7 @@ Stereo bossa()
             if (lead)
                 s.put(voice::guitar(n.pitch, n.length * bs, n.velocity, rng), at + n.beat, 0.45f, 0.2f, 0.3f);
             else
-                s.put(voice::flute(n.pitch, n.length * bs * 0.95, n.velocity, rng), at + n.beat, 0.42f, 0.2f,
-                      0.4f);
+                s.put(voice::flute(n.pitch, n.length * bs * 0.95, n.velocity, rng), at + n.beat, 0.42f, 0.2f, 0.4f);
         });
     return s.master(0.55, 0.8, 1.0, 3.0);
 }
@@ -176,9 +201,17 @@ Stereo ballad()
     const double bs = s.beat_seconds();
     auto A = bars("Ebmaj7|Cm7|Fm7|Bb7|Gm7|C7|Fm7 Bb7|Ebmaj7", 4);
     auto B = bars("Abmaj7|Abm6|Gm7|C7|Fm7|Bb7|Gm7 C7|Fm7 Bb7", 4);
-    MelodyRules r{{{{0, 2}, {2, 1}, {3, 1}}, {{0, 1}, {1, 1}, {2, 2}}, {{0, 1.5}, {1.5, 0.5}, {2, 1}, {3, 1}},
+    MelodyRules r{{{{0, 2}, {2, 1}, {3, 1}},
+                   {{0, 1}, {1, 1}, {2, 2}},
+                   {{0, 1.5}, {1.5, 0.5}, {2, 1}, {3, 1}},
                    {{0.5, 0.5}, {1, 1}, {2, 2}}},
-                  {{0, 4}}, 63, 82, 4, 2, 3, 0.15};
+                  {{0, 4}},
+                  63,
+                  82,
+                  4,
+                  2,
+                  3,
+                  0.15};
     const auto ta = melody(A, r, 31), tb = melody(B, r, 32);
     std::vector<Part> plan{{first(A, 2)}, {A, &ta}, {B, &tb}, {A, &ta}, {bars("Ebmaj7|Ebmaj7", 4)}};
     Rand& rng = s.rng();
@@ -192,8 +225,9 @@ Stereo ballad()
                 s.put(voice::upright(bass_note(ch, 41), len * 0.9, 0.8f, rng), c.at + b, 0.55f, 0, 0.1f);
             }
             if (c.last) {
-                strum(s, voicing(c.bar.at(0), 64, false), c.at, 8 * bs, 0.5f, 0.3f, 0.5f,
-                      [](int p, double l, float v) { return voice::rhodes(p, l, v); }, 0.08);
+                strum(
+                    s, voicing(c.bar.at(0), 64, false), c.at, 8 * bs, 0.5f, 0.3f, 0.5f,
+                    [](int p, double l, float v) { return voice::rhodes(p, l, v); }, 0.08);
                 return;
             }
             // Rising eighth-note arpeggios.
@@ -219,17 +253,26 @@ Stereo swing()
     const double bs = s.beat_seconds();
     auto A = bars("Bb6 G7|Cm7 F7|Dm7 G7|Cm7 F7|Fm7 Bb7|Ebmaj7 Ab7|Cm7 F7|Bb6", 4);
     auto B = bars("D7|D7|G7|G7|C7|C7|Cm7|F7", 4);
-    MelodyRules r{{{{0, 1.5}, {1.5, 0.5}, {2, 1}, {3, 1}}, {{0.5, 0.5}, {1, 1}, {2.5, 1.5}},
-                   {{0, 0.5}, {0.5, 0.5}, {1, 0.5}, {1.5, 1.5}, {3, 1}}, {{0, 2}, {2.5, 0.5}, {3, 1}},
+    MelodyRules r{{{{0, 1.5}, {1.5, 0.5}, {2, 1}, {3, 1}},
+                   {{0.5, 0.5}, {1, 1}, {2.5, 1.5}},
+                   {{0, 0.5}, {0.5, 0.5}, {1, 0.5}, {1.5, 1.5}, {3, 1}},
+                   {{0, 2}, {2.5, 0.5}, {3, 1}},
                    {{1, 0.5}, {1.5, 0.5}, {2, 0.5}, {2.5, 1.5}}},
-                  {{0, 3}}, 62, 82, 4, 2, 10, 0.12};
+                  {{0, 3}},
+                  62,
+                  82,
+                  4,
+                  2,
+                  10,
+                  0.12};
     MelodyRules solo = r;
     solo.rhythms = {{{0, 0.5}, {0.5, 0.5}, {1, 0.5}, {1.5, 0.5}, {2, 0.5}, {2.5, 0.5}, {3, 1}},
                     {{0.5, 0.5}, {1, 0.5}, {1.5, 0.5}, {2, 1}, {3, 0.5}, {3.5, 0.5}},
                     {{0, 1}, {1, 0.5}, {1.5, 0.5}, {2, 0.5}, {2.5, 1.5}}};
     const auto ta = melody(A, r, 41), tb = melody(B, r, 42), sa = melody(A, solo, 43), sb = melody(B, solo, 44);
-    std::vector<Part> plan{{first(A, 4)}, {A, &ta}, {A, &ta}, {B, &tb}, {A, &ta},
-                           {A, &sa, 1},   {B, &sb, 1}, {A, &ta}, {bars("Bb6|Bb6", 4)}};
+    std::vector<Part> plan{{first(A, 4)}, {A, &ta}, {A, &ta},
+                           {B, &tb},      {A, &ta}, {A, &sa, 1},
+                           {B, &sb, 1},   {A, &ta}, {bars("Bb6|Bb6", 4)}};
     Rand& rng = s.rng();
     auto pno = [](int p, double l, float v) { return voice::piano(p, l, v); };
     arrange(
@@ -284,16 +327,24 @@ Stereo folk()
     const double bs = s.beat_seconds();
     auto A = bars("G|C|G|D|G|C|D|G", 6);
     auto B = bars("Em|C|G|D|Em|C|D|G", 6);
-    MelodyRules r{{{{0, 1}, {1, 1}, {2, 1}, {3, 2}, {5, 1}}, {{0, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
-                   {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}, {{0, 3}, {3, 2}, {5, 1}}},
-                  {{0, 3}, {3, 3}}, 67, 88, 6, 3, 7, 0.1};
+    MelodyRules r{{{{0, 1}, {1, 1}, {2, 1}, {3, 2}, {5, 1}},
+                   {{0, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+                   {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+                   {{0, 3}, {3, 2}, {5, 1}}},
+                  {{0, 3}, {3, 3}},
+                  67,
+                  88,
+                  6,
+                  3,
+                  7,
+                  0.1};
     const auto ta = melody(A, r, 51), tb = melody(B, r, 52);
     MelodyRules low = r;
     low.low = 55;
     low.high = 76;
     const auto tc = melody(A, low, 53);
-    std::vector<Part> plan{{first(A, 4)}, {A, &ta}, {A, &ta}, {B, &tb}, {B, &tb}, {A, &tc, 1},
-                           {A, &ta},      {B, &tb}, {A, &ta}, {bars("G|G", 6)}};
+    std::vector<Part> plan{{first(A, 4)}, {A, &ta}, {A, &ta}, {B, &tb}, {B, &tb},
+                           {A, &tc, 1},   {A, &ta}, {B, &tb}, {A, &ta}, {bars("G|G", 6)}};
     Rand& rng = s.rng();
     auto gtr = [&rng](int p, double l, float v) { return voice::guitar(p, l, v, rng); };
     arrange(
@@ -318,8 +369,8 @@ Stereo folk()
                 std::vector<int> v = voicing(ch, 69, false, 3);
                 const int order[6] = {0, 1, 2, 1, 2, 1};
                 for (int e = 0; e < 6; ++e)
-                    s.put(voice::mandolin(v[order[e] % v.size()], 0.9 * bs, e % 3 ? 0.35f : 0.5f, rng), c.at + e,
-                          0.18f, 0.35f, 0.25f);
+                    s.put(voice::mandolin(v[order[e] % v.size()], 0.9 * bs, e % 3 ? 0.35f : 0.5f, rng), c.at + e, 0.18f,
+                          0.35f, 0.25f);
             }
         },
         [&](Song& s, const Note& n, double at, int lead) {
@@ -338,9 +389,15 @@ Stereo piano_piece()
     const double bs = s.beat_seconds();
     auto A = bars("E|C#m|A|B|E|G#m|A B|E", 4);
     auto B = bars("A|B|G#m|C#m|F#m7|B|C#m A|B7", 4);
-    MelodyRules r{{{{0, 1}, {1, 1}, {2, 2}}, {{0, 1.5}, {1.5, 0.5}, {2, 1}, {3, 1}}, {{0, 2}, {2, 1}, {3, 1}},
-                   {{0, 3}, {3, 1}}},
-                  {{0, 4}}, 64, 83, 4, 2, 4, 0.15};
+    MelodyRules r{
+        {{{0, 1}, {1, 1}, {2, 2}}, {{0, 1.5}, {1.5, 0.5}, {2, 1}, {3, 1}}, {{0, 2}, {2, 1}, {3, 1}}, {{0, 3}, {3, 1}}},
+        {{0, 4}},
+        64,
+        83,
+        4,
+        2,
+        4,
+        0.15};
     const auto ta = melody(A, r, 61), tb = melody(B, r, 62);
     std::vector<Part> plan{{first(A, 2)}, {A, &ta}, {B, &tb}, {A, &ta}, {bars("E|A|E", 4)}};
     arrange(
@@ -379,9 +436,17 @@ Stereo tango()
     const double bs = s.beat_seconds();
     auto A = bars("Dmh|Gm6|A7b9|Dmh|Bb|Gm|Em7b5 A7b9|Dmh", 4);
     auto B = bars("F|C7|F|A7b9|Dmh|Gm|A7b9|Dmh", 4);
-    MelodyRules r{{{{0, 0.5}, {0.5, 0.5}, {1, 0.5}, {1.5, 0.5}, {2, 2}}, {{0, 1.5}, {1.5, 0.5}, {2, 1}, {3, 1}},
-                   {{0, 0.75}, {0.75, 0.75}, {1.5, 0.5}, {2, 1.5}, {3.5, 0.5}}, {{0, 1}, {1, 1}, {2, 1}, {3, 0.5}, {3.5, 0.5}}},
-                  {{0, 1}, {1, 3}}, 62, 84, 4, 2, 2, 0.15};
+    MelodyRules r{{{{0, 0.5}, {0.5, 0.5}, {1, 0.5}, {1.5, 0.5}, {2, 2}},
+                   {{0, 1.5}, {1.5, 0.5}, {2, 1}, {3, 1}},
+                   {{0, 0.75}, {0.75, 0.75}, {1.5, 0.5}, {2, 1.5}, {3.5, 0.5}},
+                   {{0, 1}, {1, 1}, {2, 1}, {3, 0.5}, {3.5, 0.5}}},
+                  {{0, 1}, {1, 3}},
+                  62,
+                  84,
+                  4,
+                  2,
+                  2,
+                  0.15};
     MelodyRules var = r;
     var.low = 69;
     var.high = 88;
@@ -407,8 +472,8 @@ Stereo tango()
                 const bool accent = h == 0 || h == 2 || syncopa;
                 strum(s, voicing(c.bar.at(h), 60, false), c.at + h, 0.35 * bs, accent ? 0.7f : 0.45f, -0.25f, 0.2f, pno,
                       0.002);
-                s.put(voice::upright(bass_note(c.bar.at(h), 38, h == 2 || h == 1.5 ? 7 : 0), 0.5 * bs, accent ? 0.9f : 0.6f,
-                                     rng),
+                s.put(voice::upright(bass_note(c.bar.at(h), 38, h == 2 || h == 1.5 ? 7 : 0), 0.5 * bs,
+                                     accent ? 0.9f : 0.6f, rng),
                       c.at + h, 0.65f, 0, 0.1f);
             }
             // The drag into the next bar: a quick chromatic climb to its root.
@@ -434,14 +499,23 @@ Stereo funk()
     const double bs = s.beat_seconds();
     auto A = bars("Am9|D9|Am9|D9|Am9|D9|Fmaj7 G9|Am9", 4);
     auto B = bars("Fmaj7|G9|Em7|Am9|Dm9|G9|Fmaj7|E7b9", 4);
-    MelodyRules r{{{{0, 0.5}, {0.75, 0.25}, {1, 1}, {2.5, 0.5}, {3, 1}}, {{0, 0.25}, {0.25, 0.25}, {0.5, 1}, {2, 0.5}, {2.5, 1.5}},
-                   {{0.5, 0.5}, {1, 0.5}, {1.5, 1}, {3, 0.5}, {3.5, 0.5}}, {{0, 2}, {2.5, 0.5}, {3, 1}}},
-                  {{0, 3}}, 64, 84, 4, 2, 9, 0.12};
+    MelodyRules r{{{{0, 0.5}, {0.75, 0.25}, {1, 1}, {2.5, 0.5}, {3, 1}},
+                   {{0, 0.25}, {0.25, 0.25}, {0.5, 1}, {2, 0.5}, {2.5, 1.5}},
+                   {{0.5, 0.5}, {1, 0.5}, {1.5, 1}, {3, 0.5}, {3.5, 0.5}},
+                   {{0, 2}, {2.5, 0.5}, {3, 1}}},
+                  {{0, 3}},
+                  64,
+                  84,
+                  4,
+                  2,
+                  9,
+                  0.12};
     MelodyRules solo = r;
     solo.rhythms = {{{0, 0.25}, {0.25, 0.25}, {0.5, 0.5}, {1, 0.5}, {1.75, 0.25}, {2, 1}, {3.5, 0.5}},
                     {{0.5, 0.25}, {0.75, 0.25}, {1, 0.5}, {1.5, 0.5}, {2, 0.5}, {2.5, 1.5}}};
     const auto ta = melody(A, r, 81), tb = melody(B, r, 82), sa = melody(A, solo, 83);
-    std::vector<Part> plan{{first(A, 2)}, {A, &ta}, {B, &tb}, {A, &ta}, {A, &sa, 1}, {B, &tb}, {A, &ta}, {bars("Am9|Am9", 4)}};
+    std::vector<Part> plan{{first(A, 2)}, {A, &ta}, {B, &tb}, {A, &ta},
+                           {A, &sa, 1},   {B, &tb}, {A, &ta}, {bars("Am9|Am9", 4)}};
     Rand& rng = s.rng();
     arrange(
         s, plan,
@@ -462,11 +536,17 @@ Stereo funk()
                 s.put(voice::snare(0.8f, rng), c.at + sn, 0.25f, 0.05f, 0.25f, 0.002);
             s.put(voice::snare(0.25f, rng), c.at + 2.75, 0.2f, 0.05f, 0.2f, 0.002);
             for (int h = 0; h < 16; ++h)
-                s.put(voice::hat(h % 4 == 2 ? 0.55f : h % 2 ? 0.25f : 0.4f, h == 14, rng), c.at + h * 0.25, 0.12f,
-                      -0.35f, 0.1f, 0.003);
+                s.put(voice::hat(h % 4 == 2 ? 0.55f
+                                 : h % 2    ? 0.25f
+                                            : 0.4f,
+                                 h == 14, rng),
+                      c.at + h * 0.25, 0.12f, -0.35f, 0.1f, 0.003);
             // Bass: the root on one, octave pops and the seventh in between.
-            const struct { double at, len; int interval; } line[] = {
-                {0, 0.5, 0}, {0.75, 0.25, 12}, {1.5, 0.25, 10}, {2, 0.5, 0}, {2.75, 0.25, 7}, {3.25, 0.25, 12}, {3.5, 0.5, 10}};
+            const struct {
+                double at, len;
+                int interval;
+            } line[] = {{0, 0.5, 0},     {0.75, 0.25, 12}, {1.5, 0.25, 10}, {2, 0.5, 0},
+                        {2.75, 0.25, 7}, {3.25, 0.25, 12}, {3.5, 0.5, 10}};
             for (const auto& l : line) {
                 const Chord& cl = c.bar.at(l.at);
                 s.put(voice::electric_bass(bass_note(cl, 36) + l.interval, l.len * bs * 0.9, l.interval ? 0.7f : 0.9f),

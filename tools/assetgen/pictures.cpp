@@ -58,8 +58,14 @@ private:
     uint64_t s_;
 };
 
-double smooth(double t) { return t * t * (3 - 2 * t); }
-double smoothstep(double a, double b, double x) { return smooth(std::clamp((x - a) / (b - a), 0.0, 1.0)); }
+double smooth(double t)
+{
+    return t * t * (3 - 2 * t);
+}
+double smoothstep(double a, double b, double x)
+{
+    return smooth(std::clamp((x - a) / (b - a), 0.0, 1.0));
+}
 
 // Smoothly interpolated lattice noise in [-1, 1] for blotches in cloth and wood.
 class ValueNoise {
@@ -88,8 +94,9 @@ private:
 
 QColor mix(const QColor& a, const QColor& b, double t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 QColor alpha(QColor c, int a)
@@ -151,8 +158,14 @@ QPainterPath placeText(const QPainterPath& p, double x, double baseline)
 
 // ---------------------------------------------------------------- suits
 
-bool isRed(int suit) { return suit == 3 || suit == 4; }
-QColor suitColor(int suit) { return isRed(suit) ? kRed : kBlack; }
+bool isRed(int suit)
+{
+    return suit == 3 || suit == 4;
+}
+QColor suitColor(int suit)
+{
+    return isRed(suit) ? kRed : kBlack;
+}
 
 // Suit signs in a unit box centred on the origin (y grows down), drawn as paths so
 // they look the same on every machine.
@@ -324,14 +337,10 @@ void paintCardBody(QPainter& p)
 QString valueLabel(int value)
 {
     switch (value) {
-    case 11:
-        return QStringLiteral("В");
-    case 12:
-        return QStringLiteral("Д");
-    case 13:
-        return QStringLiteral("К");
-    default:
-        return QString::number(value);
+    case 11: return QStringLiteral("В");
+    case 12: return QStringLiteral("Д");
+    case 13: return QStringLiteral("К");
+    default: return QString::number(value);
     }
 }
 
@@ -368,22 +377,14 @@ std::vector<Pip> pipLayout(int v)
         }
     };
     switch (v) {
-    case 2:
-        pips = {{0, 0}, {0, 1}};
-        break;
-    case 3:
-        pips = {{0, 0}, {0, 0.5}, {0, 1}};
-        break;
-    case 4:
-        sides({0, 1});
-        break;
+    case 2: pips = {{0, 0}, {0, 1}}; break;
+    case 3: pips = {{0, 0}, {0, 0.5}, {0, 1}}; break;
+    case 4: sides({0, 1}); break;
     case 5:
         sides({0, 1});
         pips.push_back({0, 0.5});
         break;
-    case 6:
-        sides({0, 0.5, 1});
-        break;
+    case 6: sides({0, 0.5, 1}); break;
     case 7:
         sides({0, 0.5, 1});
         pips.push_back({0, 0.25});
@@ -751,7 +752,8 @@ void paintCourtHalf(QPainter& p, int value, int suit, double W, double H)
         QPainterPath band;
         band.addRect(QRectF(cx - 14.5, base - 5, 29, 5.5));
         pen.shape(band, goldBrush(base - 5, base));
-        pen.shape(ellipse(QPointF(cx, base - 2.2), 2.0, 1.9), col.secondary == kRed ? col.secondary : QColor(190, 24, 48), 0.5);
+        pen.shape(ellipse(QPointF(cx, base - 2.2), 2.0, 1.9),
+                  col.secondary == kRed ? col.secondary : QColor(190, 24, 48), 0.5);
         pen.shape(ellipse(QPointF(cx - 8, base - 2.2), 1.4, 1.4), QColor(40, 90, 170), 0.5);
         pen.shape(ellipse(QPointF(cx + 8, base - 2.2), 1.4, 1.4), QColor(40, 90, 170), 0.5);
 
@@ -814,7 +816,8 @@ void paintCourtHalf(QPainter& p, int value, int suit, double W, double H)
         }
         for (int i = 0; i < 5; ++i) {
             const double a = i * 2 * kPi / 5 - kPi / 2;
-            pen.shape(ellipse(rose + QPointF(std::cos(a) * 2.6, std::sin(a) * 2.6), 2.8, 2.8), QColor(214, 44, 62), 0.45);
+            pen.shape(ellipse(rose + QPointF(std::cos(a) * 2.6, std::sin(a) * 2.6), 2.8, 2.8), QColor(214, 44, 62),
+                      0.45);
         }
         pen.shape(ellipse(rose, 2.3, 2.3), QColor(176, 24, 44), 0.45);
         p.setPen(QPen(QColor(120, 10, 30), 0.4));
@@ -927,7 +930,10 @@ void paintCourt(QPainter& p, int value, int suit)
     p.drawPath(inner);
 }
 
-enum class Corners { Dark, Transparent };
+enum class Corners {
+    Dark,
+    Transparent
+};
 
 QImage renderCard(int value, int suit, Corners corners)
 {
@@ -1082,7 +1088,8 @@ QImage paintCloth(int w, int h, const Cloth& c)
         for (int x = 0; x < w; ++x) {
             const int x0 = std::max(0, x - 1), x1 = std::min(w - 1, x + 1);
             const size_t row = size_t(y) * size_t(w);
-            soft[row + size_t(x)] = 0.5f * grain[row + size_t(x)] + 0.25f * (grain[row + size_t(x0)] + grain[row + size_t(x1)]);
+            soft[row + size_t(x)] =
+                0.5f * grain[row + size_t(x)] + 0.25f * (grain[row + size_t(x0)] + grain[row + size_t(x1)]);
         }
     const double aspect = double(w) / h;
     for (int y = 0; y < h; ++y) {
@@ -1091,11 +1098,13 @@ QImage paintCloth(int w, int h, const Cloth& c)
         for (int x = 0; x < w; ++x) {
             const double u = (x + 0.5) / w, v = (y + 0.5) / h;
             const double dl = std::hypot((u - c.lightX) * aspect, v - c.lightY);
-            const double dc = std::hypot((u - 0.5) * aspect / std::max(aspect, 1.0) * 2, (v - 0.5) * 2 / std::max(1.0, 1 / aspect));
+            const double dc =
+                std::hypot((u - 0.5) * aspect / std::max(aspect, 1.0) * 2, (v - 0.5) * 2 / std::max(1.0, 1 / aspect));
             double shade = 1 + c.light * (1 - smoothstep(0.0, 0.95, dl)) - c.vignette * smoothstep(0.45, 1.45, dc);
             shade *= 1 + 0.035 * big.at(u, v) + 0.018 * mid.at(u, v);
-            const double g = 0.6 * soft[size_t(y) * size_t(w) + size_t(x)] +
-                             0.2 * (soft[size_t(y0) * size_t(w) + size_t(x)] + soft[size_t(y1) * size_t(w) + size_t(x)]);
+            const double g =
+                0.6 * soft[size_t(y) * size_t(w) + size_t(x)]
+                + 0.2 * (soft[size_t(y0) * size_t(w) + size_t(x)] + soft[size_t(y1) * size_t(w) + size_t(x)]);
             const double n = 1 + 0.065 * g;
             auto ch = [&](double base) { return std::clamp(int(std::lround(base * shade * n)), 0, 255); };
             line[x] = qRgb(ch(c.base.red()), ch(c.base.green()), ch(c.base.blue()));
@@ -1222,7 +1231,8 @@ void paintChipStack(QPainter& p, QPointF base, double r, int count, const QColor
             if (std::cos(a) <= 0.15)
                 continue;
             const double half = r * 0.11 * std::cos(a);
-            p.drawRect(QRectF(c.x() + s * r - half, c.y() - th + th * 0.15, 2 * half, th * 0.7 + ry * 0.1 * std::cos(a)));
+            p.drawRect(
+                QRectF(c.x() + s * r - half, c.y() - th + th * 0.15, 2 * half, th * 0.7 + ry * 0.1 * std::cos(a)));
         }
         p.setPen(QPen(QColor(0, 0, 0, 90), r * 0.015));
         p.setBrush(Qt::NoBrush);
@@ -1390,7 +1400,8 @@ QImage tinyIcon(int size)
     p.setRenderHint(QPainter::Antialiasing);
     const double u = size / 16.0;
     auto card = [&](QRectF r, const QColor& edge, const QColor& fill) {
-        const QRectF px(std::round(r.x() * u), std::round(r.y() * u), std::round(r.width() * u), std::round(r.height() * u));
+        const QRectF px(std::round(r.x() * u), std::round(r.y() * u), std::round(r.width() * u),
+                        std::round(r.height() * u));
         QPainterPath outer, inner;
         outer.addRoundedRect(px, 1.6 * u, 1.6 * u);
         inner.addRoundedRect(px.adjusted(1, 1, -1, -1), 1.0 * u, 1.0 * u);
@@ -1495,7 +1506,8 @@ QString variantPath(const QString& path, double ratio)
 
 QImage atRatio(const QImage& master, double ratio)
 {
-    const QSize size(int(std::lround(master.width() / kScale * ratio)), int(std::lround(master.height() / kScale * ratio)));
+    const QSize size(int(std::lround(master.width() / kScale * ratio)),
+                     int(std::lround(master.height() / kScale * ratio)));
     return size == master.size() ? master : master.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -104,9 +104,7 @@ Mono beep()
 Mono win()
 {
     Mono v(samples(1.3), 0.f);
-    auto horn = [](double hz, double len) {
-        return fm(hz, len, 1.0, 1.6, 0.9, 0.15, 0, {0.025, 0.12});
-    };
+    auto horn = [](double hz, double len) { return fm(hz, len, 1.0, 1.6, 0.9, 0.15, 0, {0.025, 0.12}); };
     const double notes[] = {67, 72, 76};
     for (int i = 0; i < 3; ++i)
         mix(v, horn(midi_hz(notes[i]), 0.13), samples(i * 0.12), 0.55f);
@@ -119,9 +117,9 @@ Mono win()
 // A bell at the counter: inharmonic partials of a small bell, ringing out.
 Mono ring()
 {
-    const std::vector<Partial> bell{{0.5, 0.35, 0.55}, {1, 1, 0.5},    {1.183, 0.5, 0.32},
-                                    {1.506, 0.45, 0.28}, {2, 0.4, 0.22}, {2.514, 0.25, 0.16},
-                                    {2.662, 0.2, 0.14}, {3.011, 0.15, 0.11}, {4.166, 0.1, 0.08}};
+    const std::vector<Partial> bell{{0.5, 0.35, 0.55},   {1, 1, 0.5},         {1.183, 0.5, 0.32},
+                                    {1.506, 0.45, 0.28}, {2, 0.4, 0.22},      {2.514, 0.25, 0.16},
+                                    {2.662, 0.2, 0.14},  {3.011, 0.15, 0.11}, {4.166, 0.1, 0.08}};
     // Long enough for the ring to die away by itself before the file ends.
     Mono v = additive(1046.5, 1.6, bell, {0.001, 0.3});
     return v;

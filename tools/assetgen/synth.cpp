@@ -40,7 +40,10 @@ inline float env_at(std::size_t i, std::size_t n, std::size_t attack, std::size_
 
 } // namespace
 
-double midi_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midi_hz(double note)
+{
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 float sine(double cycles)
 {
@@ -59,30 +62,49 @@ Biquad::Biquad(Kind kind, double freq, double q, double gain_db)
     double nb0 = 0, nb1 = 0, nb2 = 0, na0 = 1, na1 = 0, na2 = 0;
     switch (kind) {
     case LowPass:
-        nb0 = (1 - cw) / 2; nb1 = 1 - cw; nb2 = nb0;
-        na0 = 1 + alpha; na1 = -2 * cw; na2 = 1 - alpha;
+        nb0 = (1 - cw) / 2;
+        nb1 = 1 - cw;
+        nb2 = nb0;
+        na0 = 1 + alpha;
+        na1 = -2 * cw;
+        na2 = 1 - alpha;
         break;
     case HighPass:
-        nb0 = (1 + cw) / 2; nb1 = -(1 + cw); nb2 = nb0;
-        na0 = 1 + alpha; na1 = -2 * cw; na2 = 1 - alpha;
+        nb0 = (1 + cw) / 2;
+        nb1 = -(1 + cw);
+        nb2 = nb0;
+        na0 = 1 + alpha;
+        na1 = -2 * cw;
+        na2 = 1 - alpha;
         break;
     case BandPass:
-        nb0 = alpha; nb1 = 0; nb2 = -alpha;
-        na0 = 1 + alpha; na1 = -2 * cw; na2 = 1 - alpha;
+        nb0 = alpha;
+        nb1 = 0;
+        nb2 = -alpha;
+        na0 = 1 + alpha;
+        na1 = -2 * cw;
+        na2 = 1 - alpha;
         break;
     case Peak: {
         const double a = std::pow(10.0, gain_db / 40);
-        nb0 = 1 + alpha * a; nb1 = -2 * cw; nb2 = 1 - alpha * a;
-        na0 = 1 + alpha / a; na1 = -2 * cw; na2 = 1 - alpha / a;
+        nb0 = 1 + alpha * a;
+        nb1 = -2 * cw;
+        nb2 = 1 - alpha * a;
+        na0 = 1 + alpha / a;
+        na1 = -2 * cw;
+        na2 = 1 - alpha / a;
         break;
     }
     }
-    b0 = static_cast<float>(nb0 / na0); b1 = static_cast<float>(nb1 / na0); b2 = static_cast<float>(nb2 / na0);
-    a1 = static_cast<float>(na1 / na0); a2 = static_cast<float>(na2 / na0);
+    b0 = static_cast<float>(nb0 / na0);
+    b1 = static_cast<float>(nb1 / na0);
+    b2 = static_cast<float>(nb2 / na0);
+    a1 = static_cast<float>(na1 / na0);
+    a2 = static_cast<float>(na2 / na0);
 }
 
-Mono additive(double hz, double seconds, const std::vector<Partial>& partials, Envelope env,
-              double vib_rate, double vib_depth, double vib_delay)
+Mono additive(double hz, double seconds, const std::vector<Partial>& partials, Envelope env, double vib_rate,
+              double vib_depth, double vib_delay)
 {
     const std::size_t n = samples(seconds + env.release);
     Mono out(n, 0.f);
@@ -168,8 +190,8 @@ Mono pluck(double hz, double seconds, double decay, double brightness, double po
     return out;
 }
 
-Mono fm(double hz, double seconds, double ratio, double index0, double index1, double index_tau,
-        double amp_decay, Envelope env)
+Mono fm(double hz, double seconds, double ratio, double index0, double index1, double index_tau, double amp_decay,
+        Envelope env)
 {
     const std::size_t n = samples(seconds + env.release);
     Mono out(n, 0.f);
@@ -274,7 +296,10 @@ float peak(const Mono& v)
     return p;
 }
 
-float peak(const Stereo& v) { return std::max(peak(v.l), peak(v.r)); }
+float peak(const Stereo& v)
+{
+    return std::max(peak(v.l), peak(v.r));
+}
 
 double rms(const Stereo& v)
 {
@@ -375,11 +400,28 @@ bool write_wav(const QString& path, const Mono& v)
         return false;
     const quint32 bytes = static_cast<quint32>(v.size() * 2);
     QByteArray h;
-    auto u32 = [&h](quint32 x) { char b[4]; qToLittleEndian(x, b); h.append(b, 4); };
-    auto u16 = [&h](quint16 x) { char b[2]; qToLittleEndian(x, b); h.append(b, 2); };
-    h.append("RIFF"); u32(36 + bytes); h.append("WAVEfmt ");
-    u32(16); u16(1); u16(1); u32(kRate); u32(kRate * 2); u16(2); u16(16);
-    h.append("data"); u32(bytes);
+    auto u32 = [&h](quint32 x) {
+        char b[4];
+        qToLittleEndian(x, b);
+        h.append(b, 4);
+    };
+    auto u16 = [&h](quint16 x) {
+        char b[2];
+        qToLittleEndian(x, b);
+        h.append(b, 2);
+    };
+    h.append("RIFF");
+    u32(36 + bytes);
+    h.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    h.append("data");
+    u32(bytes);
     QByteArray data(static_cast<int>(bytes), '\0');
     for (std::size_t i = 0; i < v.size(); ++i) {
         const long s = std::lround(std::clamp(v[i], -1.f, 1.f) * 32767.f);

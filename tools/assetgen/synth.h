@@ -47,7 +47,10 @@ private:
 };
 
 double midi_hz(double note);
-inline std::size_t samples(double seconds) { return seconds <= 0 ? 0 : static_cast<std::size_t>(seconds * kRate + 0.5); }
+inline std::size_t samples(double seconds)
+{
+    return seconds <= 0 ? 0 : static_cast<std::size_t>(seconds * kRate + 0.5);
+}
 
 // Table sine, phase in cycles.
 float sine(double cycles);
@@ -55,15 +58,27 @@ float sine(double cycles);
 // RBJ biquad.
 class Biquad {
 public:
-    enum Kind { LowPass, HighPass, BandPass, Peak };
+    enum Kind {
+        LowPass,
+        HighPass,
+        BandPass,
+        Peak
+    };
     Biquad(Kind kind, double freq, double q, double gain_db = 0);
     float operator()(float x)
     {
         const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         return y;
     }
-    void run(Mono& v) { for (float& s : v) s = (*this)(s); }
+    void run(Mono& v)
+    {
+        for (float& s : v)
+            s = (*this)(s);
+    }
 
 private:
     float b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -80,14 +95,14 @@ struct Envelope {
 };
 
 // Additive voice with optional vibrato (rate Hz, depth in semitones, delay s).
-Mono additive(double hz, double seconds, const std::vector<Partial>& partials, Envelope env,
-              double vib_rate = 0, double vib_depth = 0, double vib_delay = 0.25);
+Mono additive(double hz, double seconds, const std::vector<Partial>& partials, Envelope env, double vib_rate = 0,
+              double vib_depth = 0, double vib_delay = 0.25);
 // Karplus-Strong plucked string. decay: seconds to -60 dB; brightness 0..1; position
 // 0..0.5 is where it is plucked (a comb on the excitation).
 Mono pluck(double hz, double seconds, double decay, double brightness, double position, Rand& rng);
 // Two-operator FM: modulation index falls from index0 to index1 with time constant index_tau.
-Mono fm(double hz, double seconds, double ratio, double index0, double index1, double index_tau,
-        double amp_decay, Envelope env);
+Mono fm(double hz, double seconds, double ratio, double index0, double index1, double index_tau, double amp_decay,
+        Envelope env);
 // Band-limited noise burst with attack and exponential decay (time constant).
 Mono noise(double seconds, double attack, double tau, Biquad::Kind kind, double freq, double q, Rand& rng);
 // Sine whose pitch glides exponentially from hz0 to hz1 with time constant glide_tau.

@@ -21,8 +21,13 @@ Chord chord(const std::string& s)
     Chord c;
     std::size_t i = 0;
     c.root = letters[s[i++] - 'A'];
-    if (i < s.size() && s[i] == '#') { c.root += 1; ++i; }
-    else if (i < s.size() && s[i] == 'b') { c.root += 11; ++i; }
+    if (i < s.size() && s[i] == '#') {
+        c.root += 1;
+        ++i;
+    } else if (i < s.size() && s[i] == 'b') {
+        c.root += 11;
+        ++i;
+    }
     c.root %= 12;
     const std::string q = s.substr(i);
     static const std::vector<int> ionian{0, 2, 4, 5, 7, 9, 11}, aeolian{0, 2, 3, 5, 7, 8, 10},
@@ -30,14 +35,22 @@ Chord chord(const std::string& s)
         phrygdom{0, 1, 4, 5, 7, 8, 10}, locrian{0, 1, 3, 5, 6, 8, 10}, halfwhole{0, 2, 3, 5, 6, 8, 9, 11},
         harmonic{0, 2, 3, 5, 7, 8, 11};
     static const std::map<std::string, std::pair<std::vector<int>, std::vector<int>>> kinds{
-        {"", {{0, 4, 7}, ionian}},          {"m", {{0, 3, 7}, aeolian}},
-        {"mh", {{0, 3, 7}, harmonic}},      {"maj7", {{0, 4, 7, 11}, ionian}},
-        {"maj9", {{0, 4, 7, 11, 14}, ionian}}, {"6", {{0, 4, 7, 9}, ionian}},
-        {"69", {{0, 4, 7, 9, 14}, ionian}}, {"m7", {{0, 3, 7, 10}, dorian}},
-        {"m9", {{0, 3, 7, 10, 14}, dorian}}, {"m6", {{0, 3, 7, 9}, melodic}},
-        {"7", {{0, 4, 7, 10}, mixo}},       {"9", {{0, 4, 7, 10, 14}, mixo}},
-        {"7b9", {{0, 4, 7, 10, 13}, phrygdom}}, {"m7b5", {{0, 3, 6, 10}, locrian}},
-        {"dim7", {{0, 3, 6, 9}, halfwhole}}, {"sus", {{0, 5, 7, 10}, mixo}},
+        {"", {{0, 4, 7}, ionian}},
+        {"m", {{0, 3, 7}, aeolian}},
+        {"mh", {{0, 3, 7}, harmonic}},
+        {"maj7", {{0, 4, 7, 11}, ionian}},
+        {"maj9", {{0, 4, 7, 11, 14}, ionian}},
+        {"6", {{0, 4, 7, 9}, ionian}},
+        {"69", {{0, 4, 7, 9, 14}, ionian}},
+        {"m7", {{0, 3, 7, 10}, dorian}},
+        {"m9", {{0, 3, 7, 10, 14}, dorian}},
+        {"m6", {{0, 3, 7, 9}, melodic}},
+        {"7", {{0, 4, 7, 10}, mixo}},
+        {"9", {{0, 4, 7, 10, 14}, mixo}},
+        {"7b9", {{0, 4, 7, 10, 13}, phrygdom}},
+        {"m7b5", {{0, 3, 6, 10}, locrian}},
+        {"dim7", {{0, 3, 6, 9}, halfwhole}},
+        {"sus", {{0, 5, 7, 10}, mixo}},
     };
     const auto& k = kinds.at(q);
     c.tones = k.first;
@@ -77,7 +90,10 @@ std::vector<Bar> bars(const std::string& text, int beats_per_bar)
 
 namespace {
 
-int pc(int p) { return ((p % 12) + 12) % 12; }
+int pc(int p)
+{
+    return ((p % 12) + 12) % 12;
+}
 
 int nearest_chord_tone(const Chord& c, int target, int low, int high)
 {
@@ -174,8 +190,8 @@ std::vector<Note> melody(const std::vector<Bar>& bs, const MelodyRules& r, std::
                 else
                     p = scale_step(ch, prev, st, r.low, r.high);
             }
-            const bool strong = std::abs(on - std::round(on)) < 1e-6 &&
-                                static_cast<int>(std::round(on)) % r.strong_every == 0;
+            const bool strong =
+                std::abs(on - std::round(on)) < 1e-6 && static_cast<int>(std::round(on)) % r.strong_every == 0;
             if (strong || rhythm[j].second >= 1.5)
                 p = nearest_chord_tone(ch, p, r.low, r.high);
             if (p < r.low)
@@ -224,8 +240,7 @@ int bass_note(const Chord& c, int centre, int interval)
 
 Song::Song(double bpm, int beats_per_bar, double swing, std::uint64_t seed)
     : bpm_(bpm), beats_(beats_per_bar), swing_(swing), rng_(seed)
-{
-}
+{}
 
 double Song::seconds(double beat) const
 {
@@ -278,9 +293,15 @@ Stereo Song::master(double room, double wet, double fade_in, double fade_out)
 namespace voice {
 
 namespace {
-double hz(int p) { return midi_hz(p); }
+double hz(int p)
+{
+    return midi_hz(p);
+}
 // Lower notes ring longer, as on real strings and bars.
-double ring_time(int p, double at60) { return at60 * std::pow(2.0, -(p - 60) / 24.0); }
+double ring_time(int p, double at60)
+{
+    return at60 * std::pow(2.0, -(p - 60) / 24.0);
+}
 } // namespace
 
 Mono vibes(int p, double len, float vel)
@@ -334,8 +355,7 @@ Mono strings(int p, double len, float vel)
 
 Mono flute(int p, double len, float vel, Rand& rng)
 {
-    Mono v = additive(hz(p), len, {{1, 1, 0}, {2, 0.22, 0}, {3, 0.07, 0}, {4, 0.03, 0}}, {0.05, 0.1}, 5.0, 0.18,
-                      0.18);
+    Mono v = additive(hz(p), len, {{1, 1, 0}, {2, 0.22, 0}, {3, 0.07, 0}, {4, 0.03, 0}}, {0.05, 0.1}, 5.0, 0.18, 0.18);
     Mono breath = noise(len + 0.1, 0.03, len * 0.6 + 0.05, Biquad::BandPass, hz(p) * 2, 2.0, rng);
     mix(v, breath, 0, 0.12f);
     scale(v, vel);
@@ -409,8 +429,8 @@ Mono upright(int p, double len, float vel, Rand& rng)
 
 Mono electric_bass(int p, double len, float vel)
 {
-    std::vector<Partial> parts{{1, 1, 0}, {2, 0.5, 0.25}, {3, 0.3, 0.12}, {4, 0.2, 0.07}, {5, 0.12, 0.05},
-                               {6, 0.08, 0.04}};
+    std::vector<Partial> parts{{1, 1, 0},      {2, 0.5, 0.25},  {3, 0.3, 0.12},
+                               {4, 0.2, 0.07}, {5, 0.12, 0.05}, {6, 0.08, 0.04}};
     Mono v = additive(hz(p), len, parts, {0.004, 0.04});
     scale(v, vel);
     return v;
@@ -458,8 +478,8 @@ Mono hat(float vel, bool open, Rand& rng)
 Mono ride(float vel, Rand& rng)
 {
     Mono v = noise(0.6, 0.001, 0.25, Biquad::BandPass, 6500, 0.9, rng);
-    mix(v, additive(420, 0.6, {{1, 0.2, 0.3}, {2.41, 0.25, 0.25}, {3.73, 0.2, 0.2}, {5.9, 0.15, 0.15}},
-                    {0.001, 0.1}), 0, 0.5f);
+    mix(v, additive(420, 0.6, {{1, 0.2, 0.3}, {2.41, 0.25, 0.25}, {3.73, 0.2, 0.2}, {5.9, 0.15, 0.15}}, {0.001, 0.1}),
+        0, 0.5f);
     scale(v, vel);
     return v;
 }

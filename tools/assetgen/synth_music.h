@@ -11,9 +11,9 @@
 namespace synth {
 
 struct Chord {
-    int root = 0;                // pitch class
-    std::vector<int> tones;      // intervals above the root, root first
-    std::vector<int> scale;      // the chord's scale, intervals above the root
+    int root = 0;           // pitch class
+    std::vector<int> tones; // intervals above the root, root first
+    std::vector<int> scale; // the chord's scale, intervals above the root
     bool has_pc(int pc, const std::vector<int>& set) const;
 };
 
@@ -40,9 +40,9 @@ struct MelodyRules {
     std::vector<std::pair<double, double>> cadence; // the bar that ends a phrase
     int low, high;                                  // range, MIDI
     int beats_per_bar;
-    int strong_every;                               // beats between strong beats
-    int tonic;                                      // pitch class the tune ends on
-    double leap = 0.15;                             // chance of a leap to a chord tone
+    int strong_every;   // beats between strong beats
+    int tonic;          // pitch class the tune ends on
+    double leap = 0.15; // chance of a leap to a chord tone
 };
 // Eight-bar periods: motif, answer, motif again, half cadence; motif, answer,
 // new bar, full cadence. Longer sections repeat the plan.
