@@ -37,7 +37,7 @@ mkdir -p "$src"
 # folder minus its builds.
 if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git -C "$root" ls-files -z --cached --others --exclude-standard --deduplicate |
-    (cd "$root" && while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done) |
+    (cd "$root" && while IFS= read -r -d '' f; do if [ -e "$f" ] || [ -L "$f" ]; then printf '%s\0' "$f"; fi; done) |
     tar -C "$root" --null -T - -cf - | tar -C "$src" -xf -
 else
   tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$src" -xf -
