@@ -304,6 +304,11 @@ void TableWindow::show_counts(Side turn, int card_number, std::int64_t bank)
     turn_label_->setText(turn == Side::player ? texts::kPlayerGuesses : texts::kBotGuesses);
     attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(card_number)));
     bank_box_->setText(texts::kBank + QString::fromStdString(number_text(bank)));
+    show_title();
+}
+
+void TableWindow::show_title()
+{
     setWindowTitle(texts::kGameName + QStringLiteral(" (") + main_.player_name + u')');
 }
 
