@@ -1,4 +1,6 @@
 #pragma once
+#include <QDateTime>
+#include <QHash>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/record_place.h"
 #include "core/records_file.h"
 
 namespace fortaklya {
@@ -58,6 +61,9 @@ public:
 
     // The bank a record would submit: the game's. Empty reads 0, which is never a record.
     std::function<std::int64_t()> bank;
+    // This game's best record that entered the top ten: its row is marked in the window.
+    const std::optional<RecordEntry>& best_record() const { return game_records_.best(); }
+
     // The lowest score of the last downloaded top ten; 0 while none has arrived.
     double record_min = 0;
 
@@ -70,6 +76,9 @@ signals:
     // The outbox has compared its waiting records with a fresh top ten, or found that it
     // could not be read (they wait then).
     void save_decided();
+    // A bank of this game has entered the top ten at `place` (1 to 10), as soon as it was
+    // decided: the table tells the player.
+    void record_place(int place);
 
 private:
     void start_records_download();
@@ -78,6 +87,9 @@ private:
     std::optional<QString> line_of(const QString& name, std::int64_t bank);
     std::int64_t current_bank() const;
     void show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text);
+    void fill_rows(const RecordsTable& table);
+    void record_decided(const QString& id, bool enters);
+    void decision_failed();
 
     ProgramState& main_;
     InternetTransfer& transfer_;
@@ -87,6 +99,18 @@ private:
     bool refreshing_ = false;
     bool downloading_ = false;
     QString game_id_;
+    // This game's records that entered the top ten, and the best of them.
+    GameRecords game_records_;
+    // Records won in this run, until they are decided.
+    struct Candidate {
+        QString game;
+        RecordEntry entry;
+        bool first = true; // not yet through a decision that could not read the top ten
+    };
+    QHash<QString, Candidate> candidates_;
+    // The top ten last downloaded for the window in this run, and when.
+    std::optional<RecordsTable> shown_table_;
+    QDateTime shown_at_;
     QPointer<QMessageBox> failure_box_;
 };
 
