@@ -104,6 +104,10 @@ bool OutboxFile::merge(QList<OutboxRecord>& held, const QSet<QString>& own, cons
 {
     if (path_.isEmpty())
         return true;
+    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
+        qCWarning(records_log, "cannot write the unsent records to %s", qPrintable(path_));
+        return false;
+    }
     const SharedFileLock lock(path_, lock_wait_ms);
     if (!lock.locked()) {
         qCWarning(records_log, "cannot lock the unsent records file %s; trying again later", qPrintable(path_));

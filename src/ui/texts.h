@@ -25,8 +25,7 @@ inline const QString kYourBank = QStringLiteral(QT_TRANSLATE_NOOP("texts", " В�
 // A won bank that enters the online top ten, told on the table: the place, 1 to 10.
 inline const QString kRecordPlace = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Вы в горячей десятке: %1-е место"));
 // The top ten keeps the rows last downloaded when a refresh fails: when they were downloaded.
-inline const QString kTopTenStale =
-    QStringLiteral(QT_TRANSLATE_NOOP("texts", "Не удалось обновить;\nпоказаны данные от %1"));
+inline const QString kTopTenStale = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Не удалось обновить;\nданные от %1"));
 // The row of the top ten that is this game's record, for a screen reader.
 inline const QString kYourRecord = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Ваш рекорд"));
 // The player's own results on this machine.

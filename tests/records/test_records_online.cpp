@@ -585,8 +585,8 @@ private slots:
             QCOMPARE(f.names(), kExampleNames);
             QCOMPARE(f.scores(), kExampleScores);
             QVERIFY(!stale->isHidden());
-            QVERIFY2(stale->text() == QStringLiteral("Не удалось обновить;\nпоказаны данные от ") + before
-                         || stale->text() == QStringLiteral("Не удалось обновить;\nпоказаны данные от ") + after,
+            QVERIFY2(stale->text() == QStringLiteral("Не удалось обновить;\nданные от ") + before
+                         || stale->text() == QStringLiteral("Не удалось обновить;\nданные от ") + after,
                      qPrintable(stale->text()));
             QCOMPARE(f.records.record_min, 150.0);
         }
