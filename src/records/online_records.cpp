@@ -12,6 +12,7 @@
 #include "records/record_outbox.h"
 #include "records/top_ten_window.h"
 #include "ui/state.h"
+#include "ui/texts.h"
 
 namespace fortaklya {
 
@@ -54,7 +55,12 @@ OnlineRecords::OnlineRecords(ProgramState& main, InternetTransfer& transfer, Top
     // A top ten asked for while a record was on its way is fetched once that has ended,
     // so it shows the record.
     connect(outbox_, &RecordOutbox::attempt_ended, this, &OnlineRecords::start_records_download);
-    connect(outbox_, &RecordOutbox::decision_ended, this, &OnlineRecords::save_decided);
+    connect(outbox_, &RecordOutbox::decided, this, &OnlineRecords::record_decided);
+    connect(outbox_, &RecordOutbox::decision_ended, this, [this](bool table_read) {
+        if (!table_read)
+            decision_failed();
+        emit save_decided();
+    });
     start_game();
 }
 
@@ -115,23 +121,62 @@ void OnlineRecords::show_records(const QString& body)
     set_refreshing(false);
     const std::optional<RecordsTable> table = read_records(body.toStdU16String());
     if (!table) {
-        // A reply that is no records file tells the player as little as no reply.
-        for (int i = 0; i < kRows; ++i) {
-            top_ten_window_.name_label(i)->setText(kNoData);
-            top_ten_window_.score_label(i)->setText(QStringLiteral(" "));
+        // A reply that is no records file tells the player as little as no reply. Rows
+        // downloaded earlier in this run stay, saying when they were downloaded.
+        if (shown_table_) {
+            fill_rows(*shown_table_);
+            top_ten_window_.set_stale_note(texts::kTopTenStale.arg(shown_at_.toString(QStringLiteral("HH:mm"))));
+        } else {
+            for (int i = 0; i < kRows; ++i) {
+                top_ten_window_.name_label(i)->setText(kNoData);
+                top_ten_window_.score_label(i)->setText(QStringLiteral(" "));
+            }
+            top_ten_window_.set_marked_row(-1);
         }
         emit failed(QMessageBox::Critical, kFailureTitle, network() ? kFailureText : kNoNetworkModuleText);
         emit records_shown();
         return;
     }
+    shown_table_ = table;
+    shown_at_ = QDateTime::currentDateTime();
+    top_ten_window_.set_stale_note(QString());
+    fill_rows(*table);
+    record_min = table->scores[kRows - 1];
+    emit records_shown();
+}
+
+void OnlineRecords::fill_rows(const RecordsTable& table)
+{
     for (int i = 0; i < kRows; ++i) {
         const auto row = static_cast<std::size_t>(i);
         top_ten_window_.name_label(i)->setText(QString::fromStdString(number_text(i + 1)) + QStringLiteral(". ")
-                                               + QString::fromStdU16String(table->names[row]));
-        top_ten_window_.score_label(i)->setText(QString::fromStdString(score_text(table->scores[row])));
+                                               + QString::fromStdU16String(table.names[row]));
+        top_ten_window_.score_label(i)->setText(QString::fromStdString(score_text(table.scores[row])));
     }
-    record_min = table->scores[kRows - 1];
-    emit records_shown();
+    const std::optional<std::size_t> mine = game_records_.best() ? own_row(table, *game_records_.best()) : std::nullopt;
+    top_ten_window_.set_marked_row(mine ? static_cast<int>(*mine) : -1);
+}
+
+void OnlineRecords::record_decided(const QString& id, bool enters)
+{
+    const auto it = candidates_.constFind(id);
+    if (it == candidates_.cend())
+        return;
+    const Candidate candidate = *it;
+    candidates_.erase(it);
+    // Records of a game given up with «Заново» tell nothing any more.
+    const std::optional<RecordsTable>& table = outbox_->decided_against();
+    if (candidate.game != game_id_ || !table)
+        return;
+    if (const std::optional<int> place = game_records_.decided(*table, candidate.entry, enters, candidate.first))
+        emit record_place(*place);
+}
+
+void OnlineRecords::decision_failed()
+{
+    // What is decided later, at a retry or the next start, is not told: the table has moved on.
+    for (Candidate& candidate : candidates_)
+        candidate.first = false;
 }
 
 void OnlineRecords::submit_if_record(std::int64_t bank)
@@ -141,13 +186,19 @@ void OnlineRecords::submit_if_record(std::int64_t bank)
     // Only a bank that could enter the last known top ten is worth a look.
     if (!may_enter_top_ten(bank, record_min))
         return;
-    if (const std::optional<QString> line = line_of(main_.player_name, bank))
-        outbox_->add_undecided(*line, game_id_);
+    const std::optional<QString> line = line_of(main_.player_name, bank);
+    if (!line)
+        return;
+    const QString id = outbox_->add_undecided(*line, game_id_);
+    auto parsed = parse_record_line(line->toStdU16String());
+    if (!id.isEmpty() && std::holds_alternative<RecordEntry>(parsed))
+        candidates_.insert(id, Candidate{game_id_, std::get<RecordEntry>(parsed), true});
 }
 
 void OnlineRecords::start_game()
 {
     game_id_ = new_record_id();
+    game_records_.new_game();
 }
 
 void OnlineRecords::send_record(std::int64_t bank)

@@ -1,4 +1,6 @@
 #pragma once
+#include <QDateTime>
+#include <QHash>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/record_place.h"
 #include "core/records_file.h"
 
 namespace fortaklya {
@@ -55,6 +58,9 @@ public:
     // Shows a failure box without waiting for it, one at a time, over whichever window is
     // active: what the program does with failed().
     void show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text);
+    // This game's best record that entered the top ten: its row is marked in the window.
+    const std::optional<RecordEntry>& best_record() const { return game_records_.best(); }
+
     // The lowest score of the last downloaded top ten; 0 while none has arrived.
     double record_min = 0;
 
@@ -69,12 +75,18 @@ signals:
     void save_decided();
     // A download of the top ten failed: the player is to be told.
     void failed(QMessageBox::Icon icon, const QString& title, const QString& text);
+    // A bank of this game has entered the top ten at `place` (1 to 10), as soon as it was
+    // decided: the table tells the player.
+    void record_place(int place);
 
 private:
     void start_records_download();
     void show_records(const QString& body);
     void set_refreshing(bool on);
     std::optional<QString> line_of(const QString& name, std::int64_t bank);
+    void fill_rows(const RecordsTable& table);
+    void record_decided(const QString& id, bool enters);
+    void decision_failed();
 
     ProgramState& main_;
     InternetTransfer& transfer_;
@@ -84,6 +96,18 @@ private:
     bool refreshing_ = false;
     bool downloading_ = false;
     QString game_id_;
+    // This game's records that entered the top ten, and the best of them.
+    GameRecords game_records_;
+    // Records won in this run, until they are decided.
+    struct Candidate {
+        QString game;
+        RecordEntry entry;
+        bool first = true; // not yet through a decision that could not read the top ten
+    };
+    QHash<QString, Candidate> candidates_;
+    // The top ten last downloaded for the window in this run, and when.
+    std::optional<RecordsTable> shown_table_;
+    QDateTime shown_at_;
     QPointer<QMessageBox> failure_box_;
 };
 

@@ -4,11 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include "core/cp1251.h"
+#include "records/shared_file.h"
 #include "ui/logging.h"
 
 namespace fortaklya {
@@ -17,19 +16,15 @@ namespace {
 
 // A thousand records take about 110 KB; a file far bigger is no outbox of ours.
 constexpr qint64 kLargestFile = 4 * 1024 * 1024;
-// Held only while a file is read and written again.
-constexpr int kStaleLockMs = 10'000;
 
 bool write_records(const QString& path, const QList<OutboxRecord>& records)
 {
     if (records.isEmpty())
         return !QFile::exists(path) || QFile::remove(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
     for (const OutboxRecord& record : records)
-        file.write(QString::fromStdU16String(outbox_file_line(record)).toUtf8() + '\n');
-    return file.commit();
+        bytes += QString::fromStdU16String(outbox_file_line(record)).toUtf8() + '\n';
+    return write_shared_file(path, bytes);
 }
 
 } // namespace
@@ -56,26 +51,20 @@ QString OutboxFile::spare_path() const
 OutboxFile::Part OutboxFile::read_part(const QString& path)
 {
     Part part;
-    QFile file(path);
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return part;
-    if (!file.open(QIODevice::ReadOnly)) {
+    const SharedFileBytes read = read_shared_file(path, kLargestFile);
+    if (!read.readable) {
         part.readable = false;
         return part;
     }
-    const QByteArray bytes = file.read(kLargestFile + 1);
-    if (file.error() != QFileDevice::NoError) {
-        part.readable = false;
-        return part;
-    }
-    bool damaged = bytes.size() > kLargestFile;
-    const QList<QByteArray> rows = bytes.left(kLargestFile).split('\n');
+    const QByteArray& bytes = read.bytes;
+    bool damaged = read.too_large;
+    const QList<QByteArray> rows = bytes.split('\n');
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QByteArray& row = rows[i];
         if (row.isEmpty())
             continue;
         // A line cut off by the size limit is damage, not a record.
-        if (bytes.size() > kLargestFile && i == rows.size() - 1)
+        if (read.too_large && i == rows.size() - 1)
             break;
         const auto text = decode_utf8(std::string_view(row.constData(), static_cast<std::size_t>(row.size())));
         std::optional<OutboxRecord> record = text ? read_outbox_file_line(*text) : std::nullopt;
@@ -88,21 +77,9 @@ OutboxFile::Part OutboxFile::read_part(const QString& path)
     if (damaged) {
         qCWarning(records_log, "the unsent records file %s was damaged; kept %lld record(s) of it", qPrintable(path),
                   static_cast<long long>(part.records.size()));
-        set_aside(path);
+        set_aside_damaged_file(path);
     }
     return part;
-}
-
-void OutboxFile::set_aside(const QString& path)
-{
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString aside = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
-    if (QFile::rename(path, aside))
-        qCWarning(records_log, "the damaged file is kept as %s", qPrintable(aside));
-    else
-        qCWarning(records_log, "the damaged file %s could not be set aside", qPrintable(path));
 }
 
 QList<OutboxRecord> OutboxFile::read()
@@ -127,14 +104,12 @@ bool OutboxFile::merge(QList<OutboxRecord>& held, const QSet<QString>& own, cons
 {
     if (path_.isEmpty())
         return true;
-    const QString folder = QFileInfo(path_).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
         qCWarning(records_log, "cannot write the unsent records to %s", qPrintable(path_));
         return false;
     }
-    QLockFile lock(path_ + QStringLiteral(".lock"));
-    lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(lock_wait_ms)) {
+    const SharedFileLock lock(path_, lock_wait_ms);
+    if (!lock.locked()) {
         qCWarning(records_log, "cannot lock the unsent records file %s; trying again later", qPrintable(path_));
         return false;
     }

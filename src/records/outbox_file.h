@@ -42,7 +42,6 @@ private:
     bool merge(QList<OutboxRecord>& held, const QSet<QString>& own, const QSet<QString>& settled, int lock_wait_ms,
                bool take_all);
     Part read_part(const QString& path);
-    void set_aside(const QString& path);
 
     QString path_;
     bool told_unreadable_ = false;

@@ -142,6 +142,7 @@ void RecordOutbox::decide_waiting()
             banks.push_back(entry ? entry->score : 0);
         }
         const std::vector<bool> enters = decide_records(table->scores, banks);
+        decided_against_ = table;
         for (qsizetype i = 0; i < ids.size(); ++i) {
             if (enters[static_cast<std::size_t>(i)]) {
                 for (OutboxRecord& record : records_)

@@ -51,6 +51,8 @@ public:
     // True while the top ten is read for a decision or a record is on the wire.
     bool busy() const { return busy_; }
     QString file_path() const { return file_.path(); }
+    // The top ten the last decision was made against.
+    const std::optional<RecordsTable>& decided_against() const { return decided_against_; }
 
     // Tests make the waits short.
     void set_retry_delays(int first_ms, int longest_ms);
@@ -81,6 +83,7 @@ private:
     QString save_address_;
     OutboxFile file_;
     QList<OutboxRecord> records_;
+    std::optional<RecordsTable> decided_against_;
     QSet<QString> own_;     // made by this game, so another game cannot have settled them
     QSet<QString> settled_; // delivered or dropped by this game
     QSet<QString> bare_;    // sent without the id fields: the server does not know them

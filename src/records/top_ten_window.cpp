@@ -9,6 +9,7 @@
 
 #include "ui/paper.h"
 #include "ui/scale.h"
+#include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {
@@ -107,6 +108,20 @@ TopTenWindow::TopTenWindow(QWidget* parent)
                                 Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Горячая десятка обновляется"));
     refresh_label_->hide();
 
+    // Left of the button, clear of the suit in the corner, in two short lines.
+    stale_label_ = make_label(this, QStringLiteral("LblStale"), QString(), twips(420, 4170, 1950, 450),
+                              layout_font("Comic Sans MS", 7.5), Qt::AlignLeft | Qt::AlignVCenter,
+                              QStringLiteral("Горячая десятка не обновилась"));
+    QPalette stale = stale_label_->palette();
+    stale.setColor(QPalette::WindowText, QColor(0x9E, 0x2A, 0x2B));
+    stale_label_->setPalette(stale);
+    stale_label_->hide();
+
+    for (int i = 0; i < kRows; ++i) {
+        name_labels_[static_cast<std::size_t>(i)]->installEventFilter(this);
+        score_labels_[static_cast<std::size_t>(i)]->installEventFilter(this);
+    }
+
     close_button_ = new QPushButton(QStringLiteral("Тыц"), this);
     close_button_->setObjectName(QStringLiteral("Command1"));
     close_button_->setGeometry(twips(2400, 4200, 975, 375));
@@ -127,6 +142,50 @@ void TopTenWindow::set_refreshing(bool on)
         name_labels_[static_cast<std::size_t>(i)]->setPalette(palette);
         score_labels_[static_cast<std::size_t>(i)]->setPalette(palette);
     }
+}
+
+void TopTenWindow::set_marked_row(int row)
+{
+    marked_row_ = row;
+    for (int i = 0; i < kRows; ++i) {
+        const QString place = QString::number(i + 1);
+        const bool marked = i == row;
+        const QString mine = marked ? texts::kYourRecord + QStringLiteral(": ") : QString();
+        for (QLabel* label : {name_labels_[static_cast<std::size_t>(i)], score_labels_[static_cast<std::size_t>(i)]}) {
+            QFont font = label->font();
+            if (font.bold() != marked) {
+                font.setBold(marked);
+                label->setFont(font);
+            }
+        }
+        name_labels_[static_cast<std::size_t>(i)]->setAccessibleDescription(
+            mine + (marked ? QStringLiteral("игрок на месте ") : QStringLiteral("Игрок на месте ")) + place);
+        score_labels_[static_cast<std::size_t>(i)]->setAccessibleDescription(
+            mine + (marked ? QStringLiteral("очки на месте ") : QStringLiteral("Очки на месте ")) + place);
+    }
+}
+
+void TopTenWindow::set_stale_note(const QString& text)
+{
+    stale_label_->setText(text);
+    stale_label_->setToolTip(QString(text).replace(u'\n', u' '));
+    stale_label_->setVisible(!text.isEmpty());
+}
+
+bool TopTenWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && marked_row_ >= 0) {
+        const auto row = static_cast<std::size_t>(marked_row_);
+        if (watched == name_labels_[row] || watched == score_labels_[row]) {
+            auto* label = static_cast<QLabel*>(watched);
+            if (!label->font().bold()) {
+                QFont font = label->font();
+                font.setBold(true);
+                label->setFont(font);
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TopTenWindow::close_clicked()

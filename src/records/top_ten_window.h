@@ -25,9 +25,18 @@ public:
 
     // Marks the rows as being refreshed, or as current.
     void set_refreshing(bool on);
+    // The row (0 to 9) that is the player's record stands out; -1 for none.
+    void set_marked_row(int row);
+    int marked_row() const { return marked_row_; }
+    // Below the rows when a refresh failed: they are kept, and say when they were
+    // downloaded. Empty hides it.
+    QLabel* stale_label() const { return stale_label_; }
+    void set_stale_note(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The zoom sets the rows' fonts afresh: the marked row stays bold.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void close_clicked();
@@ -36,6 +45,8 @@ private:
     std::array<QLabel*, kRows> name_labels_{};
     std::array<QLabel*, kRows> score_labels_{};
     QLabel* refresh_label_;
+    QLabel* stale_label_;
+    int marked_row_ = -1;
     QPushButton* close_button_;
 };
 

@@ -17,6 +17,8 @@
 #include "help/rules_window.h"
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/player_results.h"
+#include "records/player_results_window.h"
 #include "records/record_outbox.h"
 #include "records/records_server_launcher.h"
 #include "records/records_text_window.h"
@@ -93,6 +95,8 @@ void Program::make_windows()
     transfer_->setObjectName(QStringLiteral("Inet1"));
     records_ =
         std::make_unique<OnlineRecords>(state_, *transfer_, *top_ten_window_, settings_.records_host, outbox_file());
+    player_results_ = std::make_unique<PlayerResults>(results_file());
+    player_results_window_ = new PlayerResultsWindow(*player_results_, table_window_.get());
     if (const auto listen = RecordsServerLauncher::local_address(settings_.records_host,
                                                                  QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
         if (const auto setup = RecordsServerLauncher::find(*listen, state_.program_folder))
@@ -169,6 +173,12 @@ void Program::wire_table()
             [this] { records_->submit_if_record(table_window_->rules().bank()); });
     connect(table, &TableWindow::game_started, records_.get(), &OnlineRecords::start_game);
     connect(table, &TableWindow::top_ten_requested, records_.get(), &OnlineRecords::show_top_ten);
+    connect(records_.get(), &OnlineRecords::record_place, table, &TableWindow::show_record_place);
+    // Each bet counts for the game its records carry the id of.
+    connect(table, &TableWindow::bet_ended, player_results_.get(), [this](bool players_turn, bool won, qint64 bank) {
+        player_results_->count_bet(records_->game_id(), state_.player_name, players_turn, won, bank);
+    });
+    connect(table, &TableWindow::own_results_requested, player_results_window_, &PlayerResultsWindow::open_results);
     connect(table, &TableWindow::rules_requested, this, [this] { open_help(rules_window()); });
     connect(table, &TableWindow::authors_requested, this, [this] { open_help(authors_window()); });
     // The click is heard when effects are on before the switch turns.
@@ -229,9 +239,16 @@ Program::~Program()
     // The dialogs belong to the table window; the rest go in reverse order of making.
     records_.reset();
     music_.reset();
+    player_results_window_ = nullptr;
     records_text_window_.reset();
     table_window_.reset();
     start_window_.reset();
+}
+
+QString Program::results_file()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/own-results.txt");
 }
 
 QString Program::outbox_file()
@@ -302,6 +319,7 @@ void Program::finish_start()
     set_sound_and_music_switches();
     music_->play_next_track();
     download_top_ten();
+    player_results_->load();
     // What the last run could not deliver goes out now, in the background.
     records_->outbox().load();
 }
@@ -325,9 +343,9 @@ void Program::quit_game()
     if (records_)
         records_->outbox().write_file();
     music_->stop();
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{start_window_.get(), table_window_.get(), top_ten_window_, message_window_,
-                                         rules_window_, records_text_window_.get(), authors_window_})
+    for (QWidget* window : std::initializer_list<QWidget*>{start_window_.get(), table_window_.get(), top_ten_window_,
+                                                           message_window_, rules_window_, records_text_window_.get(),
+                                                           authors_window_, player_results_window_})
         if (window)
             window->hide();
     emit ended();

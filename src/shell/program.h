@@ -19,6 +19,8 @@ class InternetTransfer;
 class MessageWindow;
 class Music;
 class OnlineRecords;
+class PlayerResults;
+class PlayerResultsWindow;
 class RecordsServerLauncher;
 class RecordsTextWindow;
 class RulesWindow;
@@ -58,6 +60,9 @@ public:
     Sound& sound() const { return *sound_; }
     Music& music() const { return *music_; }
     OnlineRecords& records() const { return *records_; }
+    // «Мои итоги»: the player's own results and their window.
+    PlayerResults& player_results() const { return *player_results_; }
+    PlayerResultsWindow* player_results_window() const { return player_results_window_; }
     InternetTransfer& transfer() const { return *transfer_; }
     RecordsServerLauncher* records_server() const { return records_server_; }
     StartWindow* start_window() const { return start_window_.get(); }
@@ -96,6 +101,8 @@ private:
     void show_table();
     // Where records that could not be sent wait for the next start.
     static QString outbox_file();
+    // Where the player's own results are kept.
+    static QString results_file();
     void make_scale(const Settings& settings);
 
     ProgramState state_;
@@ -116,10 +123,12 @@ private:
     MessageWindow* message_window_ = nullptr;
     RulesWindow* rules_window_ = nullptr;
     AuthorsWindow* authors_window_ = nullptr;
+    PlayerResultsWindow* player_results_window_ = nullptr;
     InternetTransfer* transfer_ = nullptr;
     std::unique_ptr<Music> music_;
     std::unique_ptr<CloseRequests> close_requests_;
     std::unique_ptr<OnlineRecords> records_;
+    std::unique_ptr<PlayerResults> player_results_;
     // Only for the build's default records host on this machine.
     RecordsServerLauncher* records_server_ = nullptr;
     std::unique_ptr<Scale> scale_;

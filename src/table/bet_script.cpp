@@ -258,6 +258,7 @@ Steps BetScript::run_player_attempt(int value)
             view_.set_okay_visible(true);
             view_.set_okay_enabled(true);
             view_.set_stake_box_enabled(true);
+            emit bet_ended(true, false, game_.bank());
             game_.finish_bet();
             show_counts();
             co_await lose_the_bet();
@@ -268,6 +269,7 @@ Steps BetScript::run_player_attempt(int value)
     show_counts();
     view_.set_value_buttons_enabled(true);
     view_.play(Effect::win);
+    emit bet_ended(true, true, game_.bank());
     emit bet_won();
     co_await result_message(texts::kPlayerHit);
     view_.set_stake_box_enabled(true);
@@ -293,6 +295,7 @@ Steps BetScript::run_bot_bet()
         co_await reveal();
         if (game_.judge(guess).hit) {
             show_counts();
+            emit bet_ended(false, false, game_.bank());
             co_await lose_the_bet();
             view_.set_stake_box_enabled(true);
             view_.set_okay_enabled(true);
@@ -310,6 +313,7 @@ Steps BetScript::run_bot_bet()
     game_.pay_out();
     show_counts();
     view_.play(Effect::win);
+    emit bet_ended(false, true, game_.bank());
     emit bet_won();
     co_await result_message(texts::kBotMissedAll);
     game_.finish_bet();

@@ -48,6 +48,8 @@ signals:
     void announced(int value);
     // A bet was won and paid: the bank may be a record.
     void bet_won();
+    // A bet has been decided, in the player's turn or the bot's, leaving `bank`.
+    void bet_ended(bool players_turn, bool won, qint64 bank);
     // A click's turn began, or ended and the table waits for the player again.
     void running_changed(bool running);
 

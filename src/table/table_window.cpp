@@ -137,6 +137,15 @@ void TableWindow::build_controls()
     turn_label_->setAccessibleDescription(QStringLiteral("Чей ход"));
     attempt_label_ = yellow_label("Label2", QStringLiteral("Карта № 1"), twips(4080, 360, 1095, 375));
     attempt_label_->setAccessibleDescription(QStringLiteral("Номер попытки"));
+    // Left of the card number, above the card: seen without covering anything of a bet.
+    record_place_label_ = new QLabel(table_);
+    record_place_label_->setObjectName(QStringLiteral("lbl_record_place"));
+    record_place_label_->setGeometry(twips(120, 360, 3900, 375));
+    record_place_label_->setFont(layout_font("Arial Narrow", 11, true));
+    record_place_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    record_place_label_->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    record_place_label_->setAccessibleDescription(QStringLiteral("Место в горячей десятке"));
+    record_place_label_->hide();
 
     stake_box_ = new QLineEdit(texts::kStakeHint, table_);
     stake_box_->setObjectName(QStringLiteral("txt_rate"));
@@ -224,6 +233,7 @@ void TableWindow::build_menus()
     file->setObjectName(QStringLiteral("File"));
     new_game_action_ = add(file, "New_Game", QStringLiteral("Заново"), QKeySequence(Qt::CTRL | Qt::Key_N));
     top_ten_action_ = add(file, "ten", QStringLiteral("Горячая десятка"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    own_results_action_ = add(file, "own_results", texts::kOwnResults, QKeySequence(Qt::CTRL | Qt::Key_I));
     quit_action_ = add(file, "Exit", QStringLiteral("Уйти"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Заморочки"));
@@ -242,6 +252,7 @@ void TableWindow::build_menus()
 
     connect(new_game_action_, &QAction::triggered, this, &TableWindow::start_new_game);
     connect(top_ten_action_, &QAction::triggered, this, &TableWindow::top_ten_requested);
+    connect(own_results_action_, &QAction::triggered, this, &TableWindow::own_results_requested);
     connect(quit_action_, &QAction::triggered, this, &TableWindow::leave_game);
     // The check marks show switches owned elsewhere: the owner turns them, after the click
     // is played, and sets the marks.
@@ -259,7 +270,13 @@ void TableWindow::build_menus()
     connect(&script_, &BetScript::drawn, this, &TableWindow::drawn);
     connect(&script_, &BetScript::announced, this, &TableWindow::announced);
     connect(&script_, &BetScript::bet_won, this, &TableWindow::bet_won);
+    connect(&script_, &BetScript::bet_ended, this, &TableWindow::bet_ended);
     connect(&script_, &BetScript::running_changed, this, &TableWindow::turn_running);
+    // The record's place belongs to the bet that won it: the next bet's first click clears it.
+    connect(&script_, &BetScript::running_changed, this, [this](bool running) {
+        if (running && !game_.bet_open())
+            record_place_label_->hide();
+    });
 }
 
 void TableWindow::set_message_window(MessageWindow* message_window)
@@ -330,6 +347,7 @@ void TableWindow::start_new_game()
     choose_background();
     shuffle();
     script_.show_counts();
+    record_place_label_->hide();
     emit game_started();
 }
 
@@ -339,6 +357,12 @@ void TableWindow::disable_sound_switches(const QString& reason)
         action->setEnabled(false);
         action->setToolTip(reason);
     }
+}
+
+void TableWindow::show_record_place(int place)
+{
+    record_place_label_->setText(texts::kRecordPlace.arg(place));
+    record_place_label_->show();
 }
 
 void TableWindow::leave_game()
@@ -367,8 +391,8 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event)
             // Let the menu's shortcuts (Ctrl+X, Ctrl+D...) act even while typing a stake.
             auto* key = static_cast<QKeyEvent*>(event);
             const QKeySequence pressed(key->keyCombination());
-            for (QAction* action : {new_game_action_, top_ten_action_, quit_action_, sounds_action_, music_action_,
-                                    rules_action_, authors_action_})
+            for (QAction* action : {new_game_action_, top_ten_action_, own_results_action_, quit_action_,
+                                    sounds_action_, music_action_, rules_action_, authors_action_})
                 if (action->shortcut() == pressed) {
                     event->ignore();
                     return true;

@@ -64,6 +64,10 @@ public:
     QAction* music_action() const { return music_action_; }
     // Greys out "Шорохи" and "Музон", their check marks kept, with `reason` as their tooltip.
     void disable_sound_switches(const QString& reason);
+    // A won bank entered the online top ten at `place`: a line of its own on the table,
+    // until the next bet begins.
+    void show_record_place(int place);
+    QLabel* record_place_label() const { return record_place_label_; }
 
 signals:
     // A turn drew the card at `position`, and announced a guess.
@@ -71,6 +75,8 @@ signals:
     void announced(int value);
     // A bet was won and paid: the bank may be a record.
     void bet_won();
+    // A bet was decided in the player's turn or the bot's, leaving `bank`.
+    void bet_ended(bool players_turn, bool won, qint64 bank);
     // «Заново»: a new game begins with the starting bank.
     void game_started();
     // A click's turn began, or ended and the table waits for the player again.
@@ -78,6 +84,7 @@ signals:
     // What the table asks of the rest of the program.
     void effect_requested(Effect effect);
     void top_ten_requested();
+    void own_results_requested();
     void rules_requested();
     void authors_requested();
     // "Шорохи" and "Музон" chosen: whoever owns the switches turns them and sets the marks.
@@ -134,6 +141,7 @@ private:
     QLabel* announcement_label_ = nullptr;
     QLabel* turn_label_ = nullptr;
     QLabel* attempt_label_ = nullptr;
+    QLabel* record_place_label_ = nullptr;
     QLineEdit* stake_box_ = nullptr;
     QPushButton* stake_button_ = nullptr;
     QPushButton* new_game_button_ = nullptr;
@@ -141,6 +149,7 @@ private:
     QLineEdit* bank_box_ = nullptr;
     QAction* new_game_action_ = nullptr;
     QAction* top_ten_action_ = nullptr;
+    QAction* own_results_action_ = nullptr;
     QAction* quit_action_ = nullptr;
     QAction* sounds_action_ = nullptr;
     QAction* music_action_ = nullptr;

@@ -22,6 +22,15 @@ inline const QString kPlayerHit = QStringLiteral(QT_TRANSLATE_NOOP("texts", "П�
 inline const QString kBotMissedAll = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Поздравляю, Вы выиграли "));
 inline const QString kLost = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Вы проиграли, сударь"));
 inline const QString kYourBank = QStringLiteral(QT_TRANSLATE_NOOP("texts", " Ваш банк: "));
+// A won bank that enters the online top ten, told on the table: the place, 1 to 10.
+inline const QString kRecordPlace = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Вы в горячей десятке: %1-е место"));
+// The top ten keeps the rows last downloaded when a refresh fails: when they were downloaded.
+inline const QString kTopTenStale = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Не удалось обновить;\nданные от %1"));
+// The row of the top ten that is this game's record, for a screen reader.
+inline const QString kYourRecord = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Ваш рекорд"));
+// The player's own results on this machine.
+inline const QString kOwnResults = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Мои итоги"));
+inline const QString kEraseOwnResults = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Стереть все итоги?"));
 // The name of a player who typed none.
 inline const QString kAnonymous = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Anonymous"));
 

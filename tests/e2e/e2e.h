@@ -61,14 +61,14 @@ inline QPoint value_button(int value, int menu)
 {
     return on_table(kValueButtons[value - 2].center(), menu);
 }
-// The menu "Игруля" and its third item, "Уйти".
+// The menu "Игруля" and its fourth item, "Уйти".
 inline QPoint file_menu(int menu)
 {
     return {24, menu / 2};
 }
 inline QPoint exit_item(int menu)
 {
-    return {40, menu + 4 + 23 * 2 + 11};
+    return {40, menu + 4 + 23 * 3 + 11};
 }
 // Where a button's face shows its state: inside the border, clear of the caption and,
 // for okay, in the gap between the value buttons that share its place.

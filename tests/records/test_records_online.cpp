@@ -523,6 +523,86 @@ private slots:
         f.top_ten_window.close_button()->click();
     }
 
+    // The place is told for a bank of this game that enters the ten at its first decision,
+    // and beats the game's own row; nothing for one that does not enter, nor for a lower
+    // bank of the same game, nor for one decided only at a retry.
+    void the_place_is_told_data()
+    {
+        QTest::addColumn<QList<qint64>>("banks");
+        QTest::addColumn<bool>("retry"); // the first top ten cannot be read
+        QTest::addColumn<QList<int>>("places");
+
+        QTest::newRow("above all") << QList<qint64>{6000} << false << QList<int>{1};
+        QTest::newRow("between two rows") << QList<qint64>{1000} << false << QList<int>{6};
+        QTest::newRow("equal to the lowest: none") << QList<qint64>{150} << false << QList<int>{};
+        QTest::newRow("below the lowest: none") << QList<qint64>{120} << false << QList<int>{};
+        QTest::newRow("one game climbing") << QList<qint64>{160, 220, 300} << false << QList<int>{10, 10, 9};
+        QTest::newRow("a lower bank of the game: none") << QList<qint64>{300, 250} << false << QList<int>{9};
+        QTest::newRow("decided at a retry: none") << QList<qint64>{6000} << true << QList<int>{};
+    }
+
+    void the_place_is_told()
+    {
+        QFETCH(QList<qint64>, banks);
+        QFETCH(bool, retry);
+        QFETCH(QList<int>, places);
+        Fixture f;
+        f.main.player_name = QStringLiteral("Я");
+        f.records.outbox().set_retry_delays(50, 100);
+        f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8(), retry ? 500 : 200));
+        QSignalSpy told(&f.records, &OnlineRecords::record_place);
+        for (qint64 bank : banks) {
+            f.bank = bank;
+            QVERIFY(f.save_and_wait());
+        }
+        if (retry) {
+            f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
+            QSignalSpy decided(&f.records, &OnlineRecords::save_decided);
+            QVERIFY(decided.wait(10000));
+            QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
+        }
+        QTRY_VERIFY(!f.records.outbox().busy());
+        QList<int> got;
+        for (const QList<QVariant>& args : told)
+            got << args.at(0).toInt();
+        QCOMPARE(got, places);
+    }
+
+    // A refresh that fails keeps the rows last downloaded, and says when they were.
+    void a_failed_refresh_keeps_the_rows()
+    {
+        Fixture f;
+        f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
+        const QString before = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+        QVERIFY(f.records_and_wait());
+        const QString after = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+        QLabel* stale = f.top_ten_window.stale_label();
+        QVERIFY(stale->isHidden());
+
+        for (const int status : {500, 404}) {
+            f.stub.serve(kRecordsTarget, ok_reply("<html>down</html>", status));
+            QVERIFY(f.records_and_wait());
+            QCOMPARE(f.names(), kExampleNames);
+            QCOMPARE(f.scores(), kExampleScores);
+            QVERIFY(!stale->isHidden());
+            QVERIFY2(stale->text() == QStringLiteral("Не удалось обновить;\nданные от ") + before
+                         || stale->text() == QStringLiteral("Не удалось обновить;\nданные от ") + after,
+                     qPrintable(stale->text()));
+            QCOMPARE(f.records.record_min, 150.0);
+        }
+        // The failure box shows as before, each time.
+        QCOMPARE(f.boxes.size(), 2);
+        QCOMPARE(f.boxes[0].text, kFailureText);
+        QCOMPARE(f.boxes[1].first_row_while_shown, kExampleNames[0]);
+
+        // A refresh that works again replaces the rows and the note goes.
+        f.stub.serve(kRecordsTarget,
+                     ok_reply(QString(kExample).replace(QStringLiteral("Сова"), QStringLiteral("Филин")).toUtf8()));
+        QVERIFY(f.records_and_wait());
+        QCOMPARE(f.names().first(), QStringLiteral(" 1. Филин"));
+        QVERIFY(stale->isHidden());
+    }
+
     // Records of one game share its id; a new game has a new one.
     void records_carry_their_game()
     {

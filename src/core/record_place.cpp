@@ -1,0 +1,49 @@
+#include "core/record_place.h"
+
+#include <string_view>
+
+namespace fortaklya {
+
+namespace {
+
+std::u16string_view trimmed(std::u16string_view s)
+{
+    const std::size_t first = s.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(u' ') - first + 1);
+}
+
+} // namespace
+
+std::optional<std::size_t> own_row(const RecordsTable& table, const RecordEntry& own)
+{
+    for (std::size_t i = 0; i < kTopCount; ++i)
+        if (table.scores[i] == static_cast<double>(own.score) && trimmed(table.names[i]) == trimmed(own.name))
+            return i;
+    return std::nullopt;
+}
+
+int place_in_top_ten(const RecordsTable& table, std::int64_t bank, const std::optional<RecordEntry>& own)
+{
+    const std::optional<std::size_t> left_out = own ? own_row(table, *own) : std::nullopt;
+    int place = 1;
+    for (std::size_t i = 0; i < kTopCount; ++i)
+        if (i != left_out && table.scores[i] >= static_cast<double>(bank))
+            ++place;
+    return place;
+}
+
+std::optional<int> GameRecords::decided(const RecordsTable& table, const RecordEntry& record, bool enters, bool first)
+{
+    // A lower bank of the same game changes nothing on the server: its row keeps the best.
+    if (!enters || (best_ && record.score <= best_->score))
+        return std::nullopt;
+    const int place = place_in_top_ten(table, record.score, best_);
+    best_ = record;
+    if (!first)
+        return std::nullopt;
+    return place;
+}
+
+} // namespace fortaklya

@@ -1,0 +1,61 @@
+#pragma once
+#include <QDialog>
+#include <QPointer>
+#include <array>
+
+class QLabel;
+class QMessageBox;
+class QPushButton;
+
+namespace fortaklya {
+
+class PlayerResults;
+
+// «Мои итоги»: the player's own results on this machine, on the same paper as the top ten.
+// It shows what PlayerResults holds and follows it; «Сбросить» asks before erasing.
+class PlayerResultsWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 10;
+
+    explicit PlayerResultsWindow(PlayerResults& results, QWidget* parent = nullptr);
+
+    QLabel* games_label() const { return games_label_; }
+    QLabel* bot_turn_label() const { return bot_turn_label_; }
+    QLabel* player_turn_label() const { return player_turn_label_; }
+    QLabel* best_bank_label() const { return best_bank_label_; }
+    // The best games: name with its rank, bank, date.
+    QLabel* name_label(int i) const { return name_labels_.at(static_cast<std::size_t>(i)); }
+    QLabel* bank_label(int i) const { return bank_labels_.at(static_cast<std::size_t>(i)); }
+    QLabel* date_label(int i) const { return date_labels_.at(static_cast<std::size_t>(i)); }
+    QPushButton* reset_button() const { return reset_button_; }
+    QPushButton* close_button() const { return close_button_; }
+    // «Стереть все итоги?» while it is open.
+    QMessageBox* reset_question() const { return reset_question_; }
+
+    // Reads the file again (another game may have counted since) and shows the window.
+    void open_results();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void show_results();
+    void ask_reset();
+
+    PlayerResults& results_;
+    QLabel* heading_;
+    QLabel* games_label_;
+    QLabel* bot_turn_label_;
+    QLabel* player_turn_label_;
+    QLabel* best_bank_label_;
+    QLabel* best_heading_;
+    std::array<QLabel*, kRows> name_labels_{};
+    std::array<QLabel*, kRows> bank_labels_{};
+    std::array<QLabel*, kRows> date_labels_{};
+    QPushButton* reset_button_;
+    QPushButton* close_button_;
+    QPointer<QMessageBox> reset_question_;
+};
+
+} // namespace fortaklya

@@ -1,0 +1,35 @@
+#pragma once
+// Small files that every game under one home shares (the unsent records, the player's own
+// results): a change is made under the file's lock to what the file holds at that moment,
+// and the result is written whole at once, so neither a second game nor a kill loses a part.
+#include <QByteArray>
+#include <QLockFile>
+#include <QString>
+
+namespace fortaklya {
+
+// The lock of `path` ("path.lock" beside it), taken for as long as this object lives.
+class SharedFileLock {
+public:
+    // Makes the file's folder and waits up to `wait_ms` for the lock.
+    SharedFileLock(const QString& path, int wait_ms);
+    bool locked() const { return locked_; }
+
+private:
+    QLockFile lock_;
+    bool locked_ = false;
+};
+
+struct SharedFileBytes {
+    QByteArray bytes;       // at most `largest` bytes
+    bool readable = true;   // false: the file is there but cannot be read
+    bool too_large = false; // it held more than `largest` bytes
+};
+// The whole file; an absent file reads as empty.
+SharedFileBytes read_shared_file(const QString& path, qint64 largest);
+// Replaces the file with `bytes` at once (QSaveFile).
+bool write_shared_file(const QString& path, const QByteArray& bytes);
+// Moves a damaged file out of the way beside itself (".damaged-<time>"), never deleting it.
+void set_aside_damaged_file(const QString& path);
+
+} // namespace fortaklya

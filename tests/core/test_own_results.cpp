@@ -1,0 +1,189 @@
+// The player's own results: what a bet counts, the sums over games, the best games, the file
+// they are kept in and what a damaged one leaves.
+#include <QtTest>
+
+#include "core/own_results.h"
+
+using namespace fortaklya;
+
+namespace {
+
+std::string game_id(char digit)
+{
+    return std::string(32, digit);
+}
+
+struct Bet {
+    char game;
+    bool players_turn;
+    bool won;
+    qint64 bank;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Bet>)
+
+class TestOwnResults : public QObject {
+    Q_OBJECT
+private slots:
+    void counting_data()
+    {
+        QTest::addColumn<QList<Bet>>("bets");
+        QTest::addColumn<int>("games");
+        QTest::addColumn<QList<int>>("counts"); // bot won, bot lost, player won, player lost
+        QTest::addColumn<qint64>("best");
+
+        QTest::newRow("nothing played") << QList<Bet>{} << 0 << QList<int>{0, 0, 0, 0} << qint64(0);
+        QTest::newRow("a lost first bet counts the game")
+            << QList<Bet>{{'a', false, false, 90}} << 1 << QList<int>{0, 1, 0, 0} << qint64(100);
+        QTest::newRow("each kind once, one game") << QList<Bet>{{'a', false, true, 120},
+                                                                {'a', true, false, 110},
+                                                                {'a', false, false, 100},
+                                                                {'a', false, true, 140},
+                                                                {'a', true, true, 180}}
+                                                  << 1 << QList<int>{2, 1, 1, 1} << qint64(180);
+        QTest::newRow("the best bank is the highest reached, not the last")
+            << QList<Bet>{{'a', false, true, 300}, {'a', false, false, 40}} << 1 << QList<int>{1, 1, 0, 0}
+            << qint64(300);
+        QTest::newRow("two games summed") << QList<Bet>{{'a', false, true, 200},
+                                                        {'b', false, true, 150},
+                                                        {'b', true, true, 450},
+                                                        {'a', true, false, 180}}
+                                          << 2 << QList<int>{2, 0, 1, 1} << qint64(450);
+    }
+
+    void counting()
+    {
+        QFETCH(QList<Bet>, bets);
+        QFETCH(int, games);
+        QFETCH(QList<int>, counts);
+        QFETCH(qint64, best);
+        OwnResults results;
+        qint64 now = 1000;
+        for (const Bet& bet : bets)
+            results.count_bet(game_id(bet.game), u"Ёж", bet.players_turn ? Side::player : Side::bot, bet.won, bet.bank,
+                              now++);
+        const ResultsTotals totals = results.totals();
+        QCOMPARE(totals.games, games);
+        QCOMPARE((QList<int>{totals.bets.won[0], totals.bets.lost[0], totals.bets.won[1], totals.bets.lost[1]}),
+                 counts);
+        QCOMPARE(totals.best_bank, best);
+        // And the same after the file.
+        const ReadOwnResults read = read_own_results(write_own_results(results));
+        QVERIFY(!read.damaged);
+        QCOMPARE(read.results.totals().games, games);
+        QCOMPARE(read.results.totals().bets.lost[1], counts[3]);
+        QCOMPARE(read.results.totals().best_bank, best);
+    }
+
+    void the_best_games()
+    {
+        OwnResults results;
+        // Twelve games, banks 110..220 played in a mixed order; two share the bank 300.
+        for (int i = 0; i < 12; ++i) {
+            const qint64 bank = 110 + ((i * 7) % 12) * 10;
+            results.count_bet(game_id(char('a' + i)), u"Игрок " + std::u16string(1, char16_t(u'А' + i)), Side::bot,
+                              true, bank, 100 + i);
+        }
+        results.count_bet(game_id('0'), u"Поздний", Side::bot, true, 300, 500);
+        results.count_bet(game_id('1'), u"Ранний", Side::bot, true, 300, 50);
+        const std::vector<GameTally> best = results.best_games();
+        QCOMPARE(best.size(), std::size_t(10));
+        QCOMPARE(best[0].name, std::u16string(u"Ранний"));
+        QCOMPARE(best[1].name, std::u16string(u"Поздний"));
+        QCOMPARE(best[1].started_at, qint64(500));
+        for (std::size_t i = 2; i < best.size(); ++i)
+            QCOMPARE(best[i].best_bank, qint64(220 - 10 * (i - 2)));
+    }
+
+    void a_name_keeps_its_blanks_and_stays_on_its_line()
+    {
+        OwnResults results;
+        results.count_bet(game_id('a'), u" Кот  в сапогах ", Side::player, true, 250, 7);
+        results.count_bet(game_id('b'), u"два\nряда", Side::player, true, 250, 8);
+        results.count_bet(game_id('c'), u"", Side::player, false, 50, 9);
+        const ReadOwnResults read = read_own_results(write_own_results(results));
+        QVERIFY(!read.damaged);
+        QCOMPARE(read.results.games().size(), std::size_t(3));
+        QCOMPARE(read.results.games()[0].name, std::u16string(u" Кот  в сапогах "));
+        QCOMPARE(read.results.games()[1].name, std::u16string(u"два?ряда"));
+        QCOMPARE(read.results.games()[2].name, std::u16string());
+        QCOMPARE(read.results.games()[0].started_at, qint64(7));
+    }
+
+    void damaged_files_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<int>("games"); // what is kept of it
+
+        const QByteArray good =
+            "fortaklya-results 1\npast 0 0 0 0 0 0\ngame " + QByteArray(32, 'a') + " 1 2 300 1 0 0 0 Ёж\n";
+        QTest::newRow("no file") << QByteArray() << false << 0;
+        QTest::newRow("a good file") << good << false << 1;
+        QTest::newRow("not ours at all") << QByteArray("\x89PNG\r\n\x1a\n....") << true << 0;
+        QTest::newRow("a line cut short") << good + "game " + QByteArray(32, 'b') + " 1 2" << true << 1;
+        QTest::newRow("a bad id") << good + "game xyz 1 2 300 1 0 0 0 Лис\n" << true << 1;
+        QTest::newRow("a negative count") << good + "game " + QByteArray(32, 'b') + " 1 2 300 -1 0 0 0 Лис\n"
+                                          << true << 1;
+        QTest::newRow("the same game twice") << good + "game " + QByteArray(32, 'a') + " 1 2 900 9 0 0 0 Ёж\n"
+                                             << true << 1;
+        QTest::newRow("invalid UTF-8 in a name") << good + "game " + QByteArray(32, 'b') + " 1 2 300 1 0 0 0 \xff\n"
+                                                 << true << 1;
+        QTest::newRow("zeros in the middle") << good + QByteArray(40, '\0') + "\n" << true << 1;
+    }
+
+    void damaged_files()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, damaged);
+        QFETCH(int, games);
+        const ReadOwnResults read = read_own_results(std::string_view(text.constData(), std::size_t(text.size())));
+        QCOMPARE(read.damaged, damaged);
+        QCOMPARE(read.results.totals().games, games);
+        if (games == 1)
+            QCOMPARE(read.results.games()[0].best_bank, qint64(300));
+    }
+
+    // A long history folds its old games into the totals; the figures and the best stay.
+    void old_games_fold_into_the_totals()
+    {
+        OwnResults results;
+        const qint64 day = 24 * 3600;
+        for (int i = 0; i < 260; ++i) {
+            std::string id = std::to_string(1000000 + i);
+            id = std::string(32 - id.size(), '0') + id;
+            // The oldest ones hold the best banks.
+            results.count_bet(id, u"Ёж", Side::bot, true, i < 10 ? 10000 - i : 200 + i, i * day);
+            results.count_bet(id, u"Ёж", Side::player, false, 150, i * day);
+        }
+        const ResultsTotals before = results.totals();
+        const std::vector<GameTally> best_before = results.best_games();
+        results.fold_old(300 * day);
+        QCOMPARE(results.games().size(), OwnResults::kMostGames);
+        const ResultsTotals after = results.totals();
+        QCOMPARE(after.games, before.games);
+        QCOMPARE(after.bets.won, before.bets.won);
+        QCOMPARE(after.bets.lost, before.bets.lost);
+        QCOMPARE(after.best_bank, before.best_bank);
+        const std::vector<GameTally> best_after = results.best_games();
+        QCOMPARE(best_after.size(), best_before.size());
+        for (std::size_t i = 0; i < best_after.size(); ++i)
+            QCOMPARE(best_after[i].game, best_before[i].game);
+        // Through the file too.
+        QCOMPARE(read_own_results(write_own_results(results)).results.totals().games, before.games);
+
+        // Games played lately are never folded, however many.
+        OwnResults recent;
+        for (int i = 0; i < 250; ++i) {
+            const std::string n = std::to_string(i);
+            recent.count_bet(std::string(32 - n.size(), 'a') + n, u"", Side::bot, true, 200, 10 * day);
+        }
+        recent.fold_old(11 * day);
+        QCOMPARE(recent.games().size(), std::size_t(250));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestOwnResults)
+#include "test_own_results.moc"
