@@ -12,19 +12,11 @@
 #include "records/record_outbox.h"
 #include "records/top_ten_window.h"
 #include "ui/state.h"
+#include "ui/texts.h"
 
 namespace fortaklya {
 
 namespace {
-
-const QString kNoData = QStringLiteral("Нет данных...");
-const QString kFailureTitle = QStringLiteral("Внимание!");
-// Two lines in the box.
-const QString kFailureText = QStringLiteral("Невозможно загрузить результаты!\n"
-                                            "Проверьте соединение с Интернет или повторите операцию позже...");
-// Without the network module no connection would help.
-const QString kNoNetworkModuleText = QStringLiteral("Невозможно загрузить результаты!\n"
-                                                    "Сетевой модуль игры не найден");
 
 QString from_view(std::string_view text)
 {
@@ -120,11 +112,12 @@ void OnlineRecords::show_records(const QString& body)
     if (!table) {
         // A reply that is no records file tells the player as little as no reply.
         for (int i = 0; i < kRows; ++i) {
-            top_ten_window_.name_label(i)->setText(kNoData);
+            top_ten_window_.name_label(i)->setText(texts::kNoData);
             top_ten_window_.score_label(i)->setText(QStringLiteral(" "));
         }
         if (message_box)
-            message_box(QMessageBox::Critical, kFailureTitle, network() ? kFailureText : kNoNetworkModuleText);
+            message_box(QMessageBox::Critical, texts::kFailureTitle,
+                        network() ? texts::kDownloadFailed : texts::kNoNetworkModule);
         emit records_shown();
         return;
     }

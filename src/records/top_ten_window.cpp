@@ -9,6 +9,7 @@
 
 #include "ui/paper.h"
 #include "ui/scale.h"
+#include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {
@@ -82,36 +83,33 @@ TopTenWindow::TopTenWindow(QWidget* parent)
     setFixedSize(twips(5760, 4680));
     setModal(true);
 
-    heading_ = make_label(this, QStringLiteral("Label1(1)"), QStringLiteral("ГОРЯЧАЯ ДЕСЯТКА"),
-                          twips(240, 120, 5295, 495), layout_font("Comic Sans MS", 15.75, true),
-                          Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Заголовок"));
+    heading_ = make_label(this, QStringLiteral("Label1(1)"), texts::kTopTenHeading, twips(240, 120, 5295, 495),
+                          layout_font("Comic Sans MS", 15.75, true), Qt::AlignHCenter | Qt::AlignTop, texts::kHeading);
 
     for (int i = 0; i < kRows; ++i) {
         const int top = kRowTop + kRowStep * i;
         const QString place = QString::number(i + 1);
-        name_labels_[static_cast<std::size_t>(i)] =
-            make_label<NameLabel>(this, QStringLiteral("LblName(%1)").arg(i), QStringLiteral("Нет данных..."),
-                                  twips(120, top, 4245, 375), layout_font("Comic Sans MS", 9.75),
-                                  Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Игрок на месте ") + place);
+        name_labels_[static_cast<std::size_t>(i)] = make_label<NameLabel>(
+            this, QStringLiteral("LblName(%1)").arg(i), texts::kNoData, twips(120, top, 4245, 375),
+            layout_font("Comic Sans MS", 9.75), Qt::AlignLeft | Qt::AlignVCenter, texts::kPlayerInPlace + place);
         // Blank until a download has told it.
-        score_labels_[static_cast<std::size_t>(i)] =
-            make_label(this, QStringLiteral("LblScore(%1)").arg(i), QString(), twips(4320, top, 1215, 375),
-                       layout_font("Comic Sans MS", 9.75), Qt::AlignRight | Qt::AlignVCenter,
-                       QStringLiteral("Очки на месте ") + place);
+        score_labels_[static_cast<std::size_t>(i)] = make_label(
+            this, QStringLiteral("LblScore(%1)").arg(i), QString(), twips(4320, top, 1215, 375),
+            layout_font("Comic Sans MS", 9.75), Qt::AlignRight | Qt::AlignVCenter, texts::kScoreInPlace + place);
     }
 
     // Below the last row, beside the button, so the rows never move; it ends short of the
     // suit in the paper's corner, and the zoom keeps it there.
-    refresh_label_ = make_label(this, QStringLiteral("LblRefresh"), QStringLiteral("Обновляется..."),
-                                twips(3480, 4200, 1860, 375), layout_font("Comic Sans MS", 9.75),
-                                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Горячая десятка обновляется"));
+    refresh_label_ =
+        make_label(this, QStringLiteral("LblRefresh"), texts::kRefreshing, twips(3480, 4200, 1860, 375),
+                   layout_font("Comic Sans MS", 9.75), Qt::AlignRight | Qt::AlignVCenter, texts::kTopTenRefreshing);
     refresh_label_->hide();
 
-    close_button_ = new QPushButton(QStringLiteral("Тыц"), this);
+    close_button_ = new QPushButton(texts::kClose, this);
     close_button_->setObjectName(QStringLiteral("Command1"));
     close_button_->setGeometry(twips(2400, 4200, 975, 375));
     close_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    close_button_->setAccessibleDescription(QStringLiteral("Закрыть горячую десятку"));
+    close_button_->setAccessibleDescription(texts::kCloseTopTen);
     close_button_->setDefault(true);
     connect(close_button_, &QPushButton::clicked, this, &TopTenWindow::close_clicked);
     close_button_->setFocus();

@@ -162,7 +162,7 @@ void Program::set_sound_and_music_switches()
     // Switches that could turn nothing on would lie; the kept choice stays for a game
     // that has its sound module.
     if (!sound_outputs())
-        table_window_->disable_sound_switches(QStringLiteral("Звук недоступен: нет звукового модуля"));
+        table_window_->disable_sound_switches(texts::kNoSoundModule);
 }
 
 void Program::download_top_ten()
@@ -181,7 +181,7 @@ void Program::show_table()
     if (!table_window_)
         return;
     // The name offered next time; the stand-in for no name is not one.
-    if (state_.player_name != QLatin1String("Anonymous"))
+    if (state_.player_name != texts::kAnonymous)
         preferences_.set_last_name(state_.player_name);
     table_window_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + state_.player_name + u')');
     centre_on_screen(table_window_.get());
