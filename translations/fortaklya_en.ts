@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Введите имя</source>
-        <translation>Type your name</translation>
+        <translation>Your name</translation>
     </message>
     <message>
         <source>Имя игрока</source>
@@ -392,6 +392,21 @@ The game&apos;s network module is missing</translation>
     <message>
         <source>Сервер рекордов: SQLite — общественное достояние; GNU libmicrohttpd — GNU LGPL 2.1 или новее; libpq (клиент PostgreSQL) — лицензия PostgreSQL</source>
         <translation>Records server: SQLite — public domain; GNU libmicrohttpd — GNU LGPL 2.1 or later; libpq (the PostgreSQL client) — PostgreSQL licence</translation>
+    </message>
+    <message>
+        <source>Валет</source>
+        <comment>value button</comment>
+        <translation>J</translation>
+    </message>
+    <message>
+        <source>Дама</source>
+        <comment>value button</comment>
+        <translation>Q</translation>
+    </message>
+    <message>
+        <source>Король</source>
+        <comment>value button</comment>
+        <translation>K</translation>
     </message>
 </context>
 </TS>

@@ -174,7 +174,7 @@ void TableWindow::build_controls()
     for (int i = 0; i < 12; ++i) {
         const ValueButton& v = kValueButtons[i];
         auto* button =
-            new QPushButton(v.caption ? QString::fromUtf16(v.caption) : QString(texts::kNamedValues[i]), table_);
+            new QPushButton(v.caption ? QString::fromUtf16(v.caption) : QString(texts::kFaceButtons[i - 9]), table_);
         button->setObjectName(QStringLiteral("Command2(%1)").arg(i));
         button->setGeometry(twips(v.left, v.top, v.width, 375));
         button->setFont(value_font);

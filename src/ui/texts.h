@@ -12,14 +12,19 @@ namespace fortaklya::texts {
 // A text of the catalogue: its Russian source, shown in the player's language.
 class Text {
 public:
-    constexpr explicit Text(const char* source) : source_(source) {}
+    // `disambiguation` tells apart two uses of one source that other languages may say
+    // differently.
+    constexpr explicit Text(const char* source, const char* disambiguation = nullptr)
+        : source_(source), disambiguation_(disambiguation)
+    {}
     // The text as the player reads it.
-    QString tr() const { return QCoreApplication::translate("Fortaklya", source_); }
+    QString tr() const { return QCoreApplication::translate("Fortaklya", source_, disambiguation_); }
     operator QString() const { return tr(); }
     const char* source() const { return source_; }
 
 private:
     const char* source_;
+    const char* disambiguation_;
 };
 
 // A text with a count in it (%n), in the plural form the count takes in the player's
@@ -69,8 +74,7 @@ inline constexpr Text kNewGame{QT_TRANSLATE_NOOP("Fortaklya", "Заново")};
 inline constexpr Text kNewGameWithBank{QT_TRANSLATE_NOOP("Fortaklya", "Начать новую игру с банком %1")};
 inline constexpr Text kNewGameWithBankKey{QT_TRANSLATE_NOOP("Fortaklya", "Начать новую игру с банком %1 (Ctrl+N)")};
 inline constexpr Text kBankBox{QT_TRANSLATE_NOOP("Fortaklya", "Банк")};
-// The values 2 to 13 by name, as a guess announces them; the jack, the queen and the king
-// also name their value buttons.
+// The values 2 to 13 by name, as a guess announces them.
 inline constexpr Text kNamedValues[12] = {
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Двойка")},    Text{QT_TRANSLATE_NOOP("Fortaklya", "Тройка")},
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Четверка")},  Text{QT_TRANSLATE_NOOP("Fortaklya", "Пятерка")},
@@ -78,6 +82,13 @@ inline constexpr Text kNamedValues[12] = {
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Восьмерка")}, Text{QT_TRANSLATE_NOOP("Fortaklya", "Девятка")},
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Десятка")},   Text{QT_TRANSLATE_NOOP("Fortaklya", "Валет")},
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Дама")},      Text{QT_TRANSLATE_NOOP("Fortaklya", "Король")},
+};
+// The captions of the jack's, the queen's and the king's value buttons (the others are
+// digits): narrow buttons.
+inline constexpr Text kFaceButtons[3] = {
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Валет", "value button"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Дама", "value button"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Король", "value button"),
 };
 // A value button's keys: one key (%1), or the jack's, the queen's and the king's two.
 inline constexpr Text kOneKey{QT_TRANSLATE_NOOP("Fortaklya", "Клавиша %1")};

@@ -215,8 +215,8 @@ private slots:
         const LocaleEnvironment environment({"", "", "", "en_US.UTF-8"});
         const Translations translations(language_from_environment());
         const QMap<QString, QStringList> shown = every_window_s_texts();
-        QCOMPARE(shown.keys(), (QStringList{"box", "credits", "message", "records text", "rules", "start", "table",
-                                            "top ten"}));
+        QCOMPARE(shown.keys(),
+                 (QStringList{"box", "credits", "message", "records text", "rules", "start", "table", "top ten"}));
         for (auto it = shown.begin(); it != shown.end(); ++it) {
             QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
             const QStringList cyrillic = cyrillic_in(it.value());
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(find(shown["table"], "File menu: "), QStringLiteral("Playtime"));
         QCOMPARE(find(shown["table"], "Options menu: "), QStringLiteral("Fiddly bits"));
         QCOMPARE(find(shown["table"], "Help menu: "), QStringLiteral("Halp"));
-        QCOMPARE(find(shown["table"], "Command2(11) text: "), QStringLiteral("King"));
+        QCOMPARE(find(shown["table"], "Command2(11) text: "), QStringLiteral("K"));
         QCOMPARE(find(shown["table"], "Command2(11) tooltip: "), QStringLiteral("Key K"));
         QCOMPARE(find(shown["message"], "lbl_error text: "), QStringLiteral("The stake has to be more than zero"));
         QCOMPARE(find(shown["box"], " title: "), QStringLiteral("Heads up!"));
@@ -236,7 +236,40 @@ private slots:
         const QString rules = find(shown["rules"], "Label2 text: ");
         QVERIFY2(rules.contains(QStringLiteral("(48 cards)")) && rules.contains(QStringLiteral("13 tries")),
                  qPrintable(rules));
-        QVERIFY(find(shown["credits"], "Label1 text: ").startsWith(QStringLiteral("“Fortaklya”: a card-guessing game.")));
+        QVERIFY(
+            find(shown["credits"], "Label1 text: ").startsWith(QStringLiteral("“Fortaklya”: a card-guessing game.")));
+    }
+
+    // The windows are laid out by hand for the Russian texts: the English ones fit them too.
+    void english_captions_fit_their_places()
+    {
+        const LocaleEnvironment environment({"", "", "", "en_US.UTF-8"});
+        const Translations translations(language_from_environment());
+        auto program = make_test_program(3);
+        const auto fits = [](const QWidget* place, const QString& text, int margin) {
+            const int width = place->fontMetrics().horizontalAdvance(text);
+            return width + margin <= place->contentsRect().width() ? QString()
+                                                                   : QStringLiteral("%1 \"%2\": %3 px in %4")
+                                                                         .arg(place->objectName(), text)
+                                                                         .arg(width)
+                                                                         .arg(place->width());
+        };
+        QStringList too_wide;
+        for (QWidget* window : std::initializer_list<QWidget*>{
+                 program->start_window(), program->table_window(), program->message_window(), program->top_ten_window(),
+                 program->rules_window(), program->records_text_window(), program->authors_window()})
+            for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+                if (!button->text().isEmpty())
+                    too_wide << fits(button, button->text(), 6);
+        too_wide << fits(program->start_window()->name_box(), texts::kNameHint, 8);
+        TableWindow* table = program->table_window();
+        const auto* turn = table->findChild<QLabel*>(QStringLiteral("Label1"));
+        const auto* attempt = table->findChild<QLabel*>(QStringLiteral("Label2"));
+        for (const QString& text : {texts::kBotGuesses.tr(), texts::kPlayerGuesses.tr(), texts::kBotsTurn.tr()})
+            too_wide << fits(turn, text, 0);
+        too_wide << fits(attempt, texts::kCardNumber + QStringLiteral(" 13"), 0);
+        too_wide.removeAll(QString());
+        QVERIFY2(too_wide.isEmpty(), qPrintable(too_wide.join(u'\n')));
     }
 
     // Under any other locale the windows read as they always have, Qt's own texts in Russian.
@@ -261,7 +294,8 @@ private slots:
         QCOMPARE(find(shown["table"], "Help menu: "), QStringLiteral("Хелп"));
         QCOMPARE(find(shown["table"], "Exit item: "), QStringLiteral("Уйти"));
         QCOMPARE(find(shown["table"], "Command2(9) tooltip: "), QStringLiteral("Клавиши В и J"));
-        QCOMPARE(find(shown["message"], "lbl_error text: "), QStringLiteral("Ставка не может быть равна или меньше нуля"));
+        QCOMPARE(find(shown["message"], "lbl_error text: "),
+                 QStringLiteral("Ставка не может быть равна или меньше нуля"));
         QCOMPARE(find(shown["box"], " title: "), QStringLiteral("Внимание!"));
         QCOMPARE(find(shown["top ten"], "Label1(1) text: "), QStringLiteral("ГОРЯЧАЯ ДЕСЯТКА"));
         QCOMPARE(find(shown["records text"], "Command1 accessible name: "), QStringLiteral("Закрыть"));
