@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools libgl-dev
   libmp3lame-dev libmpg123-dev libsqlite3-dev libmicrohttpd-dev libpq-dev libxcb1-dev
-  # run: Qt platform plugins, MP3 decoding (libmpg123, played through Qt's PulseAudio sink), fonts
-  libqt6multimedia6 libmpg123-0 qt6-qpa-plugins
+  # run: Qt platform plugins, MP3 decoding (libmpg123, played through Qt's PulseAudio sink), fonts; Qt's own Russian texts
+  libqt6multimedia6 libmpg123-0 qt6-qpa-plugins qt6-translations-l10n
   fonts-comfortaa fonts-comic-neue fonts-liberation fonts-dejavu-core
   # tests, screenshots, benchmarks, desktop integration checks
   xvfb xauth xdotool x11-utils imagemagick dbus clang-format-14

@@ -7,38 +7,10 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {
-
-namespace {
-
-// Who made the game, under which licence, and what it uses of other people's work, each
-// with its licence: the fonts it asks the system for and the libraries its programs link
-// (the Debian packages' copyright files say which).
-const QStringList kCredits{
-    QStringLiteral("«Фортакля»: карточная игра на угадывание."),
-    QStringLiteral("Сделали разработчики «Фортакли» (The Fortaklya developers), 2026."),
-    QStringLiteral("Код игры и сервера рекордов, картинки, звуки и музыка — наши, "
-                   "по лицензии MIT."),
-    QString(),
-    QStringLiteral("Шрифты:"),
-    QStringLiteral("Comfortaa — SIL Open Font License 1.1"),
-    QStringLiteral("Comic Neue — SIL Open Font License 1.1"),
-    QStringLiteral("Liberation Sans, Liberation Sans Narrow — GNU GPL 2 с исключением для шрифтов"),
-    QStringLiteral("DejaVu Sans — лицензия шрифтов Bitstream Vera"),
-    QString(),
-    QStringLiteral("Библиотеки:"),
-    QStringLiteral("Qt 6 (Core, Gui, Widgets, Multimedia, Network) — GNU LGPL 3"),
-    QStringLiteral("libmpg123 — GNU LGPL 2.1"),
-    QStringLiteral("libxcb — лицензия MIT/X11"),
-    QStringLiteral("PulseAudio (клиент, через Qt Multimedia) — GNU LGPL 2.1 или новее"),
-    QStringLiteral("Сервер рекордов: SQLite — общественное достояние; "
-                   "GNU libmicrohttpd — GNU LGPL 2.1 или новее; "
-                   "libpq (клиент PostgreSQL) — лицензия PostgreSQL"),
-};
-
-} // namespace
 
 AuthorsWindow::AuthorsWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -54,7 +26,7 @@ AuthorsWindow::AuthorsWindow(QWidget* parent)
     credits_area_->setFrameShape(QFrame::NoFrame);
     credits_area_->setWidgetResizable(true);
     credits_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    credits_area_->setAccessibleName(QStringLiteral("Разработчики и лицензии"));
+    credits_area_->setAccessibleName(texts::kCreditsArea);
 
     // The label lies in a layout, so the scroll area, not the zoom, decides its size.
     auto* page = new QWidget;
@@ -73,11 +45,11 @@ AuthorsWindow::AuthorsWindow(QWidget* parent)
     lines->addWidget(credits_label_);
     credits_area_->setWidget(page);
 
-    close_button_ = new QPushButton(QStringLiteral("Тыц"), this);
+    close_button_ = new QPushButton(texts::kClose, this);
     close_button_->setObjectName(QStringLiteral("Command1"));
     close_button_->setGeometry(twips(2805, 5760, 975, 375));
     close_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    close_button_->setAccessibleDescription(QStringLiteral("Закрыть окно разработчиков"));
+    close_button_->setAccessibleDescription(texts::kCloseCredits);
     close_button_->setDefault(true);
     connect(close_button_, &QPushButton::clicked, this, &AuthorsWindow::close_clicked);
     close_button_->setFocus();
@@ -85,7 +57,10 @@ AuthorsWindow::AuthorsWindow(QWidget* parent)
 
 void AuthorsWindow::load()
 {
-    credits_text_ = kCredits.join(QStringLiteral("\r\n"));
+    QStringList lines;
+    for (const texts::Text& line : texts::kCredits)
+        lines << line;
+    credits_text_ = lines.join(QStringLiteral("\r\n"));
     credits_label_->setText(shown_text(credits_text_));
 }
 

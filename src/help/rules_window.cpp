@@ -4,22 +4,14 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "core/deck.h"
+#include "core/game.h"
+#include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {
 
 namespace {
-
-// The rules' lines; the blanks at some ends belong to the text.
-const QStringList kRules{
-    QStringLiteral("Правила игры очень просты: "),
-    QStringLiteral("Карты с колоды (48 карт) вытаскиваются по одной. Перед этим нужно угадать значение "
-                   "карты (двойка, тройка,..., король)"),
-    QStringLiteral("Угадать нужно с 13 попыток, иначе проиграете и отдадите свой ход. "),
-    QStringLiteral("Вы продолжаете держать банк (тянуть карты), пока угадываете. "),
-    QStringLiteral(" Если колода заканчивается, ее перемешивают. "),
-    QStringLiteral("Игра не имеет конца, но вы можете установить новый рекорд."),
-};
 
 QLabel* plain_label(QWidget* parent, const char* name, const QRect& geometry, const QFont& font,
                     Qt::Alignment alignment)
@@ -48,7 +40,7 @@ RulesWindow::RulesWindow(QWidget* parent)
 
     title_label_ = plain_label(this, "Label1", twips(2880, 120, 2055, 495), layout_font("Comic Sans MS", 15.75, true),
                                Qt::AlignHCenter | Qt::AlignTop);
-    title_label_->setText(QStringLiteral("Правила:"));
+    title_label_->setText(texts::kRulesTitle);
 
     // The casual family that stands in for Comic Sans is wider than it; drawn a little
     // narrower, the rules keep to the label at their size instead of losing the last line.
@@ -57,11 +49,11 @@ RulesWindow::RulesWindow(QWidget* parent)
     rules_label_ = plain_label(this, "Label2", twips(120, 600, 7455, 2895), rules_font, Qt::AlignLeft | Qt::AlignTop);
     rules_label_->setWordWrap(true);
 
-    close_button_ = new QPushButton(QStringLiteral("Тыц"), this);
+    close_button_ = new QPushButton(texts::kClose, this);
     close_button_->setObjectName(QStringLiteral("Command1"));
     close_button_->setGeometry(twips(3360, 3600, 975, 375));
     close_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    close_button_->setAccessibleDescription(QStringLiteral("Закрыть правила"));
+    close_button_->setAccessibleDescription(texts::kCloseRules);
     close_button_->setDefault(true);
     connect(close_button_, &QPushButton::clicked, this, &RulesWindow::close_clicked);
     close_button_->setFocus();
@@ -70,7 +62,10 @@ RulesWindow::RulesWindow(QWidget* parent)
 void RulesWindow::load()
 {
     // Set, never appended: every opening shows the same rules.
-    rules_text_ = kRules.join(QStringLiteral("\r\n"));
+    QStringList lines{texts::kRulesOpening, texts::kRulesDeck.tr(kDeckSize), texts::kRulesAttempts.tr(kAttemptsPerBet)};
+    for (const texts::Text& line : texts::kRulesRest)
+        lines << line;
+    rules_text_ = lines.join(QStringLiteral("\r\n"));
     rules_label_->setText(shown_text(rules_text_));
 }
 

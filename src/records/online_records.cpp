@@ -18,15 +18,6 @@ namespace fortaklya {
 
 namespace {
 
-const QString kNoData = QStringLiteral("Нет данных...");
-const QString kFailureTitle = QStringLiteral("Внимание!");
-// Two lines in the box.
-const QString kFailureText = QStringLiteral("Невозможно загрузить результаты!\n"
-                                            "Проверьте соединение с Интернет или повторите операцию позже...");
-// Without the network module no connection would help.
-const QString kNoNetworkModuleText = QStringLiteral("Невозможно загрузить результаты!\n"
-                                                    "Сетевой модуль игры не найден");
-
 QString from_view(std::string_view text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -125,15 +116,17 @@ void OnlineRecords::show_records(const QString& body)
         // downloaded earlier in this run stay, saying when they were downloaded.
         if (shown_table_) {
             fill_rows(*shown_table_);
-            top_ten_window_.set_stale_note(texts::kTopTenStale.arg(shown_at_.toString(QStringLiteral("HH:mm"))));
+            top_ten_window_.set_stale_note(
+                QString(texts::kTopTenStale).arg(shown_at_.toString(QStringLiteral("HH:mm"))));
         } else {
             for (int i = 0; i < kRows; ++i) {
-                top_ten_window_.name_label(i)->setText(kNoData);
+                top_ten_window_.name_label(i)->setText(texts::kNoData);
                 top_ten_window_.score_label(i)->setText(QStringLiteral(" "));
             }
             top_ten_window_.set_marked_row(-1);
         }
-        emit failed(QMessageBox::Critical, kFailureTitle, network() ? kFailureText : kNoNetworkModuleText);
+        emit failed(QMessageBox::Critical, texts::kFailureTitle,
+                    network() ? texts::kDownloadFailed : texts::kNoNetworkModule);
         emit records_shown();
         return;
     }

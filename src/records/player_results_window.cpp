@@ -64,7 +64,7 @@ PlayerResultsWindow::PlayerResultsWindow(PlayerResults& results, QWidget* parent
     const QFont text_font = layout_font("Comic Sans MS", 9.75);
     heading_ = make_label(this, QStringLiteral("LblResultsTitle"), twips(240, 120, 5295, 495),
                           layout_font("Comic Sans MS", 15.75, true), Qt::AlignHCenter | Qt::AlignTop, tr("Заголовок"));
-    heading_->setText(texts::kOwnResults.toUpper());
+    heading_->setText(QString(texts::kOwnResults).toUpper());
 
     const auto figure = [&](const char* name, int row, const QString& description) {
         return make_label(this, QString::fromLatin1(name), twips(420, kFiguresTop + kFigureStep * row, 4920, 375),

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {
@@ -19,13 +20,13 @@ RecordsTextWindow::RecordsTextWindow(QWidget* parent)
     records_box_->setGeometry(twips(240, 360, 3735, 4455));
     records_box_->setReadOnly(true);
     records_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    records_box_->setAccessibleName(QStringLiteral("Результаты"));
+    records_box_->setAccessibleName(texts::kResults);
 
-    close_button_ = new QPushButton(QStringLiteral("X"), this);
+    close_button_ = new QPushButton(texts::kCloseX, this);
     close_button_->setObjectName(QStringLiteral("Command1"));
     close_button_->setGeometry(twips(3480, 0, 735, 315));
     close_button_->setFont(layout_font("MS Sans Serif", 12, true));
-    close_button_->setAccessibleName(QStringLiteral("Закрыть"));
+    close_button_->setAccessibleName(texts::kCloseWindow);
     connect(close_button_, &QPushButton::clicked, this, &RecordsTextWindow::close_clicked);
 }
 

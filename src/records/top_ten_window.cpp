@@ -83,35 +83,32 @@ TopTenWindow::TopTenWindow(QWidget* parent)
     setFixedSize(twips(5760, 4680));
     setModal(true);
 
-    heading_ = make_label(this, QStringLiteral("Label1(1)"), QStringLiteral("ГОРЯЧАЯ ДЕСЯТКА"),
-                          twips(240, 120, 5295, 495), layout_font("Comic Sans MS", 15.75, true),
-                          Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Заголовок"));
+    heading_ = make_label(this, QStringLiteral("Label1(1)"), texts::kTopTenHeading, twips(240, 120, 5295, 495),
+                          layout_font("Comic Sans MS", 15.75, true), Qt::AlignHCenter | Qt::AlignTop, texts::kHeading);
 
     for (int i = 0; i < kRows; ++i) {
         const int top = kRowTop + kRowStep * i;
         const QString place = QString::number(i + 1);
-        name_labels_[static_cast<std::size_t>(i)] =
-            make_label<NameLabel>(this, QStringLiteral("LblName(%1)").arg(i), QStringLiteral("Нет данных..."),
-                                  twips(120, top, 4245, 375), layout_font("Comic Sans MS", 9.75),
-                                  Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Игрок на месте ") + place);
+        name_labels_[static_cast<std::size_t>(i)] = make_label<NameLabel>(
+            this, QStringLiteral("LblName(%1)").arg(i), texts::kNoData, twips(120, top, 4245, 375),
+            layout_font("Comic Sans MS", 9.75), Qt::AlignLeft | Qt::AlignVCenter, texts::kPlayerInPlace + place);
         // Blank until a download has told it.
-        score_labels_[static_cast<std::size_t>(i)] =
-            make_label(this, QStringLiteral("LblScore(%1)").arg(i), QString(), twips(4320, top, 1215, 375),
-                       layout_font("Comic Sans MS", 9.75), Qt::AlignRight | Qt::AlignVCenter,
-                       QStringLiteral("Очки на месте ") + place);
+        score_labels_[static_cast<std::size_t>(i)] = make_label(
+            this, QStringLiteral("LblScore(%1)").arg(i), QString(), twips(4320, top, 1215, 375),
+            layout_font("Comic Sans MS", 9.75), Qt::AlignRight | Qt::AlignVCenter, texts::kScoreInPlace + place);
     }
 
     // Below the last row, beside the button, so the rows never move; it ends short of the
     // suit in the paper's corner, and the zoom keeps it there.
-    refresh_label_ = make_label(this, QStringLiteral("LblRefresh"), QStringLiteral("Обновляется..."),
-                                twips(3480, 4200, 1860, 375), layout_font("Comic Sans MS", 9.75),
-                                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Горячая десятка обновляется"));
+    refresh_label_ =
+        make_label(this, QStringLiteral("LblRefresh"), texts::kRefreshing, twips(3480, 4200, 1860, 375),
+                   layout_font("Comic Sans MS", 9.75), Qt::AlignRight | Qt::AlignVCenter, texts::kTopTenRefreshing);
     refresh_label_->hide();
 
     // Left of the button, clear of the suit in the corner, in two short lines.
-    stale_label_ = make_label(this, QStringLiteral("LblStale"), QString(), twips(420, 4170, 1950, 450),
-                              layout_font("Comic Sans MS", 7.5), Qt::AlignLeft | Qt::AlignVCenter,
-                              QStringLiteral("Горячая десятка не обновилась"));
+    stale_label_ =
+        make_label(this, QStringLiteral("LblStale"), QString(), twips(420, 4170, 1950, 450),
+                   layout_font("Comic Sans MS", 7.5), Qt::AlignLeft | Qt::AlignVCenter, texts::kTopTenNotRefreshed);
     QPalette stale = stale_label_->palette();
     stale.setColor(QPalette::WindowText, QColor(0x9E, 0x2A, 0x2B));
     stale_label_->setPalette(stale);
@@ -122,11 +119,11 @@ TopTenWindow::TopTenWindow(QWidget* parent)
         score_labels_[static_cast<std::size_t>(i)]->installEventFilter(this);
     }
 
-    close_button_ = new QPushButton(QStringLiteral("Тыц"), this);
+    close_button_ = new QPushButton(texts::kClose, this);
     close_button_->setObjectName(QStringLiteral("Command1"));
     close_button_->setGeometry(twips(2400, 4200, 975, 375));
     close_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    close_button_->setAccessibleDescription(QStringLiteral("Закрыть горячую десятку"));
+    close_button_->setAccessibleDescription(texts::kCloseTopTen);
     close_button_->setDefault(true);
     connect(close_button_, &QPushButton::clicked, this, &TopTenWindow::close_clicked);
     close_button_->setFocus();
@@ -150,7 +147,6 @@ void TopTenWindow::set_marked_row(int row)
     for (int i = 0; i < kRows; ++i) {
         const QString place = QString::number(i + 1);
         const bool marked = i == row;
-        const QString mine = marked ? texts::kYourRecord + QStringLiteral(": ") : QString();
         for (QLabel* label : {name_labels_[static_cast<std::size_t>(i)], score_labels_[static_cast<std::size_t>(i)]}) {
             QFont font = label->font();
             if (font.bold() != marked) {
@@ -159,9 +155,9 @@ void TopTenWindow::set_marked_row(int row)
             }
         }
         name_labels_[static_cast<std::size_t>(i)]->setAccessibleDescription(
-            mine + (marked ? QStringLiteral("игрок на месте ") : QStringLiteral("Игрок на месте ")) + place);
+            (marked ? texts::kYourRecordPlayerInPlace : texts::kPlayerInPlace) + place);
         score_labels_[static_cast<std::size_t>(i)]->setAccessibleDescription(
-            mine + (marked ? QStringLiteral("очки на месте ") : QStringLiteral("Очки на месте ")) + place);
+            (marked ? texts::kYourRecordScoreInPlace : texts::kScoreInPlace) + place);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shell/fonts.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "ui/translation.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     name_the_application();
     QApplication::setDesktopFileName(QStringLiteral("fortaklya"));
     fortaklya::install_font_substitutions();
+    // Before the first window: every text is read in the player's language as it is made.
+    const fortaklya::Translations translations(fortaklya::language_from_environment());
     fortaklya::Program program(*settings, QApplication::applicationDirPath());
     // Quitting leaves the one event loop; the program and its windows go as main() returns.
     QObject::connect(&program, &fortaklya::Program::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);

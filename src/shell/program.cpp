@@ -202,7 +202,7 @@ void Program::set_sound_and_music_switches()
     // Switches that could turn nothing on would lie; the kept choice stays for a game
     // that has its sound module.
     if (!sound_outputs())
-        table_window_->disable_sound_switches(QStringLiteral("Звук недоступен: нет звукового модуля"));
+        table_window_->disable_sound_switches(texts::kNoSoundModule);
 }
 
 void Program::download_top_ten()

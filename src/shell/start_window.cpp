@@ -21,7 +21,6 @@ const QString kLogo = QStringLiteral(":/logo.png");
 // The logo's picture is its visible part, shown this far inside its place.
 constexpr QSize kLogoSize{298, 238};
 constexpr QPoint kLogoInside{54, 58};
-const QString kNameHint = QStringLiteral("Введите имя");
 } // namespace
 
 QString clean_player_name(const QString& typed)
@@ -72,15 +71,15 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     show_picture(logo_, kLogo, kLogoSize);
     logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    name_box_ = new QLineEdit(kNameHint, this);
+    name_box_ = new QLineEdit(texts::kNameHint, this);
     name_box_->setObjectName(QStringLiteral("Text1"));
     name_box_->setGeometry(twips(2520, 360, 2655, 510));
     name_box_->setFont(layout_font("Comic Sans MS", 14.25));
     name_box_->setAlignment(Qt::AlignCenter);
-    name_box_->setAccessibleName(QStringLiteral("Имя игрока"));
+    name_box_->setAccessibleName(texts::kPlayerName);
     name_box_->installEventFilter(this);
 
-    start_button_ = new QPushButton(QStringLiteral("Поехали!"), this);
+    start_button_ = new QPushButton(texts::kGo, this);
     start_button_->setObjectName(QStringLiteral("Command1"));
     start_button_->setGeometry(twips(6000, 4920, 1335, 495));
     start_button_->setFont(layout_font("Comic Sans MS", 12, true));
@@ -102,7 +101,7 @@ void StartWindow::start_clicked()
     main_.player_name = clean_player_name(name_box_->text());
     if (main_.player_name != name_box_->text())
         name_box_->setText(main_.player_name);
-    if (main_.player_name == kNameHint || main_.player_name.isEmpty()) {
+    if (main_.player_name == texts::kNameHint || main_.player_name.isEmpty()) {
         main_.player_name = texts::kAnonymous;
         name_box_->setText(texts::kAnonymous);
     }

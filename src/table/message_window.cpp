@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/paper.h"
+#include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {
@@ -17,19 +18,19 @@ MessageWindow::MessageWindow(QWidget* parent)
     setFixedSize(twips(4425, 1425));
     setModal(true);
 
-    text_label_ = new QLabel(QStringLiteral("some error text "), this);
+    text_label_ = new QLabel(texts::kMessageSample, this);
     text_label_->setObjectName(QStringLiteral("lbl_error"));
     text_label_->setGeometry(twips(120, 120, 4215, 735));
     text_label_->setFont(layout_font("Comic Sans MS", 9.75, true));
     text_label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text_label_->setWordWrap(true);
-    text_label_->setAccessibleDescription(QStringLiteral("Сообщение"));
+    text_label_->setAccessibleDescription(texts::kMessage);
     // Dark letters on the painted paper, whatever the desktop theme.
     QPalette ink = text_label_->palette();
     ink.setColor(QPalette::WindowText, QColor(0x22, 0x1A, 0x12));
     text_label_->setPalette(ink);
 
-    ok_button_ = new QPushButton(QStringLiteral("okay"), this);
+    ok_button_ = new QPushButton(texts::kOkay, this);
     ok_button_->setObjectName(QStringLiteral("cmd_ok"));
     ok_button_->setGeometry(twips(1200, 960, 1935, 375));
     ok_button_->setFont(layout_font("Comic Sans MS", 12, true));

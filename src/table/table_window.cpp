@@ -36,13 +36,13 @@ const char* const kYellowButton =
     "QPushButton:disabled { background: #D9D99A; color: #6E6E55; }";
 
 struct ValueButton {
-    const char16_t* caption;
+    const char16_t* caption; // the digits; the jack, queen and king are words of the catalogue
     int left, top, width;
 };
 constexpr ValueButton kValueButtons[12] = {
-    {u"2", 600, 4560, 495},   {u"3", 1200, 4560, 495},     {u"4", 1800, 4560, 495},    {u"5", 2400, 4560, 495},
-    {u"6", 3000, 4560, 495},  {u"7", 3600, 4560, 495},     {u"8", 4200, 4560, 495},    {u"9", 600, 5040, 495},
-    {u"10", 1200, 5040, 495}, {u"Валет", 1800, 5040, 855}, {u"Дама", 2760, 5040, 735}, {u"Король", 3600, 5040, 1095},
+    {u"2", 600, 4560, 495},   {u"3", 1200, 4560, 495},    {u"4", 1800, 4560, 495},    {u"5", 2400, 4560, 495},
+    {u"6", 3000, 4560, 495},  {u"7", 3600, 4560, 495},    {u"8", 4200, 4560, 495},    {u"9", 600, 5040, 495},
+    {u"10", 1200, 5040, 495}, {nullptr, 1800, 5040, 855}, {nullptr, 2760, 5040, 735}, {nullptr, 3600, 5040, 1095},
 };
 
 struct Segment {
@@ -98,7 +98,7 @@ void TableWindow::build_controls()
     card_picture_ = new PictureBox(table_);
     card_picture_->setObjectName(QStringLiteral("img_card"));
     card_picture_->setGeometry(twips(1560, 840, 2295, 3015));
-    card_picture_->setAccessibleName(QStringLiteral("Карта"));
+    card_picture_->setAccessibleName(texts::kCard);
 
     for (int i = 0; i < 6; ++i) {
         const Segment& s = kCross[i];
@@ -106,7 +106,7 @@ void TableWindow::build_controls()
         cross_lines_[i]->setObjectName(QStringLiteral("Line1(%1)").arg(i));
     }
 
-    announcement_label_ = new QLabel(QStringLiteral("Let's Play"), table_);
+    announcement_label_ = new QLabel(texts::kLetsPlay, table_);
     announcement_label_->setObjectName(QStringLiteral("lbl_num"));
     announcement_label_->setGeometry(twips(1320, 2040, 2775, 495));
     announcement_label_->setFont(layout_font("Comic Sans MS", 20.25, true));
@@ -115,7 +115,7 @@ void TableWindow::build_controls()
     QPalette design = announcement_label_->palette();
     design.setColor(QPalette::WindowText, design.color(QPalette::Base));
     announcement_label_->setPalette(design);
-    announcement_label_->setAccessibleDescription(QStringLiteral("Названная карта"));
+    announcement_label_->setAccessibleDescription(texts::kNamedCard);
     // A soft halo keeps the text readable over the card's back: dark around the light
     // greeting, light around the dark announcements (show_named_value turns it).
     auto* halo = new QGraphicsDropShadowEffect(announcement_label_);
@@ -133,10 +133,10 @@ void TableWindow::build_controls()
         label->setStyleSheet(QStringLiteral("color: #FFFF00;"));
         return label;
     };
-    turn_label_ = yellow_label("Label1", QStringLiteral("Ход Компьютера"), twips(2880, 0, 2295, 375));
-    turn_label_->setAccessibleDescription(QStringLiteral("Чей ход"));
-    attempt_label_ = yellow_label("Label2", QStringLiteral("Карта № 1"), twips(4080, 360, 1095, 375));
-    attempt_label_->setAccessibleDescription(QStringLiteral("Номер попытки"));
+    turn_label_ = yellow_label("Label1", texts::kBotsTurn, twips(2880, 0, 2295, 375));
+    turn_label_->setAccessibleDescription(texts::kWhoseTurn);
+    attempt_label_ = yellow_label("Label2", texts::kFirstCard, twips(4080, 360, 1095, 375));
+    attempt_label_->setAccessibleDescription(texts::kAttemptNumber);
     // Left of the card number, above the card: seen without covering anything of a bet.
     record_place_label_ = new QLabel(table_);
     record_place_label_->setObjectName(QStringLiteral("lbl_record_place"));
@@ -144,7 +144,7 @@ void TableWindow::build_controls()
     record_place_label_->setFont(layout_font("Arial Narrow", 11, true));
     record_place_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     record_place_label_->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
-    record_place_label_->setAccessibleDescription(QStringLiteral("Место в горячей десятке"));
+    record_place_label_->setAccessibleDescription(texts::kRecordPlaceName);
     record_place_label_->hide();
 
     stake_box_ = new QLineEdit(texts::kStakeHint, table_);
@@ -152,28 +152,27 @@ void TableWindow::build_controls()
     stake_box_->setGeometry(twips(1560, 4080, 2295, 375));
     stake_box_->setFont(layout_font("MS Sans Serif", 12, true));
     stake_box_->setAlignment(Qt::AlignCenter);
-    stake_box_->setAccessibleName(QStringLiteral("Ставка"));
-    stake_box_->setAccessibleDescription(
-        QStringLiteral("Enter нажимает «okay», а в ход игрока ведёт к кнопкам значений"));
+    stake_box_->setAccessibleName(texts::kStake);
+    stake_box_->setAccessibleDescription(texts::kStakeBoxKeys);
     stake_box_->installEventFilter(this);
 
-    stake_button_ = new QPushButton(QStringLiteral("okay"), table_);
+    stake_button_ = new QPushButton(texts::kOkay, table_);
     stake_button_->setObjectName(QStringLiteral("cmd_rate_accept"));
     stake_button_->setGeometry(twips(2160, 4800, 1095, 495));
     stake_button_->setFont(layout_font("Comic Sans MS", 12, true));
     stake_button_->setStyleSheet(QString::fromLatin1(kYellowButton));
     connect(stake_button_, &QPushButton::clicked, this, [this] { script_.okay(stake_box_->text()); });
-    stake_button_->setToolTip(QStringLiteral("Клавиша Enter в поле ставки"));
+    stake_button_->setToolTip(texts::kOkayKey);
     stake_button_->setAccessibleDescription(stake_button_->toolTip());
     connect(stake_box_, &QLineEdit::returnPressed, this, &TableWindow::stake_box_entered);
 
-    new_game_button_ = new QPushButton(QStringLiteral("Заново"), table_);
+    new_game_button_ = new QPushButton(texts::kNewGame, table_);
     new_game_button_->setObjectName(QStringLiteral("cmd_new_game"));
     new_game_button_->setGeometry(stake_button_->geometry());
     new_game_button_->setFont(stake_button_->font());
     new_game_button_->setStyleSheet(QString::fromLatin1(kYellowButton));
-    new_game_button_->setAccessibleDescription(QStringLiteral("Начать новую игру с банком %1").arg(kStartingBank));
-    new_game_button_->setToolTip(QStringLiteral("Начать новую игру с банком %1 (Ctrl+N)").arg(kStartingBank));
+    new_game_button_->setAccessibleDescription(texts::kNewGameWithBank.tr().arg(kStartingBank));
+    new_game_button_->setToolTip(texts::kNewGameWithBankKey.tr().arg(kStartingBank));
     // Enter presses it too, as Space does.
     new_game_button_->setAutoDefault(true);
     new_game_button_->hide();
@@ -183,7 +182,8 @@ void TableWindow::build_controls()
     value_font.setWeight(QFont::Black);
     for (int i = 0; i < 12; ++i) {
         const ValueButton& v = kValueButtons[i];
-        auto* button = new QPushButton(QString::fromUtf16(v.caption), table_);
+        auto* button =
+            new QPushButton(v.caption ? QString::fromUtf16(v.caption) : QString(texts::kFaceButtons[i - 9]), table_);
         button->setObjectName(QStringLiteral("Command2(%1)").arg(i));
         button->setGeometry(twips(v.left, v.top, v.width, 375));
         button->setFont(value_font);
@@ -194,7 +194,7 @@ void TableWindow::build_controls()
         value_buttons_[i] = button;
     }
 
-    bank_box_ = new QLineEdit(QStringLiteral("Bank: 1234"), table_);
+    bank_box_ = new QLineEdit(texts::kBankSample, table_);
     bank_box_->setObjectName(QStringLiteral("txt_bank"));
     bank_box_->setGeometry(twips(1560, 5520, 2295, 375));
     bank_box_->setFont(layout_font("MS Sans Serif", 12, true));
@@ -202,7 +202,7 @@ void TableWindow::build_controls()
     bank_box_->setEnabled(false);
     bank_box_->setStyleSheet(
         QStringLiteral("QLineEdit { background: #C0FFFF; color: #1A1A1A; border: 1px solid #5A8C8C; }"));
-    bank_box_->setAccessibleName(QStringLiteral("Банк"));
+    bank_box_->setAccessibleName(texts::kBankBox);
 
     // Tab order as laid out: stake box, okay (or «Заново» in its place), then the value buttons.
     setTabOrder(stake_box_, stake_button_);
@@ -229,26 +229,26 @@ void TableWindow::build_menus()
         return action;
     };
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Игруля"));
+    QMenu* file = menuBar()->addMenu(texts::kGameMenu);
     file->setObjectName(QStringLiteral("File"));
-    new_game_action_ = add(file, "New_Game", QStringLiteral("Заново"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    top_ten_action_ = add(file, "ten", QStringLiteral("Горячая десятка"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    new_game_action_ = add(file, "New_Game", texts::kNewGame, QKeySequence(Qt::CTRL | Qt::Key_N));
+    top_ten_action_ = add(file, "ten", texts::kTopTenItem, QKeySequence(Qt::CTRL | Qt::Key_D));
     own_results_action_ = add(file, "own_results", texts::kOwnResults, QKeySequence(Qt::CTRL | Qt::Key_I));
-    quit_action_ = add(file, "Exit", QStringLiteral("Уйти"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    quit_action_ = add(file, "Exit", texts::kQuitItem, QKeySequence(Qt::CTRL | Qt::Key_X));
 
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Заморочки"));
+    QMenu* options = menuBar()->addMenu(texts::kOptionsMenu);
     options->setObjectName(QStringLiteral("Options"));
     // A greyed-out switch says why.
     options->setToolTipsVisible(true);
-    sounds_action_ = add(options, "sounds", QStringLiteral("Шорохи"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    music_action_ = add(options, "music", QStringLiteral("Музон"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    sounds_action_ = add(options, "sounds", texts::kSoundsItem, QKeySequence(Qt::CTRL | Qt::Key_S));
+    music_action_ = add(options, "music", texts::kMusicItem, QKeySequence(Qt::CTRL | Qt::Key_M));
     sounds_action_->setCheckable(true);
     music_action_->setCheckable(true);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Хелп"));
+    QMenu* help = menuBar()->addMenu(texts::kHelpMenu);
     help->setObjectName(QStringLiteral("Help"));
-    rules_action_ = add(help, "Rules", QStringLiteral("Подмога"), QKeySequence(Qt::Key_F1));
-    authors_action_ = add(help, "Autors", QStringLiteral("Разрабы"), QKeySequence(Qt::Key_F2));
+    rules_action_ = add(help, "Rules", texts::kRulesItem, QKeySequence(Qt::Key_F1));
+    authors_action_ = add(help, "Autors", texts::kAuthorsItem, QKeySequence(Qt::Key_F2));
 
     connect(new_game_action_, &QAction::triggered, this, &TableWindow::start_new_game);
     connect(top_ten_action_, &QAction::triggered, this, &TableWindow::top_ten_requested);
@@ -361,7 +361,7 @@ void TableWindow::disable_sound_switches(const QString& reason)
 
 void TableWindow::show_record_place(int place)
 {
-    record_place_label_->setText(texts::kRecordPlace.arg(place));
+    record_place_label_->setText(QString(texts::kRecordPlace).arg(place));
     record_place_label_->show();
 }
 
@@ -464,17 +464,13 @@ void TableWindow::enable_new_game()
 
 void TableWindow::show_named_value(int value)
 {
-    static const char16_t* const kNames[] = {
-        u"Двойка",    u"Тройка",  u"Четверка", u"Пятерка", u"Шестерка", u"Семерка",
-        u"Восьмерка", u"Девятка", u"Десятка",  u"Валет",   u"Дама",     u"Король",
-    };
     QPalette palette = announcement_label_->palette();
     palette.setColor(QPalette::WindowText, QColor(25, 25, 25));
     announcement_label_->setPalette(palette);
     if (auto* halo = qobject_cast<QGraphicsDropShadowEffect*>(announcement_label_->graphicsEffect()))
         halo->setColor(QColor(255, 255, 245, 235));
     if (value >= 2 && value <= 13)
-        announcement_label_->setText(QString::fromUtf16(kNames[value - 2]));
+        announcement_label_->setText(texts::kNamedValues[value - 2]);
 }
 
 void TableWindow::show_announcement(int value)

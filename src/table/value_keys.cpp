@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "ui/texts.h"
+
 namespace fortaklya {
 
 namespace {
@@ -20,8 +22,11 @@ QString value_key_hint(int index)
         return {};
     const char16_t* keys = kValueKeys[index];
     if (keys[1] == 0)
-        return QStringLiteral("Клавиша %1").arg(QChar(keys[0]));
-    return QStringLiteral("Клавиши %1 и %2").arg(QChar(keys[0]), QChar(keys[1]));
+        return texts::kOneKey.tr().arg(QChar(keys[0]));
+    // The Cyrillic key means nothing to a reader of another language: each language says
+    // which keys it names.
+    static constexpr texts::Text kTwoKeys[3] = {texts::kJackKeys, texts::kQueenKeys, texts::kKingKeys};
+    return kTwoKeys[index - 9];
 }
 
 int value_button_for_key(const QKeyEvent& key)

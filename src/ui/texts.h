@@ -1,37 +1,206 @@
 #pragma once
-// The texts the windows share, in one catalogue. Russian is the source language; each
-// literal is marked for lupdate (context "texts"), so translating them is a
-// matter of reading them through QCoreApplication::translate where they are shown.
+// Every text the windows show, in one catalogue. Russian is the source language; each
+// literal is marked for lupdate in the context "Fortaklya" and read through
+// QCoreApplication::translate where it is shown, so the player's language is the one of
+// the translator installed at start (ui/translation.h). Without one, the Russian shows.
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
 namespace fortaklya::texts {
 
-inline const QString kGameName = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Фортакля"));
-inline const QString kStakeHint = QStringLiteral(QT_TRANSLATE_NOOP("texts", "ставка"));
-inline const QString kBotGuesses = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Угадывает бот"));
-inline const QString kPlayerGuesses = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Угадывает игрок"));
-inline const QString kCardNumber = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Карта №"));
-inline const QString kBank = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Bank: "));
-inline const QString kStakeNotPositive =
-    QStringLiteral(QT_TRANSLATE_NOOP("texts", "Ставка не может быть равна или меньше нуля"));
-inline const QString kStakeOverBank = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Ставка превышает Ваш банк"));
-inline const QString kReshuffle =
-    QStringLiteral(QT_TRANSLATE_NOOP("texts", "Так как карты в колоде закончились, необходимо ее перетасовать"));
-inline const QString kPlayerHit = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Поздравляем, Вы угадали карту!"));
-inline const QString kBotMissedAll = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Поздравляю, Вы выиграли "));
-inline const QString kLost = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Вы проиграли, сударь"));
-inline const QString kYourBank = QStringLiteral(QT_TRANSLATE_NOOP("texts", " Ваш банк: "));
+// A text of the catalogue: its Russian source, shown in the player's language.
+class Text {
+public:
+    // `disambiguation` tells apart two uses of one source that other languages may say
+    // differently.
+    constexpr explicit Text(const char* source, const char* disambiguation = nullptr)
+        : source_(source), disambiguation_(disambiguation)
+    {}
+    // The text as the player reads it.
+    QString tr() const { return QCoreApplication::translate("Fortaklya", source_, disambiguation_); }
+    operator QString() const { return tr(); }
+    const char* source() const { return source_; }
+
+private:
+    const char* source_;
+    const char* disambiguation_;
+};
+
+// A text with a count in it (%n), in the plural form the count takes in the player's
+// language.
+class CountedText {
+public:
+    constexpr explicit CountedText(const char* source) : source_(source) {}
+    QString tr(int count) const { return QCoreApplication::translate("Fortaklya", source_, nullptr, count); }
+
+private:
+    const char* source_;
+};
+
+// Every window.
+inline constexpr Text kGameName{QT_TRANSLATE_NOOP("Fortaklya", "Фортакля")};
+inline constexpr Text kClose{QT_TRANSLATE_NOOP("Fortaklya", "Тыц")};
+// The name of a player who typed none: a name as it is sent with a record, the same in
+// every language.
+inline const QString kAnonymous = QStringLiteral("Anonymous");
+
+// The start window.
+inline constexpr Text kNameHint{QT_TRANSLATE_NOOP("Fortaklya", "Введите имя")};
+inline constexpr Text kPlayerName{QT_TRANSLATE_NOOP("Fortaklya", "Имя игрока")};
+inline constexpr Text kGo{QT_TRANSLATE_NOOP("Fortaklya", "Поехали!")};
+
+// The table.
+inline constexpr Text kStakeHint{QT_TRANSLATE_NOOP("Fortaklya", "ставка")};
+inline constexpr Text kBotGuesses{QT_TRANSLATE_NOOP("Fortaklya", "Угадывает бот")};
+inline constexpr Text kPlayerGuesses{QT_TRANSLATE_NOOP("Fortaklya", "Угадывает игрок")};
+inline constexpr Text kBotsTurn{QT_TRANSLATE_NOOP("Fortaklya", "Ход Компьютера")};
+inline constexpr Text kCardNumber{QT_TRANSLATE_NOOP("Fortaklya", "Карта №")};
+inline constexpr Text kFirstCard{QT_TRANSLATE_NOOP("Fortaklya", "Карта № 1")};
+inline constexpr Text kBank{QT_TRANSLATE_NOOP("Fortaklya", "Bank: ")};
+inline constexpr Text kBankSample{QT_TRANSLATE_NOOP("Fortaklya", "Bank: 1234")};
+inline constexpr Text kLetsPlay{QT_TRANSLATE_NOOP("Fortaklya", "Let's Play")};
+inline constexpr Text kCard{QT_TRANSLATE_NOOP("Fortaklya", "Карта")};
+inline constexpr Text kNamedCard{QT_TRANSLATE_NOOP("Fortaklya", "Названная карта")};
+inline constexpr Text kWhoseTurn{QT_TRANSLATE_NOOP("Fortaklya", "Чей ход")};
+inline constexpr Text kAttemptNumber{QT_TRANSLATE_NOOP("Fortaklya", "Номер попытки")};
+inline constexpr Text kStake{QT_TRANSLATE_NOOP("Fortaklya", "Ставка")};
+inline constexpr Text kStakeBoxKeys{
+    QT_TRANSLATE_NOOP("Fortaklya", "Enter нажимает «okay», а в ход игрока ведёт к кнопкам значений")};
+inline constexpr Text kOkay{QT_TRANSLATE_NOOP("Fortaklya", "okay")};
+inline constexpr Text kOkayKey{QT_TRANSLATE_NOOP("Fortaklya", "Клавиша Enter в поле ставки")};
+inline constexpr Text kNewGame{QT_TRANSLATE_NOOP("Fortaklya", "Заново")};
+// %1 is the starting bank.
+inline constexpr Text kNewGameWithBank{QT_TRANSLATE_NOOP("Fortaklya", "Начать новую игру с банком %1")};
+inline constexpr Text kNewGameWithBankKey{QT_TRANSLATE_NOOP("Fortaklya", "Начать новую игру с банком %1 (Ctrl+N)")};
+inline constexpr Text kBankBox{QT_TRANSLATE_NOOP("Fortaklya", "Банк")};
+// The values 2 to 13 by name, as a guess announces them.
+inline constexpr Text kNamedValues[12] = {
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Двойка")},    Text{QT_TRANSLATE_NOOP("Fortaklya", "Тройка")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Четверка")},  Text{QT_TRANSLATE_NOOP("Fortaklya", "Пятерка")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Шестерка")},  Text{QT_TRANSLATE_NOOP("Fortaklya", "Семерка")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Восьмерка")}, Text{QT_TRANSLATE_NOOP("Fortaklya", "Девятка")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Десятка")},   Text{QT_TRANSLATE_NOOP("Fortaklya", "Валет")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Дама")},      Text{QT_TRANSLATE_NOOP("Fortaklya", "Король")},
+};
+// The captions of the jack's, the queen's and the king's value buttons (the others are
+// digits): narrow buttons.
+inline constexpr Text kFaceButtons[3] = {
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Валет", "value button"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Дама", "value button"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Король", "value button"),
+};
+// A value button's keys: one key (%1), or the jack's, the queen's and the king's two.
+inline constexpr Text kOneKey{QT_TRANSLATE_NOOP("Fortaklya", "Клавиша %1")};
+inline constexpr Text kJackKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши В и J")};
+inline constexpr Text kQueenKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши Д и Q")};
+inline constexpr Text kKingKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши К и K")};
+
+// The table's menus.
+inline constexpr Text kGameMenu{QT_TRANSLATE_NOOP("Fortaklya", "Игруля")};
+inline constexpr Text kTopTenItem{QT_TRANSLATE_NOOP("Fortaklya", "Горячая десятка")};
+inline constexpr Text kQuitItem{QT_TRANSLATE_NOOP("Fortaklya", "Уйти")};
+inline constexpr Text kOptionsMenu{QT_TRANSLATE_NOOP("Fortaklya", "Заморочки")};
+inline constexpr Text kSoundsItem{QT_TRANSLATE_NOOP("Fortaklya", "Шорохи")};
+inline constexpr Text kMusicItem{QT_TRANSLATE_NOOP("Fortaklya", "Музон")};
+inline constexpr Text kHelpMenu{QT_TRANSLATE_NOOP("Fortaklya", "Хелп")};
+inline constexpr Text kRulesItem{QT_TRANSLATE_NOOP("Fortaklya", "Подмога")};
+inline constexpr Text kAuthorsItem{QT_TRANSLATE_NOOP("Fortaklya", "Разрабы")};
+inline constexpr Text kNoSoundModule{QT_TRANSLATE_NOOP("Fortaklya", "Звук недоступен: нет звукового модуля")};
+
+// The messages of a bet.
+inline constexpr Text kStakeNotPositive{QT_TRANSLATE_NOOP("Fortaklya", "Ставка не может быть равна или меньше нуля")};
+inline constexpr Text kStakeOverBank{QT_TRANSLATE_NOOP("Fortaklya", "Ставка превышает Ваш банк")};
+inline constexpr Text kReshuffle{
+    QT_TRANSLATE_NOOP("Fortaklya", "Так как карты в колоде закончились, необходимо ее перетасовать")};
+inline constexpr Text kPlayerHit{QT_TRANSLATE_NOOP("Fortaklya", "Поздравляем, Вы угадали карту!")};
+inline constexpr Text kBotMissedAll{QT_TRANSLATE_NOOP("Fortaklya", "Поздравляю, Вы выиграли ")};
+inline constexpr Text kLost{QT_TRANSLATE_NOOP("Fortaklya", "Вы проиграли, сударь")};
+inline constexpr Text kYourBank{QT_TRANSLATE_NOOP("Fortaklya", " Ваш банк: ")};
+
+// The message window.
+inline constexpr Text kMessageSample{QT_TRANSLATE_NOOP("Fortaklya", "some error text ")};
+inline constexpr Text kMessage{QT_TRANSLATE_NOOP("Fortaklya", "Сообщение")};
+
+// The top ten and the records text.
+inline constexpr Text kTopTenHeading{QT_TRANSLATE_NOOP("Fortaklya", "ГОРЯЧАЯ ДЕСЯТКА")};
+inline constexpr Text kHeading{QT_TRANSLATE_NOOP("Fortaklya", "Заголовок")};
+inline constexpr Text kNoData{QT_TRANSLATE_NOOP("Fortaklya", "Нет данных...")};
+// Followed by the place, 1 to 10.
+inline constexpr Text kPlayerInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Игрок на месте ")};
+inline constexpr Text kScoreInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Очки на месте ")};
+inline constexpr Text kRefreshing{QT_TRANSLATE_NOOP("Fortaklya", "Обновляется...")};
+inline constexpr Text kTopTenRefreshing{QT_TRANSLATE_NOOP("Fortaklya", "Горячая десятка обновляется")};
+inline constexpr Text kCloseTopTen{QT_TRANSLATE_NOOP("Fortaklya", "Закрыть горячую десятку")};
+inline constexpr Text kFailureTitle{QT_TRANSLATE_NOOP("Fortaklya", "Внимание!")};
+// Two lines in the box.
+inline constexpr Text kDownloadFailed{QT_TRANSLATE_NOOP("Fortaklya", "Невозможно загрузить результаты!\n"
+                                                                     "Проверьте соединение с Интернет или повторите "
+                                                                     "операцию позже...")};
+// Without the network module no connection would help.
+inline constexpr Text kNoNetworkModule{
+    QT_TRANSLATE_NOOP("Fortaklya", "Невозможно загрузить результаты!\nСетевой модуль игры не найден")};
+inline constexpr Text kResults{QT_TRANSLATE_NOOP("Fortaklya", "Результаты")};
+inline constexpr Text kCloseX{QT_TRANSLATE_NOOP("Fortaklya", "X")};
+inline constexpr Text kCloseWindow{QT_TRANSLATE_NOOP("Fortaklya", "Закрыть")};
+
+// The rules.
+inline constexpr Text kRulesTitle{QT_TRANSLATE_NOOP("Fortaklya", "Правила:")};
+inline constexpr Text kCloseRules{QT_TRANSLATE_NOOP("Fortaklya", "Закрыть правила")};
+// The rules, line by line: the first, the deck (%n cards), the attempts (%n), and the rest.
+// The blanks at some ends belong to the text.
+inline constexpr Text kRulesOpening{QT_TRANSLATE_NOOP("Fortaklya", "Правила игры очень просты: ")};
+inline constexpr CountedText kRulesDeck{QT_TRANSLATE_N_NOOP("Fortaklya",
+                                                            "Карты с колоды (%n карт) вытаскиваются по одной. Перед "
+                                                            "этим нужно угадать значение карты (двойка, тройка,..., "
+                                                            "король)")};
+inline constexpr CountedText kRulesAttempts{
+    QT_TRANSLATE_N_NOOP("Fortaklya", "Угадать нужно с %n попыток, иначе проиграете и отдадите свой ход. ")};
+inline constexpr Text kRulesRest[] = {
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Вы продолжаете держать банк (тянуть карты), пока угадываете. ")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", " Если колода заканчивается, ее перемешивают. ")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Игра не имеет конца, но вы можете установить новый рекорд.")},
+};
+
+// The credits: who made the game, under which licence, and what it uses of other
+// people's work, each with its licence (the Debian packages' copyright files say which).
+inline constexpr Text kCreditsArea{QT_TRANSLATE_NOOP("Fortaklya", "Разработчики и лицензии")};
+inline constexpr Text kCloseCredits{QT_TRANSLATE_NOOP("Fortaklya", "Закрыть окно разработчиков")};
+inline constexpr Text kCredits[] = {
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "«Фортакля»: карточная игра на угадывание.")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Сделали разработчики «Фортакли» (The Fortaklya developers), 2026.")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Код игры и сервера рекордов, картинки, звуки и музыка — наши, "
+                                        "по лицензии MIT.")},
+    Text{""},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Шрифты:")},
+    Text{"Comfortaa — SIL Open Font License 1.1"},
+    Text{"Comic Neue — SIL Open Font License 1.1"},
+    Text{QT_TRANSLATE_NOOP("Fortaklya",
+                           "Liberation Sans, Liberation Sans Narrow — GNU GPL 2 с исключением для шрифтов")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "DejaVu Sans — лицензия шрифтов Bitstream Vera")},
+    Text{""},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Библиотеки:")},
+    Text{"Qt 6 (Core, Gui, Widgets, Multimedia, Network) — GNU LGPL 3"},
+    Text{"libmpg123 — GNU LGPL 2.1"},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "libxcb — лицензия MIT/X11")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "PulseAudio (клиент, через Qt Multimedia) — GNU LGPL 2.1 или новее")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Сервер рекордов: SQLite — общественное достояние; "
+                                        "GNU libmicrohttpd — GNU LGPL 2.1 или новее; "
+                                        "libpq (клиент PostgreSQL) — лицензия PostgreSQL")},
+};
+
+// The records a player won, told and marked.
 // A won bank that enters the online top ten, told on the table: the place, 1 to 10.
-inline const QString kRecordPlace = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Вы в горячей десятке: %1-е место"));
+inline constexpr Text kRecordPlace{QT_TRANSLATE_NOOP("Fortaklya", "Вы в горячей десятке: %1-е место")};
 // The top ten keeps the rows last downloaded when a refresh fails: when they were downloaded.
-inline const QString kTopTenStale = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Не удалось обновить;\nданные от %1"));
+inline constexpr Text kTopTenStale{QT_TRANSLATE_NOOP("Fortaklya", "Не удалось обновить;\nданные от %1")};
 // The row of the top ten that is this game's record, for a screen reader.
-inline const QString kYourRecord = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Ваш рекорд"));
+inline constexpr Text kTopTenNotRefreshed{QT_TRANSLATE_NOOP("Fortaklya", "Горячая десятка не обновилась")};
+inline constexpr Text kRecordPlaceName{QT_TRANSLATE_NOOP("Fortaklya", "Место в горячей десятке")};
+inline constexpr Text kYourRecordPlayerInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Ваш рекорд: игрок на месте ")};
+inline constexpr Text kYourRecordScoreInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Ваш рекорд: очки на месте ")};
 // The player's own results on this machine.
-inline const QString kOwnResults = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Мои итоги"));
-inline const QString kEraseOwnResults = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Стереть все итоги?"));
-// The name of a player who typed none.
-inline const QString kAnonymous = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Anonymous"));
+inline constexpr Text kOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Мои итоги")};
+inline constexpr Text kEraseOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Стереть все итоги?")};
 
 } // namespace fortaklya::texts

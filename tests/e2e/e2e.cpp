@@ -153,6 +153,16 @@ Game::Game(const XServer& x, const QString& records_host, const QString& program
     env_.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
     // Windows at their layout size, whatever the screen: the tests click by layout pixels.
     env_.insert(QStringLiteral("FORTAKLYA_SCALE"), QStringLiteral("1"));
+    // The game speaks the locale's language: the tests' own, whatever the machine's.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env_.remove(QString::fromLatin1(name));
+    env_.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+}
+
+void Game::use_locale(const QString& lang, const QString& title)
+{
+    env_.insert(QStringLiteral("LANG"), lang);
+    title_ = title;
 }
 
 Game::~Game()
@@ -222,7 +232,7 @@ std::optional<Window> Game::wait_for_window(QSize size, int timeout_ms) const
     std::optional<Window> result;
     wait_until(
         [&] {
-            for (const Window& w : windows(QStringLiteral("^Фортакля")))
+            for (const Window& w : windows(u'^' + title_))
                 if (w.geometry.size() == size) {
                     result = w;
                     return true;
@@ -237,7 +247,7 @@ bool Game::window_gone(QSize size, int timeout_ms) const
 {
     return wait_until(
         [&] {
-            for (const Window& w : windows(QStringLiteral("^Фортакля")))
+            for (const Window& w : windows(u'^' + title_))
                 if (w.geometry.size() == size)
                     return false;
             return true;
@@ -251,7 +261,7 @@ std::optional<Window> Game::wait_for_table(const QString& name_regex, int* menu,
     std::optional<Window> table;
     wait_until(
         [&] {
-            const auto found = windows(QStringLiteral("^Фортакля \\(") + name_regex + QStringLiteral("\\)$"));
+            const auto found = windows(u'^' + title_ + QStringLiteral(" \\(") + name_regex + QStringLiteral("\\)$"));
             // The window maps before its menu bar has its final height.
             if (!found.isEmpty() && found.front().geometry.height() > kTableClient)
                 table = found.front();

@@ -187,12 +187,16 @@ public:
     // Plays into the sound server of `sound_environment` (see support/sound_server.h)
     // instead of playing silently; call before start().
     void use_sound_server(const QProcessEnvironment& sound_environment);
+    // Starts the game under this LANG (the game's windows are then titled as the language
+    // names the game) instead of the C locale, where it speaks Russian; call before start().
+    void use_locale(const QString& lang, const QString& title);
 
     QProcess& process() { return process_; }
     bool finished(int timeout_ms);
     QString standard_error();
 
-    // Visible windows titled exactly `title` (all windows of the game are "Фортакля...").
+    // Visible windows titled exactly `title` (all windows of the game are "Фортакля...",
+    // or as use_locale() says).
     QList<Window> windows(const QString& title_regex) const;
     // The visible game window of that size, waiting for it to appear.
     std::optional<Window> wait_for_window(QSize size, int timeout_ms = 10000) const;
@@ -220,6 +224,7 @@ private:
     QTemporaryDir runtime_;
     QString stderr_;
     QString program_;
+    QString title_ = QStringLiteral("Фортакля");
 };
 
 // Whether a process with this pid exists and has not ended (a zombie has ended).

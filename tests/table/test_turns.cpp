@@ -275,7 +275,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<qint64>("bank_after");
         constexpr qint64 kTop = std::numeric_limits<qint64>::max();
-        QTest::newRow("the whole bank in digits") << QString::number(kTop) << texts::kStakeOverBank << kTop;
+        QTest::newRow("the whole bank in digits") << QString::number(kTop) << QString(texts::kStakeOverBank) << kTop;
         QTest::newRow("largest double below 2^63") << "9223372036854774784" << result(texts::kPlayerHit, kTop) << kTop;
     }
     void stakes_against_the_largest_bank()
