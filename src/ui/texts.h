@@ -25,4 +25,11 @@ inline const QString kYourBank = QStringLiteral(QT_TRANSLATE_NOOP("texts", " В�
 // The name of a player who typed none.
 inline const QString kAnonymous = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Anonymous"));
 
+// The table's zoom menu.
+inline const QString kZoomMenu = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Масштаб"));
+inline const QString kZoomIn = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Крупнее"));
+inline const QString kZoomOut = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Мельче"));
+inline const QString kZoomReset = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Как было"));
+inline const QString kFullScreen = QStringLiteral(QT_TRANSLATE_NOOP("texts", "Во весь экран"));
+
 } // namespace fortaklya::texts
