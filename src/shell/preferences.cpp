@@ -30,6 +30,12 @@ std::optional<bool> as_switch(const QVariant& value)
     return std::nullopt;
 }
 
+// "640x480": what the file holds, readable and editable by hand.
+QString size_text(QSize size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
 bool oversized(const QString& file)
 {
     const QFileInfo info(file);
@@ -76,6 +82,8 @@ void Preferences::write(const char* key, const QVariant& value)
     QMap<QString, QVariant> values{{QStringLiteral("sounds"), sounds_}, {QStringLiteral("music"), music_}};
     if (const std::optional<double> kept = scale())
         values.insert(QStringLiteral("scale"), QString::number(*kept, 'g', 6));
+    if (const std::optional<QSize> kept = table_size())
+        values.insert(QStringLiteral("table_size"), size_text(*kept));
     if (const QString name = last_name(); !name.isEmpty())
         values.insert(QStringLiteral("name"), name);
     if (value.isValid())
@@ -138,6 +146,30 @@ void Preferences::set_scale(std::optional<double> scale)
     if (this->scale() == scale)
         return;
     write("scale", scale ? QVariant(QString::number(*scale, 'g', 6)) : QVariant());
+}
+
+std::optional<QSize> Preferences::table_size() const
+{
+    const QStringList sides = read("table_size").toString().trimmed().split(u'x');
+    if (sides.size() != 2)
+        return std::nullopt;
+    bool width_ok = false, height_ok = false;
+    const QSize size(sides[0].trimmed().toInt(&width_ok), sides[1].trimmed().toInt(&height_ok));
+    if (!width_ok || !height_ok || size.width() < kMinSide || size.height() < kMinSide || size.width() > kMaxSide
+        || size.height() > kMaxSide)
+        return std::nullopt;
+    return size;
+}
+
+void Preferences::set_table_size(std::optional<QSize> size)
+{
+    if (size
+        && (size->width() < kMinSide || size->height() < kMinSide || size->width() > kMaxSide
+            || size->height() > kMaxSide))
+        size.reset();
+    if (table_size() == size)
+        return;
+    write("table_size", size ? QVariant(size_text(*size)) : QVariant());
 }
 
 QString Preferences::last_name() const

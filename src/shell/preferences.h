@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -7,13 +8,13 @@
 namespace fortaklya {
 
 // The player's preferences, kept between runs: the sound and music switches, the
-// table's scale and the last name entered. Every read falls back to the default when
-// the file is missing, damaged or unreadable, and every write is best effort: a file
-// that cannot be written never stops the game.
+// windows' zoom, the size the player gave the table window and the last name entered. Every read falls back to the
+// default when the file is missing, damaged or unreadable, and every write is best effort: a file that cannot be
+// written never stops the game.
 //
 // The two switches are owned here for the whole run: read once from the file, changed
 // only through set_sounds / set_music, which say so; the menu's check marks and the
-// players follow. The scale and the name are read from the file afresh at each call, so
+// players follow. The scale, the size and the name are read from the file afresh at each call, so
 // two games at once see each other's choices.
 class Preferences : public QObject {
     Q_OBJECT
@@ -35,12 +36,18 @@ public:
     // The table's scale factor; nullopt (absent or not a sensible number): fit the screen.
     std::optional<double> scale() const;
     void set_scale(std::optional<double> scale);
+    // The table window's size as the player left it; nullopt (absent or not a sensible
+    // size): the size of the zoom.
+    std::optional<QSize> table_size() const;
+    void set_table_size(std::optional<QSize> size);
     // Empty when none was kept, or what was kept is no name.
     QString last_name() const;
     void set_last_name(const QString& name);
 
     static constexpr double kMinScale = 0.5;
     static constexpr double kMaxScale = 8;
+    static constexpr int kMinSide = 100;
+    static constexpr int kMaxSide = 16384;
 
 signals:
     void sounds_changed(bool on);

@@ -190,6 +190,9 @@ void Program::wire_table()
         sound_->play(Effect::button);
         preferences_.set_music(!preferences_.music());
     });
+    connect(table, &TableWindow::zoom_in_requested, scale_.get(), &Scale::zoom_in);
+    connect(table, &TableWindow::zoom_out_requested, scale_.get(), &Scale::zoom_out);
+    connect(table, &TableWindow::zoom_reset_requested, scale_.get(), &Scale::zoom_reset);
     connect(table, &TableWindow::quit_requested, this, &Program::quit_game);
 }
 
@@ -224,7 +227,19 @@ void Program::show_table()
     if (state_.player_name != texts::kAnonymous)
         preferences_.set_last_name(state_.player_name);
     table_window_->show_title();
-    centre_on_screen(table_window_.get());
+    if (!table_shown_ && kept_table_size_) {
+        // The size the player left the window at, as far as this screen has room for it.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize room = screen ? screen->availableGeometry().size() : *kept_table_size_;
+        table_window_->resize(kept_table_size_->boundedTo(room));
+        QRect frame = table_window_->frameGeometry();
+        if (screen)
+            frame.moveCenter(screen->availableGeometry().center());
+        table_window_->move(frame.topLeft());
+    } else {
+        centre_on_screen(table_window_.get());
+    }
+    table_shown_ = true;
     table_window_->show();
     table_window_->activateWindow();
     // The start window is not seen again: its pixels go back to the system.
@@ -258,6 +273,15 @@ QString Program::outbox_file()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/unsent-records.txt");
 }
 
+void Program::keep_table_size()
+{
+    // Only a size the player chose: one the zoom gave is the zoom's to give again.
+    if (settings_.scale || !table_window_ || !table_shown_)
+        return;
+    const QSize size = table_window_->normalGeometry().size();
+    preferences_.set_table_size(size == table_window_->sizeHint() ? std::nullopt : std::optional(size));
+}
+
 void Program::make_scale(const Settings& settings)
 {
     // Fitted to the table window at its layout size, menu bar included; the table itself is
@@ -269,10 +293,13 @@ void Program::make_scale(const Settings& settings)
     const double initial = settings.scale ? *settings.scale : fitting_scale(table, available);
     scale_ = std::make_unique<Scale>(initial, std::max(initial, largest_scale(table, available)));
     // A zoom the player chose is kept; back at the fitted size, the next screen decides again.
+    // So is the table window's size, until the zoom changes it.
     if (!settings.scale) {
         if (const std::optional<double> saved = preferences_.scale())
             scale_->set_factor(*saved);
+        kept_table_size_ = preferences_.table_size();
         connect(scale_.get(), &Scale::changed, this, [this](double factor) {
+            kept_table_size_.reset();
             preferences_.set_scale(factor == scale_->initial() ? std::nullopt : std::optional(factor));
         });
     }
@@ -342,6 +369,7 @@ void Program::quit_game()
     // A record still on its way is kept for the next start.
     if (records_)
         records_->outbox().write_file();
+    keep_table_size();
     music_->stop();
     for (QWidget* window : std::initializer_list<QWidget*>{start_window_.get(), table_window_.get(), top_ten_window_,
                                                            message_window_, rules_window_, records_text_window_.get(),

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
+#include <QSize>
 #include <memory>
+#include <optional>
 
 #include "core/random.h"
 #include "shell/preferences.h"
@@ -104,6 +106,8 @@ private:
     // Where the player's own results are kept.
     static QString results_file();
     void make_scale(const Settings& settings);
+    // Keeps the table window's size for the next start, when the player chose it.
+    void keep_table_size();
 
     ProgramState state_;
     // The one generator of the program, seeded once.
@@ -113,6 +117,9 @@ private:
     bool quitting_ = false;
     bool at_once_ = false;
     bool started_ = false;
+    bool table_shown_ = false;
+    // The size the table window opens at, when the player left it at one of their own.
+    std::optional<QSize> kept_table_size_;
     std::unique_ptr<EffectPlayer> effects_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<StartWindow> start_window_;

@@ -43,7 +43,7 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
         QStringLiteral("number"));
     const QCommandLineOption scale_option(
         QStringLiteral("scale"),
-        QStringLiteral("Zoom factor of the windows, from 1 (the layout's own size) to 4 "
+        QStringLiteral("Zoom factor of the windows, from 0.5 to 4, 1 being the layout's own size "
                        "(FORTAKLYA_SCALE; default: fitted to the screen)."),
         QStringLiteral("factor"));
     parser.addOption(host_option);
@@ -109,8 +109,8 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
     if (!zoom.isEmpty()) {
         bool ok = false;
         const double factor = zoom.toDouble(&ok);
-        if (!ok || !std::isfinite(factor) || factor < 1 || factor > 4) {
-            *error = QStringLiteral("scale \"%1\" is not a number from 1 to 4").arg(zoom);
+        if (!ok || !std::isfinite(factor) || factor < 0.5 || factor > 4) {
+            *error = QStringLiteral("scale \"%1\" is not a number from 0.5 to 4").arg(zoom);
             return std::nullopt;
         }
         settings.scale = factor;

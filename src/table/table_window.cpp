@@ -11,12 +11,15 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindowStateChangeEvent>
+#include <cmath>
 
 #include "core/numtext.h"
 #include "table/bet_script.h"
 #include "table/message_window.h"
 #include "table/value_keys.h"
 #include "ui/picture_box.h"
+#include "ui/scale.h"
 #include "ui/state.h"
 #include "ui/texts.h"
 #include "ui/twips.h"
@@ -55,20 +58,25 @@ constexpr Segment kCross[6] = {
 
 } // namespace
 
-// The client area: draws the table's background picture under every control.
-class TableBackground : public QWidget {
+// The client area: the table fitted and centred in whatever room the window has, the
+// background picture under it and in the margins.
+class TableBackground : public Stage {
 public:
-    explicit TableBackground(TableWindow* owner) : QWidget(owner), owner_(owner) {}
+    explicit TableBackground(TableWindow* owner) : Stage(kClient, owner), owner_(owner) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const QPixmap& cloth = owner_->background_.at(size(), devicePixelRatioF());
+        // The cloth covers the whole area at the table's proportions, decoded for that size;
+        // what overhangs a window of other proportions is cut off rather than stretched.
+        const double cover = std::max(double(width()) / kClient.width(), double(height()) / kClient.height());
+        const QSize covered(int(std::ceil(kClient.width() * cover)), int(std::ceil(kClient.height() * cover)));
+        const QPixmap& cloth = owner_->background_.at(covered, devicePixelRatioF());
         if (cloth.isNull())
             p.fillRect(rect(), QColor(18, 74, 40));
         else
-            p.drawPixmap(0, 0, cloth);
+            p.drawPixmap((width() - covered.width()) / 2, (height() - covered.height()) / 2, cloth);
     }
 
 private:
@@ -77,23 +85,23 @@ private:
 
 TableWindow::TableWindow(ProgramState& main, Rng& rng, double pause_scale, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                              | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       main_(main), rng_(rng), game_(rng), script_(game_, *this, pause_scale),
       cards_(main.resource(QStringLiteral("Textures/cards")), kCard)
 {
     setObjectName(QStringLiteral("Form2"));
     build_controls();
     build_menus();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 TableWindow::~TableWindow() = default;
 
 void TableWindow::build_controls()
 {
-    table_ = new TableBackground(this);
-    table_->setFixedSize(kClient);
-    setCentralWidget(table_);
+    stage_ = new TableBackground(this);
+    setCentralWidget(stage_);
+    // The controls lie on the table, placed in layout pixels; the stage zooms them.
+    table_ = stage_->content();
 
     card_picture_ = new PictureBox(table_);
     card_picture_->setObjectName(QStringLiteral("img_card"));
@@ -245,6 +253,8 @@ void TableWindow::build_menus()
     sounds_action_->setCheckable(true);
     music_action_->setCheckable(true);
 
+    build_zoom_menu(options);
+
     QMenu* help = menuBar()->addMenu(texts::kHelpMenu);
     help->setObjectName(QStringLiteral("Help"));
     rules_action_ = add(help, "Rules", texts::kRulesItem, QKeySequence(Qt::Key_F1));
@@ -277,6 +287,51 @@ void TableWindow::build_menus()
         if (running && !game_.bet_open())
             record_place_label_->hide();
     });
+}
+
+void TableWindow::build_zoom_menu(QMenu* options)
+{
+    QMenu* zoom = options->addMenu(texts::kZoomMenu);
+    zoom->setObjectName(QStringLiteral("zoom"));
+    auto add = [zoom](const char* name, const QString& caption, QList<QKeySequence> keys) {
+        QAction* action = zoom->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        return action;
+    };
+    zoom_in_action_ =
+        add("zoom_in", texts::kZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoom_out_action_ = add("zoom_out", texts::kZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    zoom_reset_action_ = add("zoom_reset", texts::kZoomReset, {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    zoom->addSeparator();
+    full_screen_action_ = add("full_screen", texts::kFullScreen, {QKeySequence(Qt::Key_F11)});
+    full_screen_action_->setCheckable(true);
+    connect(zoom_in_action_, &QAction::triggered, this, &TableWindow::zoom_in_requested);
+    connect(zoom_out_action_, &QAction::triggered, this, &TableWindow::zoom_out_requested);
+    connect(zoom_reset_action_, &QAction::triggered, this, &TableWindow::zoom_reset_requested);
+    connect(full_screen_action_, &QAction::triggered, this, [this] { set_full_screen(!isFullScreen()); });
+}
+
+void TableWindow::set_full_screen(bool on)
+{
+    if (on == isFullScreen())
+        return;
+    if (on) {
+        maximised_before_full_screen_ = isMaximized();
+        showFullScreen();
+    } else if (maximised_before_full_screen_) {
+        showMaximized();
+    } else {
+        showNormal();
+    }
+}
+
+void TableWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        full_screen_action_->setChecked(isFullScreen());
+    QMainWindow::changeEvent(event);
 }
 
 void TableWindow::set_message_window(MessageWindow* message_window)
@@ -313,7 +368,7 @@ void TableWindow::choose_background()
 {
     const int background = static_cast<int>(rng_.next() * 3);
     background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/back_%1.jpg").arg(background)));
-    table_->update();
+    stage_->update();
 }
 
 void TableWindow::show_counts(Side turn, int card_number, std::int64_t bank)
@@ -391,9 +446,10 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event)
             // Let the menu's shortcuts (Ctrl+X, Ctrl+D...) act even while typing a stake.
             auto* key = static_cast<QKeyEvent*>(event);
             const QKeySequence pressed(key->keyCombination());
-            for (QAction* action : {new_game_action_, top_ten_action_, own_results_action_, quit_action_,
-                                    sounds_action_, music_action_, rules_action_, authors_action_})
-                if (action->shortcut() == pressed) {
+            for (QAction* action :
+                 {new_game_action_, top_ten_action_, own_results_action_, quit_action_, sounds_action_, music_action_,
+                  rules_action_, authors_action_, zoom_in_action_, zoom_out_action_, zoom_reset_action_})
+                if (action->shortcuts().contains(pressed)) {
                     event->ignore();
                     return true;
                 }

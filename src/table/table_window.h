@@ -24,6 +24,7 @@ class CrossLine;
 class MessageWindow;
 class PictureBox;
 class Rng;
+class Stage;
 struct ProgramState;
 
 // The table window: the game is played here. It lays out the table and its menus and
@@ -69,6 +70,11 @@ public:
     void show_record_place(int place);
     QLabel* record_place_label() const { return record_place_label_; }
 
+    // The client area: the table, fitted to the window and centred, over the cloth.
+    Stage* stage() const { return stage_; }
+    // Full screen on or off; off returns to a maximised window if it was one.
+    void set_full_screen(bool on);
+
 signals:
     // A turn drew the card at `position`, and announced a guess.
     void drawn(int position, const QString& code);
@@ -90,10 +96,15 @@ signals:
     // "Шорохи" and "Музон" chosen: whoever owns the switches turns them and sets the marks.
     void sounds_switch_requested();
     void music_switch_requested();
+    // The zoom's menu items: whoever owns the zoom changes it.
+    void zoom_in_requested();
+    void zoom_out_requested();
+    void zoom_reset_requested();
     void quit_requested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The value keys press the value buttons.
     void keyPressEvent(QKeyEvent* event) override;
@@ -120,6 +131,7 @@ private:
 
     void build_controls();
     void build_menus();
+    void build_zoom_menu(QMenu* options);
     void shuffle();
     void choose_background();
     void start_new_game();
@@ -135,6 +147,8 @@ private:
     CardPictures cards_;
     FittedPicture background_;
 
+    Stage* stage_ = nullptr;
+    // Where the controls lie: the stage's content.
     QWidget* table_ = nullptr;
     PictureBox* card_picture_ = nullptr;
     std::array<CrossLine*, 6> cross_lines_{};
@@ -155,6 +169,11 @@ private:
     QAction* music_action_ = nullptr;
     QAction* rules_action_ = nullptr;
     QAction* authors_action_ = nullptr;
+    QAction* zoom_in_action_ = nullptr;
+    QAction* zoom_out_action_ = nullptr;
+    QAction* zoom_reset_action_ = nullptr;
+    QAction* full_screen_action_ = nullptr;
+    bool maximised_before_full_screen_ = false;
 
     friend class TableBackground;
 };

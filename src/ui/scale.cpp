@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QToolTip>
 #include <QWidget>
@@ -29,13 +30,39 @@ bool fits(QSize layout, double factor, QSize available)
            && layout.height() * factor + kFrameAllowance.height() <= available.height();
 }
 
-// A container whose children the window places by hand, at layout pixels: a window, or
-// a main window's central widget, with no layout of its own.
+QSize scaled_size(QSize size, double f)
+{
+    return {qRound(size.width() * f), qRound(size.height() * f)};
+}
+
+// The content of a stage, or a widget inside one: laid out by its stage, at the stage's
+// factor, not at its window's.
+bool staged(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const auto* stage = qobject_cast<const Stage*>(w->parentWidget());
+        if (stage && stage->content() == w)
+            return true;
+    }
+    return false;
+}
+
+double window_scale(const QWidget* widget)
+{
+    const QVariant factor = widget->window()->property(kScaleProperty);
+    return factor.isValid() ? factor.toDouble() : 1.0;
+}
+
+// A container whose children the window places by hand, at layout pixels: a window, a
+// main window's central widget or a stage's content, with no layout of its own.
 bool laid_out_by_hand(const QWidget* container)
 {
     if (container->layout())
         return false;
     if (container->isWindow())
+        return true;
+    if (const auto* stage = qobject_cast<const Stage*>(container->parentWidget());
+        stage && stage->content() == container)
         return true;
     const auto* main_window = qobject_cast<const QMainWindow*>(container->parentWidget());
     return main_window && main_window->centralWidget() == container;
@@ -231,10 +258,14 @@ QRect centred_within(QRect frame, QPoint centre, QRect available)
 
 double scale_of(const QWidget* widget)
 {
-    if (!widget)
-        return 1;
-    const QVariant factor = widget->window()->property(kScaleProperty);
-    return factor.isValid() ? factor.toDouble() : 1.0;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant factor = w->property(kScaleProperty);
+        if (factor.isValid())
+            return factor.toDouble();
+        if (w->isWindow())
+            break;
+    }
+    return 1;
 }
 
 void apply_scale(QWidget* window, double factor)
@@ -247,7 +278,14 @@ void apply_scale(QWidget* window, double factor)
     QList<Shown> shown;
     QList<QWidget*> windows;
     QList<QWidget*> widgets{window};
-    widgets += window->findChildren<QWidget*>();
+    QList<Stage*> stages;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (staged(widget))
+            continue;
+        widgets << widget;
+        if (auto* stage = qobject_cast<Stage*>(widget))
+            stages << stage;
+    }
     for (QWidget* widget : widgets)
         LayoutRecord::of(widget);
     for (QWidget* widget : widgets) {
@@ -263,6 +301,23 @@ void apply_scale(QWidget* window, double factor)
     for (QWidget* w : windows)
         if (w->layout())
             w->layout()->activate();
+    // A window with a stage takes the stage's layout at the new factor, unless the player
+    // gave it the screen.
+    for (Stage* stage : stages) {
+        QWidget* w = stage->window();
+        stage->updateGeometry();
+        if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            if (w->layout())
+                w->layout()->invalidate();
+            w->resize(w->sizeHint());
+            // A hidden window places its children only when shown: now, for the stage.
+            if (w->layout()) {
+                w->layout()->invalidate();
+                w->layout()->activate();
+            }
+        }
+        stage->refit();
+    }
     for (const Shown& s : shown) {
         if (s.window->windowType() == Qt::Popup)
             continue;
@@ -275,6 +330,57 @@ void apply_scale(QWidget* window, double factor)
         if (!moved)
             s.window->setAttribute(Qt::WA_Moved, false);
     }
+}
+
+Stage::Stage(QSize layout, QWidget* parent) : QWidget(parent), layout_(layout), content_(new QWidget(this))
+{
+    // Controls without a font of their own take this one, zoomed with the content.
+    content_->setFont(content_->font());
+    content_->setGeometry(QRect(QPoint(0, 0), layout));
+    setMinimumSize(scaled_size(layout, kMinScale));
+}
+
+double Stage::fit(QSize layout, QSize room, double zoom)
+{
+    if (layout.isEmpty() || room.isEmpty())
+        return zoom;
+    const double fitted = std::min(double(room.width()) / layout.width(), double(room.height()) / layout.height());
+    const QSize at_zoom = scaled_size(layout, zoom);
+    if (at_zoom.width() <= room.width() && at_zoom.height() <= room.height()
+        && std::abs(fitted - zoom) * std::max(layout.width(), layout.height()) < 1)
+        return zoom;
+    // Small enough for the fonts to stay fonts.
+    return std::max(fitted, 0.1);
+}
+
+QRect Stage::content_rect() const
+{
+    const QSize shown = scaled_size(layout_, factor());
+    return {QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown};
+}
+
+QSize Stage::sizeHint() const
+{
+    return scaled_size(layout_, window_scale(this));
+}
+
+void Stage::refit()
+{
+    const double f = fit(layout_, size(), window_scale(this));
+    content_->setProperty(kScaleProperty, f);
+    QList<QWidget*> widgets{content_};
+    widgets += content_->findChildren<QWidget*>();
+    for (QWidget* widget : widgets)
+        LayoutRecord::of(widget);
+    for (QWidget* widget : widgets)
+        LayoutRecord::of(widget)->apply(widget, f);
+    content_->setGeometry(content_rect());
+}
+
+void Stage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refit();
 }
 
 Scale::Scale(double initial, double limit, QObject* parent)

@@ -203,4 +203,11 @@ inline constexpr Text kYourRecordScoreInPlace{QT_TRANSLATE_NOOP("Fortaklya", "В
 inline constexpr Text kOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Мои итоги")};
 inline constexpr Text kEraseOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Стереть все итоги?")};
 
+// The table's zoom menu.
+inline constexpr Text kZoomMenu{QT_TRANSLATE_NOOP("Fortaklya", "Масштаб")};
+inline constexpr Text kZoomIn{QT_TRANSLATE_NOOP("Fortaklya", "Крупнее")};
+inline constexpr Text kZoomOut{QT_TRANSLATE_NOOP("Fortaklya", "Мельче")};
+inline constexpr Text kZoomReset{QT_TRANSLATE_NOOP("Fortaklya", "Как было")};
+inline constexpr Text kFullScreen{QT_TRANSLATE_NOOP("Fortaklya", "Во весь экран")};
+
 } // namespace fortaklya::texts

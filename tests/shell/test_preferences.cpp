@@ -141,6 +141,88 @@ private slots:
         QCOMPARE(third->scale().factor(), fitted);
     }
 
+    // The size the player gave the table window opens the next game, with the zoom; a zoom
+    // change gives the window the zoom's size again, and that size is not the player's to keep.
+    void table_size_kept_across_starts()
+    {
+        const QByteArray forced = qgetenv("FORTAKLYA_SCALE");
+        qunsetenv("FORTAKLYA_SCALE");
+        const auto restore = qScopeGuard([&] {
+            if (!forced.isNull())
+                qputenv("FORTAKLYA_SCALE", forced);
+        });
+        BoxAnswerer boxes;
+        QSize chosen;
+        double zoomed = 0;
+        {
+            auto first = start_program();
+            first->scale().zoom_out();
+            zoomed = first->scale().factor();
+            QVERIFY(zoomed != first->scale().initial());
+            enter_name(*first, QStringLiteral("Петя"));
+            TableWindow* table = first->table_window();
+            QVERIFY(QTest::qWaitForWindowExposed(table));
+            chosen = table->size() + QSize(120, 60);
+            table->resize(chosen);
+            QTRY_COMPARE(table->size(), chosen);
+            first->quit_game();
+        }
+        {
+            auto second = start_program();
+            QCOMPARE(second->scale().factor(), zoomed);
+            QCOMPARE(second->preferences().table_size(), std::optional(chosen));
+            enter_name(*second, QStringLiteral("Петя"));
+            TableWindow* table = second->table_window();
+            QVERIFY(QTest::qWaitForWindowExposed(table));
+            QCOMPARE(table->size(), chosen);
+            QVERIFY(table->stage()->factor() > zoomed);
+            second->scale().zoom_in();
+            QTRY_COMPARE(table->size(), table->sizeHint());
+            QCOMPARE(table->stage()->factor(), second->scale().factor());
+            second->quit_game();
+        }
+        auto third = start_program();
+        QCOMPARE(third->preferences().table_size(), std::nullopt);
+        QCOMPARE(third->scale().factor(), zoomed + kScaleStep);
+    }
+
+    void table_size_data()
+    {
+        QTest::addColumn<QByteArray>("line"); // written into the file; empty: set_table_size
+        QTest::addColumn<QSize>("set");       // empty: set_table_size(nullopt)
+        QTest::addColumn<QSize>("read");      // empty: nullopt
+        QTest::newRow("kept") << QByteArray() << QSize(640, 480) << QSize(640, 480);
+        QTest::newRow("cleared") << QByteArray() << QSize() << QSize();
+        QTest::newRow("too small to keep") << QByteArray() << QSize(40, 480) << QSize();
+        QTest::newRow("file: 800x600") << QByteArray("table_size=800x600") << QSize() << QSize(800, 600);
+        QTest::newRow("file: blanks") << QByteArray("table_size=\" 800 x 600 \"") << QSize() << QSize(800, 600);
+        QTest::newRow("file: one side") << QByteArray("table_size=800") << QSize() << QSize();
+        QTest::newRow("file: not numbers") << QByteArray("table_size=axb") << QSize() << QSize();
+        QTest::newRow("file: huge") << QByteArray("table_size=99999x600") << QSize() << QSize();
+        QTest::newRow("file: negative") << QByteArray("table_size=-800x600") << QSize() << QSize();
+    }
+    void table_size()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QSize, set);
+        QFETCH(QSize, read);
+        Preferences preferences(Preferences::usual_file());
+        if (line.isEmpty()) {
+            preferences.set_table_size(QSize(500, 500));
+            preferences.set_table_size(set.isEmpty() ? std::nullopt : std::optional(set));
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write("[General]\n" + line + "\n");
+        }
+        const Preferences next(Preferences::usual_file());
+        QCOMPARE(next.table_size(), read.isEmpty() ? std::nullopt : std::optional(read));
+        // The other preferences survive a size written.
+        if (line.isEmpty())
+            QVERIFY(next.sounds());
+    }
+
     // Playing without a name keeps the name of before rather than «Anonymous».
     void no_name_keeps_the_last_one()
     {

@@ -84,7 +84,8 @@ private slots:
         QTest::newRow("option") << "" << QStringList{"--scale", "1.5"} << true << 1.5;
         QTest::newRow("option wins") << "2" << QStringList{"--scale", "3"} << true << 3.0;
         QTest::newRow("largest") << "4" << QStringList{} << true << 4.0;
-        QTest::newRow("smaller than the layout") << "0.5" << QStringList{} << false << 0.0;
+        QTest::newRow("smallest: half the layout") << "0.5" << QStringList{} << true << 0.5;
+        QTest::newRow("below half the layout") << "0.4" << QStringList{} << false << 0.0;
         QTest::newRow("too large") << "" << QStringList{"--scale", "12"} << false << 0.0;
         QTest::newRow("not a number") << "big" << QStringList{} << false << 0.0;
         QTest::newRow("not finite") << "" << QStringList{"--scale", "inf"} << false << 0.0;

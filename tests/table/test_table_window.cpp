@@ -1,10 +1,12 @@
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
 #include <algorithm>
 
 #include "support/table_fixture.h"
+#include "ui/scale.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -179,6 +181,120 @@ private slots:
         f.okay();
         QCOMPARE(f.position(), 2);
         QCOMPARE(f.drawn_card(), QString::fromStdString(f.deck()[2]));
+    }
+
+    // However the window is sized, the table keeps its proportions and fills it, centred,
+    // and every control keeps its place on the table: each edge lies at the same fraction of
+    // the table's rect as in the layout, within a pixel. Fonts and the card's pixels follow.
+    void resized_the_table_keeps_its_places_data()
+    {
+        QTest::addColumn<QSize>("client"); // the area under the menu bar
+        QTest::addColumn<double>("factor");
+        QTest::newRow("the layout's own size") << QSize(350, 405) << 1.0;
+        QTest::newRow("wide: held by the height, cloth left and right") << QSize(1000, 607) << 607.0 / 405;
+        QTest::newRow("tall: held by the width, cloth above and below") << QSize(500, 900) << 500.0 / 350;
+        QTest::newRow("smaller than the layout") << QSize(280, 330) << 280.0 / 350;
+    }
+    void resized_the_table_keeps_its_places()
+    {
+        QFETCH(QSize, client);
+        QFETCH(double, factor);
+        TableFixture f;
+        Stage* stage = f.window->stage();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        const QList<QWidget*> controls{f.card_picture(),   f.announcement_label(), f.turn_label(),
+                                       f.attempt_label(),  f.stake_box(),          f.stake_button(),
+                                       f.value_control(0), f.value_control(9),     f.value_control(11),
+                                       f.bank_box(),       f.cross_line(0),        f.cross_line(5)};
+        QList<QRect> layout;
+        for (QWidget* control : controls)
+            layout << control->geometry();
+        QCOMPARE(stage->factor(), 1.0);
+
+        f.window->resize(client + QSize(0, f.window->menuBar()->height()));
+        QTRY_COMPARE(stage->size(), client);
+        QVERIFY(qAbs(stage->factor() - factor) < 1e-9);
+        const QRect table = stage->content_rect();
+        // Proportions kept, one side filled, the other centred with the cloth around.
+        QVERIFY(qAbs(table.width() - 350 * factor) <= 1 && qAbs(table.height() - 405 * factor) <= 1);
+        QVERIFY(table.width() == client.width() || table.height() == client.height());
+        QVERIFY(qAbs(table.left() - (client.width() - table.right() - 1)) <= 1);
+        QVERIFY(qAbs(table.top() - (client.height() - table.bottom() - 1)) <= 1);
+        QCOMPARE(f.card_picture()->parentWidget()->geometry(), table);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const QRect now = controls[i]->geometry();
+            const QRect was = layout[i];
+            for (auto [at, expected] : {std::pair{now.left(), was.left() * table.width() / 350.0},
+                                        std::pair{now.right() + 1, (was.right() + 1) * table.width() / 350.0},
+                                        std::pair{now.top(), was.top() * table.height() / 405.0},
+                                        std::pair{now.bottom() + 1, (was.bottom() + 1) * table.height() / 405.0}})
+                QVERIFY2(qAbs(at - expected) <= 1, qPrintable(controls[i]->objectName()));
+        }
+        QCOMPARE(f.stake_box()->font().pointSizeF(), 12 * factor);
+        QCOMPARE(f.announcement_label()->font().pointSizeF(), 20.25 * factor);
+        // The card is decoded from its picture at the pixels it now covers: sharp at any size.
+        QCOMPARE(f.card_picture()->picture().size(), f.card_picture()->size() * f.card_picture()->devicePixelRatioF());
+        // The cloth reaches the corners, margins included.
+        const QImage shown = stage->grab().toImage();
+        for (QPoint corner : {QPoint(0, 0), QPoint(shown.width() - 1, shown.height() - 1)})
+            QVERIFY(shown.pixelColor(corner).alpha() == 255);
+
+        // Back at the layout's size, everything is where it was built.
+        f.window->resize(QSize(350, 405 + f.window->menuBar()->height()));
+        QTRY_COMPARE(stage->size(), QSize(350, 405));
+        for (qsizetype i = 0; i < controls.size(); ++i)
+            QCOMPARE(controls[i]->geometry(), layout[i]);
+    }
+
+    // F11 fills the screen with the table and gives the window back as it was.
+    void full_screen_and_back()
+    {
+        TableFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        const QSize before = f.window->size();
+        QAction* full_screen = f.window->findChild<QAction*>(QStringLiteral("full_screen"));
+        QVERIFY(full_screen);
+        QCOMPARE(full_screen->shortcut(), QKeySequence(Qt::Key_F11));
+        full_screen->trigger();
+        QTRY_VERIFY(f.window->isFullScreen());
+        QTRY_COMPARE(f.window->size(), f.window->screen()->geometry().size());
+        QVERIFY(full_screen->isChecked());
+        QVERIFY(f.window->stage()->factor() > 1);
+        full_screen->trigger();
+        QTRY_VERIFY(!f.window->isFullScreen());
+        QTRY_COMPARE(f.window->size(), before);
+        QVERIFY(!full_screen->isChecked());
+        QCOMPARE(f.window->stage()->factor(), 1.0);
+    }
+
+    // «Заморочки» → «Масштаб» and its keys.
+    void zoom_menu()
+    {
+        TableFixture f;
+        QMenu* zoom = f.window->findChild<QMenu*>(QStringLiteral("zoom"));
+        QVERIFY(zoom);
+        QCOMPARE(zoom->title(), QStringLiteral("Масштаб"));
+        QVERIFY(f.window->findChild<QMenu*>(QStringLiteral("Options"))->actions().contains(zoom->menuAction()));
+        struct Item {
+            const char* name;
+            const char16_t* caption;
+            QList<QKeySequence> keys;
+            void (TableWindow::*signal)();
+        };
+        const Item items[] = {
+            {"zoom_in", u"Крупнее", {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}, &TableWindow::zoom_in_requested},
+            {"zoom_out", u"Мельче", {QKeySequence("Ctrl+-")}, &TableWindow::zoom_out_requested},
+            {"zoom_reset", u"Как было", {QKeySequence("Ctrl+0")}, &TableWindow::zoom_reset_requested},
+        };
+        for (const Item& item : items) {
+            auto* action = f.window->findChild<QAction*>(QString::fromLatin1(item.name));
+            QVERIFY2(action, item.name);
+            QCOMPARE(action->text(), QString::fromUtf16(item.caption));
+            QCOMPARE(action->shortcuts(), item.keys);
+            QSignalSpy asked(f.window.get(), item.signal);
+            action->trigger();
+            QCOMPARE(asked.count(), 1);
+        }
     }
 
     void missing_pictures_leave_a_playable_table()

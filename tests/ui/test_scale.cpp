@@ -57,7 +57,8 @@ private slots:
         QTest::newRow("1920x1200") << QSize(1920, 1200) << 1.75;
         QTest::newRow("2560x1440") << QSize(2560, 1440) << 2.0;
         QTest::newRow("3840x2160") << QSize(3840, 2160) << 3.0;
-        QTest::newRow("smaller than the layout: never below 1") << QSize(640, 400) << 1.0;
+        QTest::newRow("smaller than the layout: half of it") << QSize(640, 400) << 0.5;
+        QTest::newRow("QT_SCALE_FACTOR=2 on 1280x720") << QSize(640, 360) << 0.5;
         QTest::newRow("tall and narrow: held by the width") << QSize(420, 2000) << 1.0;
         QTest::newRow("a panel takes some height") << QSize(1920, 1040) << 1.5;
     }
@@ -68,7 +69,7 @@ private slots:
         const QSize table(350, 425);
         QCOMPARE(fitting_scale(table, available), factor);
         QVERIFY(fitting_scale(table, available) <= largest_scale(table, available));
-        if (factor > 1) {
+        if (factor != 1) {
             // Never more than the screen.
             QVERIFY(table.width() * factor < available.width());
             QVERIFY(table.height() * factor < available.height());
@@ -81,11 +82,13 @@ private slots:
         QTest::addColumn<double>("limit");
         QTest::addColumn<double>("in");
         QTest::addColumn<double>("out");
-        QTest::newRow("from 1") << 1.0 << 4.0 << 1.25 << 1.0;
+        QTest::newRow("from 1") << 1.0 << 4.0 << 1.25 << 0.75;
+        QTest::newRow("at the floor") << 0.5 << 4.0 << 0.75 << 0.5;
+        QTest::newRow("a quarter above 2 as below") << 2.0 << 4.0 << 2.25 << 1.75;
         QTest::newRow("from 1.5") << 1.5 << 4.0 << 1.75 << 1.25;
         QTest::newRow("between steps") << 1.6 << 4.0 << 1.75 << 1.5;
         QTest::newRow("at the limit") << 2.0 << 2.0 << 2.0 << 1.75;
-        QTest::newRow("at the top") << 4.0 << 4.0 << 4.0 << 3.5;
+        QTest::newRow("at the top") << 4.0 << 4.0 << 4.0 << 3.75;
     }
     void steps_of_the_zoom_keys()
     {
@@ -95,6 +98,44 @@ private slots:
         QFETCH(double, out);
         QCOMPARE(next_scale(from, limit), in);
         QCOMPARE(previous_scale(from), out);
+    }
+
+    // The zoom's own steps from the factor that fits a screen: «Крупнее» (+), «Мельче» (-)
+    // and «Как было» (0), which returns to that fit.
+    void zoom_steps_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QList<double>>("factors");
+        QTest::newRow("1920x1080: up a quarter at a time, back to the fit")
+            << QSize(1920, 1080) << "+++0" << QList<double>{1.75, 2, 2.25, 1.5};
+        QTest::newRow("1366x768: down to half, never below")
+            << QSize(1366, 768) << "---+" << QList<double>{0.75, 0.5, 0.5, 0.75};
+        QTest::newRow("up to what the screen holds")
+            << QSize(1024, 640) << "+++-0" << QList<double>{1.25, 1.25, 1.25, 1, 1};
+        QTest::newRow("QT_SCALE_FACTOR=2 on 1280x720: the fit is half")
+            << QSize(640, 360) << "+-0" << QList<double>{0.5, 0.5, 0.5};
+    }
+    void zoom_steps()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QString, keys);
+        QFETCH(QList<double>, factors);
+        const QSize table(350, 425);
+        const double fit = fitting_scale(table, available);
+        Scale scale(fit, std::max(fit, largest_scale(table, available)));
+        QCOMPARE(scale.initial(), fit);
+        QList<double> seen;
+        for (QChar key : keys) {
+            if (key == u'+')
+                scale.zoom_in();
+            else if (key == u'-')
+                scale.zoom_out();
+            else
+                scale.zoom_reset();
+            seen << scale.factor();
+        }
+        QCOMPARE(seen, factors);
     }
 
     void centred_within_the_screen_data()
@@ -123,7 +164,7 @@ private slots:
     void the_table_follows_the_factor_data()
     {
         QTest::addColumn<double>("factor");
-        for (double f : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
+        for (double f : {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
             QTest::addRow("%g", f) << f;
     }
     void the_table_follows_the_factor()
@@ -377,9 +418,16 @@ private slots:
         QTest::keyClick(name, Qt::Key_Minus, Qt::ControlModifier);
         QCOMPARE(scale.factor(), 1.0);
         QCOMPARE(start->size(), QSize(496, 368));
-        QTest::keyClick(name, Qt::Key_Minus, Qt::ControlModifier);
+        // Down to half the layout, and no further.
+        for (double factor : {0.75, 0.5, 0.5}) {
+            QTest::keyClick(name, Qt::Key_Minus, Qt::ControlModifier);
+            QCOMPARE(scale.factor(), factor);
+        }
+        QCOMPARE(changed.count(), 4);
+        QCOMPARE(start->size(), QSize(248, 184));
+        QTest::keyClick(name, Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(scale.factor(), 1.0);
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(start->size(), QSize(496, 368));
 
         // On the table, with the stake box focused.
         start->start_button()->click();
