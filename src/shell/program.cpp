@@ -111,6 +111,11 @@ void Program::make_windows()
         music_->switched(on);
     });
 
+    // The pace too: the preferences keep it, the table plays at it and shows it.
+    table_window_->set_pace(preferences_.pace());
+    connect(&preferences_, &Preferences::pace_changed, table_window_.get(), &TableWindow::set_pace);
+    connect(table_window_.get(), &TableWindow::pace_requested, &preferences_, &Preferences::set_pace);
+
     wire_table();
     connect(records_text_window_.get(), &RecordsTextWindow::close_requested, this, &Program::quit_game);
 
