@@ -171,7 +171,7 @@ private:
     int card_value_ = 0; // value of the card drawn for the attempt under way
     std::string card_code_;
     std::vector<JudgedCard> bet_cards_;
-    int bot_guess_ = 0;  // the bot's guess for the attempt under way; 0 not yet drawn
+    int bot_guess_ = 0; // the bot's guess for the attempt under way; 0 not yet drawn
     int previous_guess_ = 1;
 };
 

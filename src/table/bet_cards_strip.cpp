@@ -70,10 +70,10 @@ void BetCard::paintEvent(QPaintEvent*)
     p.drawPath(outline);
     if (missed_) {
         // The same red cross as over the big card, in a few strokes' width.
-        p.fillPath(outline, QColor(255, 255, 255, 60));
-        QPen pen(QColor(220, 0, 0), std::max(1.5, 2.2 * unit), Qt::SolidLine, Qt::RoundCap);
+        // Thin enough to leave the corner's value readable.
+        QPen pen(QColor(225, 0, 0, 215), std::max(1.2, 1.5 * unit), Qt::SolidLine, Qt::RoundCap);
         p.setPen(pen);
-        const double inset = 3 * unit;
+        const double inset = 4 * unit;
         const QRectF c = r.adjusted(inset, inset, -inset, -inset);
         p.drawLine(c.topLeft(), c.bottomRight());
         p.drawLine(c.topRight(), c.bottomLeft());

@@ -41,14 +41,12 @@ inline constexpr double kQuickBetSeconds = 8;
 constexpr double pace_factor(Pace pace)
 {
     switch (pace) {
-    case Pace::brisk:
-        return 0.5;
+    case Pace::brisk: return 0.5;
     case Pace::quick:
         // A touch under the limit, so that the timers' rounding to milliseconds never
         // carries a bet past it.
         return (kQuickBetSeconds - 0.25) / speeds::kBotMissedBet;
-    case Pace::as_is:
-        break;
+    case Pace::as_is: break;
     }
     return 1;
 }

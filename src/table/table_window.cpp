@@ -107,7 +107,8 @@ void TableWindow::build_controls()
     card_picture_->setGeometry(twips(1560, 840, 2295, 3015));
     table_->installEventFilter(this);
     card_picture_->setAccessibleName(QString::fromUtf8(back_name().data(), qsizetype(back_name().size())));
-    card_picture_->setAccessibleDescription(QStringLiteral("Карта на столе; щелчок по ней во время хода — сразу к итогу"));
+    card_picture_->setAccessibleDescription(
+        QStringLiteral("Карта на столе; щелчок по ней во время хода — сразу к итогу"));
 
     // The bet's cards so far, to the left of the card, as tall as it.
     bet_cards_ = new BetCardsStrip(cards_, table_);
@@ -592,7 +593,14 @@ void TableWindow::hide_cross()
 
 void TableWindow::show_message(const QString& text)
 {
-    set_status(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
+    // In one line: a headline without a stop of its own gets one before the bank.
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        line = line.simplified();
+        if (&line != &lines.back() && !line.isEmpty() && !QStringLiteral(".!?").contains(line.back()))
+            line += u'.';
+    }
+    set_status(lines.join(u' '));
     if (message_window_)
         message_window_->show_message(text);
     else

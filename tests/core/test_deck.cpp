@@ -128,8 +128,9 @@ private slots:
         for (int value = kMinValue; value <= kMaxValue; ++value)
             for (int suit = 1; suit <= kSuits; ++suit) {
                 const std::string code = card_code(value, suit);
-                QTest::newRow(code.c_str()) << QString::fromStdString(code)
-                                            << QString::fromUtf8(values[value - 2]) + u' ' + QString::fromUtf8(suits[suit - 1]);
+                QTest::newRow(code.c_str())
+                    << QString::fromStdString(code)
+                    << QString::fromUtf8(values[value - 2]) + u' ' + QString::fromUtf8(suits[suit - 1]);
             }
         for (const char* code : {"", "back", "1_1", "14_1", "12_0", "12_5", "12_", "12_1x", "_1"})
             QTest::newRow(code) << QString::fromLatin1(code) << QString();

@@ -320,7 +320,7 @@ private slots:
     // the cards left silent, the result heard; the table shows every card of the bet.
     void a_skipped_bet_ends_as_it_would_have_data()
     {
-        QTest::addColumn<int>("hit_at"); // 0: thirteen misses
+        QTest::addColumn<int>("hit_at");  // 0: thirteen misses
         QTest::addColumn<int>("skip_at"); // the announcement during which Esc comes
         QTest::newRow("won, skipped at the 2nd card") << 0 << 2;
         QTest::newRow("lost at the 9th, skipped at the 3rd") << 9 << 3;

@@ -112,8 +112,8 @@ private slots:
         QCOMPARE(card_names, (QStringList{"Рубашка", "Рубашка"}));
         QCOMPARE(name(f.card_picture()), QStringLiteral("Шестёрка червей"));
         QCOMPARE(said, (QStringList{"Угадывает бот", "Бот называет: Пятёрка", "Открыта: Дама пик",
-                                    "Бот называет: Шестёрка", "Вы проиграли, сударь Ваш банк: 90"}));
-        QCOMPARE(name(status), QStringLiteral("Вы проиграли, сударь Ваш банк: 90"));
+                                    "Бот называет: Шестёрка", "Вы проиграли, сударь. Ваш банк: 90"}));
+        QCOMPARE(name(status), QStringLiteral("Вы проиграли, сударь. Ваш банк: 90"));
         QVERIFY(status->accessibleName().isEmpty());
 
         // The bet's cards read as a list, the miss said so.
@@ -159,7 +159,7 @@ private slots:
                 line << text;
         }
         QCOMPARE(card, (QStringList{"Дама пик", "Рубашка", "Шестёрка червей"}));
-        QVERIFY(line.contains(QStringLiteral("Вы проиграли, сударь Ваш банк: 90")));
+        QVERIFY(line.contains(QStringLiteral("Вы проиграли, сударь. Ваш банк: 90")));
     }
 
     // The strip holds the cards of the bet under way, crossed where they missed, and starts
