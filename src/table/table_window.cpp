@@ -400,10 +400,9 @@ void TableWindow::set_status(const QString& text)
 {
     if (status_line_->text() == text)
         return;
+    // Qt 6.4 has no announcement: the label's new name, which QLabel sends as a
+    // NameChanged event, is what screen readers follow.
     status_line_->setText(text);
-    // Qt 6.4 has no announcement: a label's new name is what screen readers follow.
-    QAccessibleEvent changed(status_line_, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void TableWindow::leave_full_screen()
@@ -575,9 +574,8 @@ void TableWindow::set_card_name(const QString& name)
 {
     if (card_picture_->accessibleName() == name)
         return;
+    // Qt tells assistive technology of the new name.
     card_picture_->setAccessibleName(name);
-    QAccessibleEvent changed(card_picture_, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void TableWindow::show_cross_stroke(int stroke)

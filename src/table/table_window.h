@@ -123,7 +123,7 @@ private:
 
     // The card's accessible name is what it shows; assistive technology hears of a change.
     void set_card_name(const QString& name);
-    // Writes the status line and tells assistive technology it changed.
+    // Writes the status line; assistive technology hears its new name.
     void set_status(const QString& text);
     // Esc outside a turn: the window leaves full screen.
     void leave_full_screen();

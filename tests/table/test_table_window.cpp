@@ -130,6 +130,7 @@ private slots:
     // Assistive technology hears each new name of the card and of the status line. Qt
     // passes events on only while a screen reader's bridge is active (AT-SPI on a desktop
     // session): elsewhere, as offscreen, there is nothing to hear and the check is skipped.
+    // Run by hand with an AT-SPI bus: see docs/architecture.md, "What the table tells".
     void changes_are_heard()
     {
         static std::vector<std::pair<QObject*, QString>> heard;
@@ -144,8 +145,13 @@ private slots:
             ~Restore() { QAccessible::installUpdateHandler(nullptr); }
         } restore;
         TableFixture f;
+        // On X11 with an AT-SPI bus Qt's bridge comes up from the event loop.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000);
         if (!QAccessible::isActive())
             QSKIP("no accessibility bridge is active on this platform");
+        // What the bet changes, from here on.
+        heard.clear();
         f.bot_will_guess({5, 6});
         QVERIFY(f.rules().dealer().stack_next({"12_1", "6_3"}));
         f.stake(QStringLiteral("10"));
@@ -159,7 +165,8 @@ private slots:
                 line << text;
         }
         QCOMPARE(card, (QStringList{"Дама пик", "Рубашка", "Шестёрка червей"}));
-        QVERIFY(line.contains(QStringLiteral("Вы проиграли, сударь. Ваш банк: 90")));
+        QCOMPARE(line, (QStringList{"Бот называет: Пятёрка", "Открыта: Дама пик", "Бот называет: Шестёрка",
+                                    "Открыта: Шестёрка червей", "Вы проиграли, сударь. Ваш банк: 90"}));
     }
 
     // The strip holds the cards of the bet under way, crossed where they missed, and starts
