@@ -1,6 +1,5 @@
 #include "table/table_window.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
