@@ -73,6 +73,10 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -n "$table" ] || { echo "no table window" >&2; exit 1; }
+# Focus is refused (BadMatch) until the window is viewable; a slow table maps late.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+for _ in $(seq 200); do viewable "$table" && break; sleep 0.05; done
+viewable "$table" || { echo "the table window never became viewable" >&2; exit 1; }
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$table")"
 menu=$((HEIGHT - 405))

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up of the game beside a bare Qt Widgets window, measured the same way in one run:
 # the first paint of the first window (its picture drawn and flushed, not just mapped) and
-# the resident memory three seconds after start. Both run under one Xvfb with a private
+# the resident and private dirty memory three seconds after start. Then the game is seated
+# and plays one bet of the bot (quick pauses, a fixed deal), and its memory is read again
+# with the result on the screen (BET=0 skips the bet). Both run under one Xvfb with a private
 # PulseAudio, as on a desktop, with warm home folders, in alternating runs; the script
 # prints each median and the game's ratio to the bare window. The game is started as from
 # the desktop, without arguments (the records host comes through the environment).
@@ -16,7 +18,8 @@ size="${SIZE:-1920x1080}"
 settle="${SETTLE:-3}"
 [ "${1:-}" = "--" ] && shift
 [ -x "$game" ] || { echo "build first: scripts/test.sh or scripts/play.sh" >&2; exit 1; }
-for tool in Xvfb pulseaudio g++ pkg-config; do
+bet="${BET:-1}"
+for tool in Xvfb pulseaudio g++ pkg-config xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
@@ -117,8 +120,45 @@ fi
 mkdir -p "$work/home-game" "$work/home-bare" "$work/run-game" "$work/run-bare"
 chmod 700 "$work/run-game" "$work/run-bare"
 
+# Private dirty memory of a process, in kB: what it alone holds and has written.
+private_dirty() { awk '/^Private_Dirty:/ {print $2}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+rss() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+
+# Gives window $1 the keyboard once it is viewable: focus is refused (BadMatch) before.
+focus() {
+  for _ in $(seq 200); do
+    DISPLAY="$display" xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+    sleep 0.05
+  done
+  DISPLAY="$display" xdotool windowfocus --sync "$1"
+}
+
+# The game of process $1 at its table plays one bet: Enter in the start window seats the
+# player, the stake is typed into the stake box, which has the keyboard, and Enter plays it;
+# the bet is over when its result message shows. Prints "<RSS kB> <private dirty kB>" then.
+play_bet() {
+  local pid=$1 start table message
+  start=$(DISPLAY="$display" xdotool search --sync --onlyvisible --pid "$pid" --name '^Фортакля$' | head -n1)
+  focus "$start"
+  DISPLAY="$display" xdotool key Return
+  table=$(DISPLAY="$display" xdotool search --sync --onlyvisible --pid "$pid" --name '^Фортакля \(' | head -n1)
+  focus "$table"
+  DISPLAY="$display" xdotool type --delay 20 10
+  DISPLAY="$display" xdotool key Return
+  message=
+  for _ in $(seq 600); do
+    message=$(DISPLAY="$display" xdotool search --onlyvisible --pid "$pid" --name '^Фортакля$' 2>/dev/null | head -n1) &&
+      [ -n "$message" ] && break
+    sleep 0.05
+  done
+  [ -n "$message" ] || { echo "game: no result message after the bet" >&2; exit 1; }
+  sleep 1
+  echo "$(rss "$pid") $(private_dirty "$pid")"
+}
+
 # run NAME [VARIABLE=VALUE...] PROGRAM [ARGS...]: prints "<ms to first paint> <RSS in kB after $settle s> <processor ms
-# used by the first paint>".
+# used by the first paint> <private dirty kB after $settle s>", and for the game with a bet
+# " <RSS kB> <private dirty kB>" after it.
 run() {
   local name=$1; shift
   local err="$work/$name.err"
@@ -130,8 +170,12 @@ run() {
       "$@" >/dev/null 2>"$err" &
   local pid=$!
   sleep "$settle"
-  local rss
-  rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+  local rss dirty after=""
+  rss=$(rss "$pid")
+  dirty=$(private_dirty "$pid")
+  if [ "$name" = game ] && [ "$bet" = 1 ]; then
+    after=" $(play_bet "$pid")"
+  fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   local painted cpu
@@ -141,21 +185,25 @@ run() {
     cat "$err" >&2
     exit 1
   fi
-  echo "$(( (painted - start) / 1000 )) $rss $(( cpu / 1000 ))"
+  echo "$(( (painted - start) / 1000 )) $rss $(( cpu / 1000 )) $dirty$after"
 }
+
+# The bet's deal and pace: the bot misses all thirteen cards, with short pauses. Neither
+# changes the start.
+game_env=(FORTAKLYA_RECORDS_HOST="$host" FORTAKLYA_SEED="${SEED:-3}" FORTAKLYA_PAUSE_SCALE="${PAUSE_SCALE:-0.05}")
 
 # One run of each first, unmeasured: fills the file cache and the font cache.
 run bare "$bare" >/dev/null
-run game FORTAKLYA_RECORDS_HOST="$host" "$game" "$@" >/dev/null
+run game "${game_env[@]}" "$game" "$@" >/dev/null
 
 : >"$work/bare.txt"
 : >"$work/game.txt"
 for i in $(seq "$runs"); do
   if [ $((i % 2)) = 1 ]; then
     run bare "$bare" >>"$work/bare.txt"
-    run game FORTAKLYA_RECORDS_HOST="$host" "$game" "$@" >>"$work/game.txt"
+    run game "${game_env[@]}" "$game" "$@" >>"$work/game.txt"
   else
-    run game FORTAKLYA_RECORDS_HOST="$host" "$game" "$@" >>"$work/game.txt"
+    run game "${game_env[@]}" "$game" "$@" >>"$work/game.txt"
     run bare "$bare" >>"$work/bare.txt"
   fi
 done
@@ -167,6 +215,8 @@ bare_rss=$(cut -d' ' -f2 "$work/bare.txt" | median)
 game_rss=$(cut -d' ' -f2 "$work/game.txt" | median)
 bare_cpu=$(cut -d' ' -f3 "$work/bare.txt" | median)
 game_cpu=$(cut -d' ' -f3 "$work/game.txt" | median)
+bare_dirty=$(cut -d' ' -f4 "$work/bare.txt" | median)
+game_dirty=$(cut -d' ' -f4 "$work/game.txt" | median)
 echo "screen $size, $runs alternating runs each, medians (sound server and records server running)"
 echo "game first paints: $(cut -d' ' -f1 "$work/game.txt" | tr '\n' ' ')ms"
 echo "bare first paints: $(cut -d' ' -f1 "$work/bare.txt" | tr '\n' ' ')ms"
@@ -176,3 +226,13 @@ awk -v gp="$game_paint" -v bp="$bare_paint" -v gr="$game_rss" -v br="$bare_rss" 
   printf "processor time to first paint: game %d ms, bare Qt %d ms, ratio %.2f\n", gc, bc, gc / bc
   printf "RSS after %s s: game %.1f MB, bare Qt %.1f MB, ratio %.2f\n", s, gr / 1024, br / 1024, gr / br
 }'
+awk -v gd="$game_dirty" -v bd="$bare_dirty" -v s="$settle" 'BEGIN {
+  printf "private dirty after %s s: game %.1f MB, bare Qt %.1f MB, game pays %.1f MB more\n", s, gd / 1024, bd / 1024, (gd - bd) / 1024
+}'
+if [ "$bet" = 1 ]; then
+  bet_rss=$(cut -d' ' -f5 "$work/game.txt" | median)
+  bet_dirty=$(cut -d' ' -f6 "$work/game.txt" | median)
+  awk -v r="$bet_rss" -v d="$bet_dirty" 'BEGIN {
+    printf "after a bet: game RSS %.1f MB, private dirty %.1f MB\n", r / 1024, d / 1024
+  }'
+fi

@@ -208,7 +208,7 @@ void EffectOutputOnSink::play(const QString& path)
     if (QMediaDevices::defaultAudioOutput().isNull()) {
         if (!told_no_device_) {
             told_no_device_ = true;
-            qCInfo(audio_log, "fortaklya: no audio output device, effects are silent");
+            qCInfo(audio_log, "no audio output device, effects are silent");
         }
         return;
     }

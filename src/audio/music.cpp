@@ -1,6 +1,5 @@
 #include "audio/music.h"
 
-#include <QAction>
 #include <algorithm>
 #include <bitset>
 
@@ -14,15 +13,21 @@ namespace {
 constexpr int kTracks = 8;
 }
 
-Music::Music(ProgramState& main, Rng& rng, MusicPlayer& player, QObject* parent)
-    : QObject(parent), main_(main), rng_(rng), player_(player)
+Music::Music(ProgramState& main, Rng& rng, QObject* parent) : Music(main, rng, std::make_unique<MusicPlayer>(), parent)
+{}
+
+Music::Music(ProgramState& main, Rng& rng, std::unique_ptr<MusicPlayer> player, QObject* parent)
+    : QObject(parent), main_(main), rng_(rng), player_(std::move(player))
 {
-    connect(&player_, &MusicPlayer::status_updated, this, &Music::track_status_changed);
+    player_->setObjectName(QStringLiteral("MMC1"));
+    connect(player_.get(), &MusicPlayer::status_updated, this, &Music::track_status_changed);
 }
+
+Music::~Music() = default;
 
 void Music::play_next_track()
 {
-    if (!switch_ || !switch_->isChecked())
+    if (!on_)
         return;
     // A missing or undecodable track is passed over for another that has not been tried
     // yet; the one just heard never comes again at once. Once every other track has
@@ -34,12 +39,12 @@ void Music::play_next_track()
         while (current_track_ == previous_track_ || tried.test(static_cast<std::size_t>(current_track_)))
             current_track_ = static_cast<int>(rng_.next() * kTracks + 1);
         tried.set(static_cast<std::size_t>(current_track_));
-        player_.set_file_name(
+        player_->set_file_name(
             main_.resource(QStringLiteral("music/%1.mp3").arg(current_track_, 2, 10, QLatin1Char('0'))));
         previous_track_ = current_track_;
-        player_.command(QStringLiteral("Open"));
-        if (player_.is_open()) {
-            player_.command(QStringLiteral("Play"));
+        player_->command(QStringLiteral("Open"));
+        if (player_->is_open()) {
+            player_->command(QStringLiteral("Play"));
             return;
         }
     }
@@ -47,22 +52,35 @@ void Music::play_next_track()
 
 void Music::track_status_changed()
 {
-    if (player_.position() != player_.length())
+    if (player_->position() != player_->length())
         return;
     // Played to its end: on to the next track (none when music is off).
-    player_.command(QStringLiteral("Stop"));
-    player_.command(QStringLiteral("Close"));
+    player_->command(QStringLiteral("Stop"));
+    player_->command(QStringLiteral("Close"));
     play_next_track();
 }
 
 void Music::switched(bool on)
 {
+    on_ = on;
     if (!on)
-        player_.command(QStringLiteral("stop"));
-    else if (player_.is_open())
-        player_.command(QStringLiteral("play"));
+        player_->command(QStringLiteral("stop"));
+    else if (player_->is_open())
+        player_->command(QStringLiteral("play"));
     else
         play_next_track();
+}
+
+void Music::stop()
+{
+    on_ = false;
+    player_->command(QStringLiteral("stop"));
+    player_->command(QStringLiteral("close"));
+}
+
+QString Music::open_track() const
+{
+    return player_->is_open() ? player_->file_name() : QString();
 }
 
 } // namespace fortaklya

@@ -1,6 +1,5 @@
 #include "audio/sound.h"
 
-#include <QAction>
 #include <QFileInfo>
 
 #include "audio/effect_player.h"
@@ -11,11 +10,10 @@ Sound::Sound(EffectPlayer* player, QObject* parent) : QObject(parent), player_(p
 
 void Sound::play_sound(const QString& path)
 {
-    const bool on = switch_ && switch_->isChecked();
-    const bool present = on && QFileInfo(path).isFile();
-    if (on && present && player_)
+    const bool played = on_ && QFileInfo(path).isFile();
+    if (played && player_)
         player_->play(path);
-    emit requested(path, on && present);
+    emit requested(path, played);
 }
 
 } // namespace fortaklya

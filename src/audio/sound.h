@@ -1,24 +1,22 @@
 #pragma once
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include "audio/effects.h"
-
-class QAction;
 
 namespace fortaklya {
 
 class EffectPlayer;
 
-// play: the one way the game plays its effects, through play_sound, which reads the
-// effects switch (the check mark of the table's "Шорохи") afresh at every call.
+// play: the one way the game plays its effects, through play_sound, which plays them while
+// the effects switch ("Шорохи", owned by the preferences and told through set_on) is on.
 class Sound : public QObject {
     Q_OBJECT
 public:
     explicit Sound(EffectPlayer* player, QObject* parent = nullptr);
 
-    void set_switch(QAction* sounds) { switch_ = sounds; }
+    // The effects switch as its owner keeps it; off until told.
+    void set_on(bool on) { on_ = on; }
     // Where the effects' files are: the program folder.
     void set_folder(const QString& program_folder) { folder_ = program_folder; }
     // Plays `effect`'s file from the program folder, as play_sound does.
@@ -32,7 +30,7 @@ signals:
 
 private:
     EffectPlayer* player_;
-    QPointer<QAction> switch_;
+    bool on_ = false;
     QString folder_;
 };
 

@@ -91,8 +91,7 @@ void AuthorsWindow::load()
 
 void AuthorsWindow::close_clicked()
 {
-    if (play)
-        play(Effect::button);
+    emit effect_requested(Effect::button);
     // accept(), not hide(): whoever waits for the window hears of it through finished().
     accept();
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <functional>
 
 #include "ui/effects.h"
 
@@ -28,8 +27,9 @@ public:
     QScrollArea* credits_area() const { return credits_area_; }
     QPushButton* close_button() const { return close_button_; }
 
-    // Plays an effect (the button's, as the window goes).
-    std::function<void(Effect effect)> play;
+signals:
+    // The window asks for an effect (the button's, as it goes).
+    void effect_requested(Effect effect);
 
 protected:
     void reject() override;

@@ -102,8 +102,7 @@ void RulesWindow::load()
 
 void RulesWindow::close_clicked()
 {
-    if (play)
-        play(Effect::button);
+    emit effect_requested(Effect::button);
     // accept(), not hide(): whoever waits for the window hears of it through finished().
     accept();
 }

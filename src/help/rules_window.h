@@ -1,6 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <functional>
 
 #include "ui/effects.h"
 
@@ -28,8 +27,9 @@ public:
     QLabel* how_to_play_label() const { return how_to_play_label_; }
     QPushButton* close_button() const { return close_button_; }
 
-    // Plays an effect (the button's, as the window goes).
-    std::function<void(Effect effect)> play;
+signals:
+    // The window asks for an effect (the button's, as it goes).
+    void effect_requested(Effect effect);
 
 private:
     void close_clicked();

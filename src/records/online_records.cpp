@@ -51,9 +51,6 @@ OnlineRecords::OnlineRecords(ProgramState& main, InternetTransfer& transfer, Top
     : QObject(parent), main_(main), transfer_(transfer), top_ten_window_(top_ten_window), host_(host),
       outbox_(new RecordOutbox(transfer, records_address(), save_address(), outbox_file, this))
 {
-    message_box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-        show_failure_box(icon, title, text);
-    };
     // A top ten asked for while a record was on its way is fetched once that has ended,
     // so it shows the record.
     connect(outbox_, &RecordOutbox::attempt_ended, this, &OnlineRecords::start_records_download);
@@ -123,8 +120,7 @@ void OnlineRecords::show_records(const QString& body)
             top_ten_window_.name_label(i)->setText(kNoData);
             top_ten_window_.score_label(i)->setText(QStringLiteral(" "));
         }
-        if (message_box)
-            message_box(QMessageBox::Critical, kFailureTitle, network() ? kFailureText : kNoNetworkModuleText);
+        emit failed(QMessageBox::Critical, kFailureTitle, network() ? kFailureText : kNoNetworkModuleText);
         emit records_shown();
         return;
     }
@@ -138,11 +134,10 @@ void OnlineRecords::show_records(const QString& body)
     emit records_shown();
 }
 
-void OnlineRecords::submit_if_record()
+void OnlineRecords::submit_if_record(std::int64_t bank)
 {
     // The bank and the name as they are now: the next bet may change the bank before
     // the top ten is read.
-    const std::int64_t bank = current_bank();
     // Only a bank that could enter the last known top ten is worth a look.
     if (!may_enter_top_ten(bank, record_min))
         return;
@@ -155,9 +150,9 @@ void OnlineRecords::start_game()
     game_id_ = new_record_id();
 }
 
-void OnlineRecords::send_record()
+void OnlineRecords::send_record(std::int64_t bank)
 {
-    if (const std::optional<QString> line = line_of(main_.player_name, current_bank()))
+    if (const std::optional<QString> line = line_of(main_.player_name, bank))
         outbox_->add(*line, game_id_);
 }
 
@@ -170,11 +165,6 @@ std::optional<QString> OnlineRecords::line_of(const QString& name, std::int64_t 
         return std::nullopt;
     record_line = QString::fromStdU16String(*line);
     return record_line;
-}
-
-std::int64_t OnlineRecords::current_bank() const
-{
-    return bank ? bank() : 0;
 }
 
 void OnlineRecords::show_top_ten()

@@ -5,7 +5,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "core/records_file.h"
@@ -33,11 +32,12 @@ public:
     // record_min, or reports the failure in a message box. While a download runs, or the
     // outbox reads the top ten or sends a record, it only lets that finish first.
     void download_top_ten();
-    // After a won bet: a bank that may enter the top ten goes to the outbox, which keeps
-    // it at once and sends it when a fresh top ten shows that it enters.
-    void submit_if_record();
-    // Lays out the record line and hands it to the outbox to be sent as it is.
-    void send_record();
+    // After a won bet, with the bank it left: a bank that may enter the top ten goes to
+    // the outbox, which keeps it at once and sends it when a fresh top ten shows that it
+    // enters.
+    void submit_if_record(std::int64_t bank);
+    // Lays out the record line for `bank` and hands it to the outbox to be sent as it is.
+    void send_record(std::int64_t bank);
     // A game begins (the first table, every new game): its records share a new game id,
     // so the server keeps one row for the game, its best bank.
     void start_game();
@@ -52,12 +52,9 @@ public:
     QString records_address() const;
     QString save_address() const;
 
-    // Shows a message; tests answer it themselves. The default shows one box at a time,
-    // without waiting for it, over whichever window is active.
-    std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> message_box;
-
-    // The bank a record would submit: the game's. Empty reads 0, which is never a record.
-    std::function<std::int64_t()> bank;
+    // Shows a failure box without waiting for it, one at a time, over whichever window is
+    // active: what the program does with failed().
+    void show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text);
     // The lowest score of the last downloaded top ten; 0 while none has arrived.
     double record_min = 0;
 
@@ -70,14 +67,14 @@ signals:
     // The outbox has compared its waiting records with a fresh top ten, or found that it
     // could not be read (they wait then).
     void save_decided();
+    // A download of the top ten failed: the player is to be told.
+    void failed(QMessageBox::Icon icon, const QString& title, const QString& text);
 
 private:
     void start_records_download();
     void show_records(const QString& body);
     void set_refreshing(bool on);
     std::optional<QString> line_of(const QString& name, std::int64_t bank);
-    std::int64_t current_bank() const;
-    void show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text);
 
     ProgramState& main_;
     InternetTransfer& transfer_;

@@ -14,6 +14,8 @@ class CloseRequests : public QAbstractNativeEventFilter {
 public:
     CloseRequests(QList<QWidget*> windows, std::function<void()> quit);
     ~CloseRequests() override;
+    // One more window whose close ends the game.
+    void add(QWidget* window) { windows_.push_back(window); }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 

@@ -93,7 +93,7 @@ void Preferences::write(const char* key, const QVariant& value)
     if (info.isDir() && !info.isSymLink()) {
         // Not ours to remove; said once, not at every change of a switch.
         if (!folder_reported_)
-            qCWarning(shell_log, "fortaklya: preferences are not kept: %s is a folder", qPrintable(file_));
+            qCWarning(shell_log, "preferences are not kept: %s is a folder", qPrintable(file_));
         folder_reported_ = true;
         return;
     }

@@ -11,7 +11,6 @@
 
 #include "audio/effect_player.h"
 #include "audio/music.h"
-#include "audio/music_player.h"
 #include "audio/sound.h"
 #include "audio/sound_outputs.h"
 #include "help/authors_window.h"
@@ -65,7 +64,11 @@ Program::Program(const Settings& settings, const QString& program_folder)
     make_scale(settings);
     start_window_ = std::make_unique<StartWindow>(state_, rng_, scale_->factor());
     scale_->add_window(start_window_.get());
-    music_ = std::make_unique<Music>(state_, rng_, *start_window_->music_player());
+    music_ = std::make_unique<Music>(state_, rng_);
+    // The preferences own the two switches; the players follow them once the start has
+    // told them the kept ones (the table's first ring and shuffle go unheard).
+    connect(&preferences_, &Preferences::sounds_changed, sound_.get(), &Sound::set_on);
+    connect(&preferences_, &Preferences::music_changed, music_.get(), &Music::switched);
     connect(start_window_.get(), &StartWindow::effect_requested, sound_.get(), &Sound::play);
     connect(start_window_.get(), &StartWindow::player_seated, this, &Program::show_table);
     connect(start_window_.get(), &StartWindow::close_requested, this, &Program::quit_game);
@@ -81,17 +84,10 @@ void Program::make_windows()
 {
     if (table_window_)
         return;
-    auto play = [this](Effect effect) { sound_->play(effect); };
     table_window_ = std::make_unique<TableWindow>(state_, rng_, settings_.pause_scale);
     top_ten_window_ = new TopTenWindow(table_window_.get());
     message_window_ = new MessageWindow(table_window_.get());
-    rules_window_ = new RulesWindow(table_window_.get());
-    records_text_window_ = std::make_unique<RecordsTextWindow>();
-    authors_window_ = new AuthorsWindow(table_window_.get());
     table_window_->set_message_window(message_window_);
-    // The help windows name their sounds relative to the program folder.
-    rules_window_->play = play;
-    authors_window_->play = play;
 
     transfer_ = new InternetTransfer(table_window_.get());
     transfer_->setObjectName(QStringLiteral("Inet1"));
@@ -101,15 +97,10 @@ void Program::make_windows()
                                                                  QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
         if (const auto setup = RecordsServerLauncher::find(*listen, state_.program_folder))
             records_server_ = new RecordsServerLauncher(*setup, this);
-    // The preferences own the two switches; the check marks show them and the players read
-    // the check marks.
-    sound_->set_switch(table_window_->sounds_action());
-    music_->set_switch(table_window_->music_action());
+    // The check marks show the switches the preferences own.
     connect(&preferences_, &Preferences::sounds_changed, table_window_->sounds_action(), &QAction::setChecked);
-    connect(&preferences_, &Preferences::music_changed, music_.get(), [this](bool on) {
-        table_window_->music_action()->setChecked(on);
-        music_->switched(on);
-    });
+    connect(&preferences_, &Preferences::music_changed, table_window_->music_action(), &QAction::setChecked);
+    connect(records_.get(), &OnlineRecords::failed, records_.get(), &OnlineRecords::show_failure_box);
 
     // The pace too: the preferences keep it, the table plays at it and shows it.
     table_window_->set_pace(preferences_.pace());
@@ -117,37 +108,74 @@ void Program::make_windows()
     connect(table_window_.get(), &TableWindow::pace_requested, &preferences_, &Preferences::set_pace);
 
     wire_table();
-    connect(records_text_window_.get(), &RecordsTextWindow::close_requested, this, &Program::quit_game);
-
     scale_->add_window(table_window_.get());
-    scale_->add_window(records_text_window_.get());
 
-    close_requests_ = std::make_unique<CloseRequests>(
-        QList<QWidget*>{start_window_.get(), table_window_.get(), records_text_window_.get()}, [this] { quit_game(); });
+    close_requests_ = std::make_unique<CloseRequests>(QList<QWidget*>{start_window_.get(), table_window_.get()},
+                                                      [this] { quit_game(); });
+}
+
+RulesWindow* Program::rules_window()
+{
+    if (!rules_window_ && table_window_) {
+        rules_window_ = new RulesWindow(table_window_.get());
+        rules_window_->load();
+        connect(rules_window_, &RulesWindow::effect_requested, sound_.get(), &Sound::play);
+        prepare_help_window(rules_window_);
+    }
+    return rules_window_;
+}
+
+AuthorsWindow* Program::authors_window()
+{
+    if (!authors_window_ && table_window_) {
+        authors_window_ = new AuthorsWindow(table_window_.get());
+        authors_window_->load();
+        connect(authors_window_, &AuthorsWindow::effect_requested, sound_.get(), &Sound::play);
+        prepare_help_window(authors_window_);
+    }
+    return authors_window_;
+}
+
+RecordsTextWindow* Program::records_text_window()
+{
+    if (!records_text_window_ && table_window_) {
+        records_text_window_ = std::make_unique<RecordsTextWindow>();
+        connect(records_text_window_.get(), &RecordsTextWindow::close_requested, this, &Program::quit_game);
+        records_text_window_->setWindowTitle(texts::kGameName);
+        // A window of its own: laid out at every zoom, and its close ends the game.
+        scale_->add_window(records_text_window_.get());
+        close_requests_->add(records_text_window_.get());
+    }
+    return records_text_window_.get();
+}
+
+void Program::prepare_help_window(QDialog* window)
+{
+    window->setWindowTitle(texts::kGameName);
+    // Over the table, which the zoom lays out with everything in it from now on.
+    apply_scale(window, scale_->factor());
+    // The help windows open over the table and go by their own button; a turn under way
+    // stands still behind them and goes on once they are closed.
+    connect(window, &QDialog::finished, table_window_.get(), [this] { table_window_->hold_turn(false); });
+}
+
+void Program::open_help(QDialog* window)
+{
+    sound_->play(Effect::button);
+    table_window_->hold_turn(true);
+    window->open();
 }
 
 void Program::wire_table()
 {
     TableWindow* table = table_window_.get();
     connect(table, &TableWindow::effect_requested, sound_.get(), &Sound::play);
-    connect(table, &TableWindow::bet_won, records_.get(), &OnlineRecords::submit_if_record);
+    connect(table, &TableWindow::bet_won, records_.get(),
+            [this] { records_->submit_if_record(table_window_->rules().bank()); });
     connect(table, &TableWindow::game_started, records_.get(), &OnlineRecords::start_game);
-    records_->bank = [this] { return table_window_->rules().bank(); };
     connect(table, &TableWindow::top_ten_requested, records_.get(), &OnlineRecords::show_top_ten);
-    // The help windows open over the table and go by their own button; a turn under way
-    // stands still behind them and goes on once they are closed.
-    for (QDialog* help : std::initializer_list<QDialog*>{rules_window_, authors_window_})
-        connect(help, &QDialog::finished, table, [table] { table->hold_turn(false); });
-    connect(table, &TableWindow::rules_requested, this, [this] {
-        sound_->play(Effect::button);
-        table_window_->hold_turn(true);
-        rules_window_->open();
-    });
-    connect(table, &TableWindow::authors_requested, this, [this] {
-        sound_->play(Effect::button);
-        table_window_->hold_turn(true);
-        authors_window_->open();
-    });
+    connect(table, &TableWindow::rules_requested, this, [this] { open_help(rules_window()); });
+    connect(table, &TableWindow::authors_requested, this, [this] { open_help(authors_window()); });
     // The click is heard when effects are on before the switch turns.
     connect(table, &TableWindow::sounds_switch_requested, this, [this] {
         sound_->play(Effect::button);
@@ -162,6 +190,8 @@ void Program::wire_table()
 
 void Program::set_sound_and_music_switches()
 {
+    sound_->set_on(preferences_.sounds());
+    music_->set_on(preferences_.music());
     table_window_->sounds_action()->setChecked(preferences_.sounds());
     table_window_->music_action()->setChecked(preferences_.music());
     // Switches that could turn nothing on would lie; the kept choice stays for a game
@@ -186,12 +216,14 @@ void Program::show_table()
     if (!table_window_)
         return;
     // The name offered next time; the stand-in for no name is not one.
-    if (state_.player_name != QLatin1String("Anonymous"))
+    if (state_.player_name != texts::kAnonymous)
         preferences_.set_last_name(state_.player_name);
-    table_window_->setWindowTitle(texts::kGameName + QStringLiteral(" (") + state_.player_name + u')');
+    table_window_->show_title();
     centre_on_screen(table_window_.get());
     table_window_->show();
     table_window_->activateWindow();
+    // The start window is not seen again: its pixels go back to the system.
+    start_window_->release_window();
 }
 
 Program::~Program()
@@ -270,10 +302,7 @@ void Program::finish_start()
     make_windows();
     // The windows in caption order, each prepared as it is named.
     table_window_->load();
-    rules_window_->load();
-    authors_window_->load();
-    for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), top_ten_window_, message_window_,
-                                                           rules_window_, records_text_window_.get(), authors_window_})
+    for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), top_ten_window_, message_window_})
         window->setWindowTitle(texts::kGameName);
     set_sound_and_music_switches();
     music_->play_next_track();
@@ -300,9 +329,7 @@ void Program::quit_game()
     // A record still on its way is kept for the next start.
     if (records_)
         records_->outbox().write_file();
-    MusicPlayer* player = start_window_->music_player();
-    player->command(QStringLiteral("stop"));
-    player->command(QStringLiteral("close"));
+    music_->stop();
     for (QWidget* window :
          std::initializer_list<QWidget*>{start_window_.get(), table_window_.get(), top_ten_window_, message_window_,
                                          rules_window_, records_text_window_.get(), authors_window_})

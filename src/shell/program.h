@@ -8,6 +8,8 @@
 #include "shell/start_window.h"
 #include "ui/state.h"
 
+class QDialog;
+
 namespace fortaklya {
 
 class AuthorsWindow;
@@ -27,7 +29,8 @@ class TableWindow;
 class TopTenWindow;
 
 // The application object: owns the shared state, the players, the transfer component
-// and the seven windows, and wires them together.
+// and the seven windows, and wires them together. The rules, credits and records text
+// windows are made when first wanted.
 class Program : public QObject {
     Q_OBJECT
 public:
@@ -61,9 +64,10 @@ public:
     TableWindow* table_window() const { return table_window_.get(); }
     TopTenWindow* top_ten_window() const { return top_ten_window_; }
     MessageWindow* message_window() const { return message_window_; }
-    RulesWindow* rules_window() const { return rules_window_; }
-    RecordsTextWindow* records_text_window() const { return records_text_window_.get(); }
-    AuthorsWindow* authors_window() const { return authors_window_; }
+    // Made at the first call, once the table is (null before).
+    RulesWindow* rules_window();
+    RecordsTextWindow* records_text_window();
+    AuthorsWindow* authors_window();
     // The windows' zoom factor: to keep between runs, set it from the kept value after
     // construction and store it on Scale::changed.
     Scale& scale() const { return *scale_; }
@@ -80,8 +84,14 @@ private:
     void make_windows();
     // Wires the table window's requests to the players, the records and the help windows.
     void wire_table();
-    // The switches' check marks as the preferences keep them, greyed out without sound.
+    // The players and the check marks told the switches the preferences keep; the marks
+    // greyed out without sound.
     void set_sound_and_music_switches();
+    // A help window opens over the table, which holds its turn until the window is closed.
+    void open_help(QDialog* window);
+    // A help window made when first wanted: titled and laid out at the zoom of the moment;
+    // closed, it lets the table's turn go on.
+    void prepare_help_window(QDialog* window);
     void download_top_ten();
     void show_table();
     // Where records that could not be sent wait for the next start.

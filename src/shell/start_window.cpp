@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "audio/music_player.h"
 #include "core/random.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
@@ -81,9 +80,6 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     name_box_->setAccessibleName(QStringLiteral("Имя игрока"));
     name_box_->installEventFilter(this);
 
-    music_player_ = new MusicPlayer(this);
-    music_player_->setObjectName(QStringLiteral("MMC1"));
-
     start_button_ = new QPushButton(QStringLiteral("Поехали!"), this);
     start_button_->setObjectName(QStringLiteral("Command1"));
     start_button_->setGeometry(twips(6000, 4920, 1335, 495));
@@ -154,6 +150,12 @@ void StartWindow::hideEvent(QHideEvent* event)
     background_.drop();
     logo_->setPixmap(QPixmap());
     QWidget::hideEvent(event);
+}
+
+void StartWindow::release_window()
+{
+    if (isHidden() && testAttribute(Qt::WA_WState_Created))
+        destroy();
 }
 
 void StartWindow::closeEvent(QCloseEvent* event)

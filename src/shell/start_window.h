@@ -11,7 +11,6 @@ class QPushButton;
 
 namespace fortaklya {
 
-class MusicPlayer;
 class Rng;
 struct ProgramState;
 
@@ -30,12 +29,14 @@ public:
     QLineEdit* name_box() const { return name_box_; }
     QPushButton* start_button() const { return start_button_; }
     QLabel* logo() const { return logo_; }
-    MusicPlayer* music_player() const { return music_player_; }
     // The start picture chosen: 0 or 1.
     int start_picture() const { return start_picture_; }
     // How many of its two pictures the first frame found read ahead (both, unless the zoom
     // changed before the window was shown).
     int pictures_read_ahead() const { return pictures_read_ahead_; }
+    // Once the game has begun: a hidden window gives its window and pixel buffer back to
+    // the system; shown again, it gets new ones.
+    void release_window();
 
 signals:
     // The window has been painted for the first time.
@@ -69,7 +70,6 @@ private:
     QLineEdit* name_box_;
     QPushButton* start_button_;
     QLabel* logo_;
-    MusicPlayer* music_player_;
 };
 
 } // namespace fortaklya

@@ -354,11 +354,16 @@ void TableWindow::show_counts(Side turn, int card_number, std::int64_t bank)
     turn_label_->setText(turn == Side::player ? texts::kPlayerGuesses : texts::kBotGuesses);
     attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(card_number)));
     bank_box_->setText(texts::kBank + QString::fromStdString(number_text(bank)));
-    setWindowTitle(texts::kGameName + QStringLiteral(" (") + main_.player_name + u')');
+    show_title();
     if (turn != shown_turn_) {
         shown_turn_ = turn;
         set_status(turn_label_->text());
     }
+}
+
+void TableWindow::show_title()
+{
+    setWindowTitle(texts::kGameName + QStringLiteral(" (") + main_.player_name + u')');
 }
 
 void TableWindow::start_new_game()

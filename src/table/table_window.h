@@ -51,6 +51,8 @@ public:
     // Brings the turn, the card number, the bank and the title up to date with the rules
     // (ringing while nothing of a bet is counted, as between bets).
     void show_counts() { script_.show_counts(); }
+    // The title names the game and the player seated at the table.
+    void show_title();
     // Stops a turn under way where it stands: the game is ending.
     void abandon_turn() { script_.cancel(); }
     // A help window over the table holds the turn until it is closed.

@@ -30,7 +30,7 @@ T* module_object(const QString& name, const char* entry, const char* missing)
     QString error;
     if (auto function = reinterpret_cast<T* (*)()>(module_entry(name, entry, &error)))
         return function();
-    qCWarning(ui_log).noquote() << "fortaklya:" << missing << error;
+    qCWarning(ui_log).noquote() << missing << error;
     return nullptr;
 }
 

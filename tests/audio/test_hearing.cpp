@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "audio/effect_player.h"
-#include "audio/music_player.h"
+#include "audio/music.h"
 #include "audio/sound.h"
 #include "records/online_records.h"
 #include "shell/program.h"
@@ -23,6 +23,7 @@
 #include "table/table_window.h"
 
 using namespace fortaklya;
+using fortaklya::testing::hear_records_failures;
 using fortaklya::testing::make_test_program;
 using fortaklya::testing::SoundServer;
 
@@ -66,12 +67,12 @@ private slots:
 
         auto program = make_test_program(9);
         // No records server here: its notice is the records' business, not a sound problem.
-        program->records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
+        hear_records_failures(*program);
         wait_recorded(1.0);
         const double quiet_end = now();
 
         // An effect alone.
-        program->table_window()->sounds_action()->setChecked(true);
+        program->sound().set_on(true);
         const double fx = now();
         program->sound().play_sound(program->state().resource(QStringLiteral("sounds/ring.wav")));
         wait_recorded(fx + 2.0);
@@ -79,7 +80,7 @@ private slots:
         // The start switches sound and music on and opens a track.
         const double music = now();
         program->start();
-        QVERIFY(program->start_window()->music_player()->is_open());
+        QVERIFY(!program->music().open_track().isEmpty());
         wait_recorded(music + 5.0);
 
         const double off = now();
@@ -144,11 +145,11 @@ private slots:
 
         auto program = start_keeping_preferences();
         QVERIFY(program);
-        MusicPlayer* player = program->start_window()->music_player();
+        const Music& background = program->music();
         TableWindow* table = program->table_window();
         QVERIFY(!table->music_action()->isChecked());
         QVERIFY(!table->sounds_action()->isChecked());
-        QVERIFY(!player->is_open());
+        QVERIFY(background.open_track().isEmpty());
         program->start_window()->start_button()->click();
         const double silent = now();
         wait_recorded(silent + 2.0);
@@ -156,8 +157,7 @@ private slots:
         const double on = now();
         table->music_action()->trigger();
         QVERIFY(table->music_action()->isChecked());
-        QVERIFY(player->is_open());
-        QVERIFY(player->file_name().contains(QStringLiteral("/music/")));
+        QVERIFY(background.open_track().contains(QStringLiteral("/music/")));
         wait_recorded(on + 3.0);
         // Music stays on: the effect is heard over it, so measure it apart from the music.
         table->music_action()->trigger();
@@ -249,7 +249,7 @@ private:
             return nullptr;
         auto program = std::make_unique<Program>(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
         program->start_at_once();
-        program->records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
+        hear_records_failures(*program);
         program->start();
         return program;
     }

@@ -8,7 +8,6 @@
 #include <QtTest>
 
 #include "audio/music.h"
-#include "audio/music_player.h"
 #include "records/online_records.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
@@ -17,6 +16,7 @@
 #include "table/table_window.h"
 
 using namespace fortaklya;
+using fortaklya::testing::hear_records_failures;
 using fortaklya::testing::make_test_program;
 
 class AudioNoDevice : public QObject {
@@ -33,7 +33,7 @@ private slots:
     {
         auto program = make_test_program(42);
         // No records server here: its notice is the records' business, not a sound problem.
-        program->records().message_box = [](QMessageBox::Icon, const QString&, const QString&) {};
+        hear_records_failures(*program);
 
         int messages = 0;
         QStringList boxes;
@@ -57,7 +57,7 @@ private slots:
         program->start();
         QVERIFY(program->table_window()->music_action()->isChecked());
         // A track was chosen, but with nobody to hear it none is decoded.
-        QVERIFY(!program->start_window()->music_player()->is_open());
+        QVERIFY(program->music().open_track().isEmpty());
         QVERIFY(program->table_window()->sounds_action()->isChecked());
         auto* go = program->start_window()->findChild<QPushButton*>(QStringLiteral("Command1"));
         QVERIFY(go);

@@ -49,26 +49,23 @@ private:
     QStringList& log_;
 };
 
-// The game's music objects around a recording player, as Program wires them.
+// The game's music objects around a recording player, as Program wires them: both
+// switches on.
 struct MusicRig {
     ProgramState main;
     Rng rng;
     QStringList log;
-    RecordingPlayer player{log};
+    // Owned by the music, watched by the test.
+    RecordingPlayer& player = *new RecordingPlayer(log);
     Sound sound{nullptr};
-    QAction sounds, music;
-    Music m{main, rng, player};
+    Music m{main, rng, std::unique_ptr<MusicPlayer>(&player)};
 
     explicit MusicRig(std::uint64_t seed) : rng(seed)
     {
         main.program_folder = QStringLiteral("/game");
-        for (QAction* a : {&sounds, &music}) {
-            a->setCheckable(true);
-            a->setChecked(true);
-        }
-        sound.set_switch(&sounds);
+        sound.set_on(true);
         sound.set_folder(main.program_folder);
-        m.set_switch(&music);
+        m.set_on(true);
         QObject::connect(&sound, &Sound::requested, &sound, [this](const QString& path, bool) {
             log << QStringLiteral("sound ") + QFileInfo(path).fileName();
         });
@@ -121,7 +118,7 @@ private slots:
         QTest::newRow("file missing") << true << true << QStringLiteral("sounds/none.wav") << false;
         QTest::newRow("folder missing") << true << true << QStringLiteral("nowhere/button.wav") << false;
         QTest::newRow("a folder, not a file") << true << true << QStringLiteral("sounds") << false;
-        QTest::newRow("no switch wired") << false << true << QString() << false;
+        QTest::newRow("switch never told") << false << true << QString() << false;
     }
     void effect_conditions()
     {
@@ -137,12 +134,9 @@ private slots:
         real.close();
         const QString path = dir.filePath(file.isEmpty() ? QStringLiteral("sounds/button.wav") : file);
 
-        QAction sounds;
-        sounds.setCheckable(true);
-        sounds.setChecked(checked);
         Sound sound(nullptr);
         if (has_switch)
-            sound.set_switch(&sounds);
+            sound.set_on(checked);
         QSignalSpy spy(&sound, &Sound::requested);
         sound.play_sound(path);
         QCOMPARE(spy.count(), 1);
@@ -150,21 +144,18 @@ private slots:
         QCOMPARE(spy.at(0).at(1).toBool(), played);
     }
 
-    // The switch is read afresh at every call, not remembered.
+    // Every call follows the switch as last told.
     void effect_switch_read_each_call()
     {
-        QAction sounds;
-        sounds.setCheckable(true);
-        sounds.setChecked(true);
         Sound sound(nullptr);
-        sound.set_switch(&sounds);
+        sound.set_on(true);
         QSignalSpy spy(&sound, &Sound::requested);
         const QString path = QStringLiteral(FORTAKLYA_TEST_GAME_DIR "/sounds/card.wav");
         QVERIFY(QFileInfo(path).isFile());
         sound.play_sound(path);
-        sounds.setChecked(false);
+        sound.set_on(false);
         sound.play_sound(path);
-        sounds.setChecked(true);
+        sound.set_on(true);
         sound.play_sound(path);
         QCOMPARE(spy.count(), 3);
         QCOMPARE(spy.at(0).at(1).toBool(), true);
@@ -177,6 +168,8 @@ private slots:
     {
         auto program = make_test_program(5);
         QAction* item = program->table_window()->sounds_action();
+        // As the start leaves them: effects on, and the mark says so.
+        program->sound().set_on(true);
         item->setChecked(true);
         QSignalSpy spy(&program->sound(), &Sound::requested);
         const QString button = program->state().resource(QStringLiteral("sounds/button.wav"));
@@ -242,7 +235,6 @@ private slots:
         const auto cur = rig.m.current_track();
         rig.log.clear();
 
-        rig.music.setChecked(false);
         rig.m.switched(false);
         QCOMPARE(rig.log, QStringList({"stop"}));
 
@@ -251,7 +243,6 @@ private slots:
         QVERIFY(rig.log.isEmpty());
         QCOMPARE(rig.m.current_track(), cur);
 
-        rig.music.setChecked(true);
         rig.m.switched(true);
         QCOMPARE(rig.log, QStringList({"play"}));
         QCOMPARE(rig.track(), track);
@@ -273,7 +264,6 @@ private slots:
         if (played_before)
             rig.m.play_next_track();
         const QString before = rig.track();
-        rig.music.setChecked(false);
         rig.m.switched(false);
         if (played_before)
             rig.finish_track();
@@ -282,7 +272,6 @@ private slots:
         QVERIFY(!rig.player.is_open());
         rig.log.clear();
 
-        rig.music.setChecked(true);
         rig.m.switched(true);
         QCOMPARE(rig.log, QStringList({"Open", "Play"}));
         QVERIFY(rig.player.is_open());
@@ -296,7 +285,7 @@ private slots:
     {
         MusicRig rig(5);
         rig.m.play_next_track();
-        rig.music.setChecked(false);
+        rig.m.set_on(false);
         const QString track = rig.track();
         rig.log.clear();
         rig.finish_track();
@@ -356,7 +345,7 @@ private slots:
     void start_with_music_off()
     {
         MusicRig rig(6);
-        rig.music.setChecked(false);
+        rig.m.set_on(false);
         rig.m.play_next_track();
         QVERIFY(rig.log.isEmpty());
         QVERIFY(rig.player.file_name().isEmpty());

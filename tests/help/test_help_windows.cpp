@@ -25,6 +25,7 @@
 #include "table/table_window.h"
 
 using namespace fortaklya;
+using fortaklya::testing::hear_records_failures;
 using fortaklya::testing::make_test_program;
 
 namespace {
@@ -348,15 +349,15 @@ private slots:
         RulesWindow rules_window;
         AuthorsWindow authors_window;
         QStringList played;
-        rules_window.play = [&](Effect effect) {
+        connect(&rules_window, &RulesWindow::effect_requested, this, [&](Effect effect) {
             // The sound comes before the window goes.
             QVERIFY(rules_window.isVisible());
             played << effect_file(effect);
-        };
-        authors_window.play = [&](Effect effect) {
+        });
+        connect(&authors_window, &AuthorsWindow::effect_requested, this, [&](Effect effect) {
             QVERIFY(authors_window.isVisible());
             played << effect_file(effect);
-        };
+        });
         QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(&rules_window) : &authors_window;
         auto* button = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
         QVERIFY(button);
@@ -369,7 +370,8 @@ private slots:
     {
         RulesWindow rules_window;
         QStringList played;
-        rules_window.play = [&](Effect effect) { played << effect_file(effect); };
+        connect(&rules_window, &RulesWindow::effect_requested, this,
+                [&](Effect effect) { played << effect_file(effect); });
         QVERIFY(exec_with(rules_window, [&] { QVERIFY(rules_window.close()); }));
         QVERIFY(!rules_window.isVisible());
         QVERIFY(played.isEmpty());
@@ -379,7 +381,8 @@ private slots:
     {
         AuthorsWindow authors_window;
         QStringList played;
-        authors_window.play = [&](Effect effect) { played << effect_file(effect); };
+        connect(&authors_window, &AuthorsWindow::effect_requested, this,
+                [&](Effect effect) { played << effect_file(effect); });
         bool escape_kept = false;
         bool close_kept = false;
         QVERIFY(exec_with(authors_window, [&] {
@@ -412,7 +415,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, window);
         auto program = make_test_program(5);
-        program->records().message_box = nullptr;
+        hear_records_failures(*program);
         program->start();
         program->start_window()->start_button()->click();
         QVERIFY(QTest::qWaitForWindowExposed(program->table_window()));
@@ -467,7 +470,7 @@ private slots:
         auto program = make_test_program(5);
         int ended = 0;
         QObject::connect(program.get(), &Program::ended, [&ended] { ++ended; });
-        program->records().message_box = nullptr;
+        hear_records_failures(*program);
         program->start();
         QTest::keyClick(program->start_window(), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(ended, 0);

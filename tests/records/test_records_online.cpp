@@ -92,16 +92,16 @@ struct Fixture {
     InternetTransfer transfer;
     TopTenWindow top_ten_window;
     OnlineRecords records{main, transfer, top_ten_window, stub.host()};
-    std::int64_t bank = 0; // the game's bank, as the records read it
+    std::int64_t bank = 0; // the game's bank, as the records are given it
     QList<Box> boxes;
 
     Fixture()
     {
         transfer.set_timeout_ms(5000);
-        records.bank = [this] { return bank; };
-        records.message_box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-            boxes << Box{icon, title, text, top_ten_window.name_label(0)->text()};
-        };
+        QObject::connect(&records, &OnlineRecords::failed, &records,
+                         [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+                             boxes << Box{icon, title, text, top_ten_window.name_label(0)->text()};
+                         });
         stub.serve(kSaveTarget, ok_reply("OK"));
     }
 
@@ -129,7 +129,7 @@ struct Fixture {
     bool save_and_wait()
     {
         QSignalSpy decided(&records, &OnlineRecords::save_decided);
-        records.submit_if_record();
+        records.submit_if_record(bank);
         return decided.wait(10000);
     }
     void mark_rows(const QString& text)
@@ -276,7 +276,7 @@ private slots:
         TopTenWindow top_ten_window;
         OnlineRecords records(main, transfer, top_ten_window, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
         int boxes = 0;
-        records.message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
+        connect(&records, &OnlineRecords::failed, &records, [&] { ++boxes; });
         records.record_min = 640;
         QSignalSpy shown(&records, &OnlineRecords::records_shown);
         records.download_top_ten();
@@ -336,7 +336,7 @@ private slots:
         if (downloads > 0)
             QVERIFY(f.save_and_wait());
         else
-            f.records.submit_if_record();
+            f.records.submit_if_record(f.bank);
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
         QTRY_VERIFY(!f.records.outbox().busy());
         QTest::qWait(50);
@@ -389,7 +389,7 @@ private slots:
         f.main.player_name = name;
         f.bank = bank;
 
-        f.records.send_record();
+        f.records.send_record(f.bank);
 
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         const QList<QByteArray> targets = f.stub.targets_for(kSaveTarget);
@@ -512,7 +512,7 @@ private slots:
         f.stub.serve(kRecordsTarget, slow);
         f.main.player_name = QStringLiteral("Anonymous");
         f.bank = 6000;
-        f.records.submit_if_record();
+        f.records.submit_if_record(f.bank);
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         f.records.show_top_ten();
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
@@ -531,15 +531,15 @@ private slots:
         const QString first_game = f.records.game_id();
         QVERIFY(is_record_id(first_game.toStdString()));
         f.bank = 300;
-        f.records.send_record();
+        f.records.send_record(f.bank);
         f.bank = 400;
-        f.records.send_record();
+        f.records.send_record(f.bank);
         f.records.start_game();
         const QString second_game = f.records.game_id();
         QVERIFY(is_record_id(second_game.toStdString()));
         QVERIFY(second_game != first_game);
         f.bank = 500;
-        f.records.send_record();
+        f.records.send_record(f.bank);
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 3);
         QList<QByteArray> games;
         for (const QByteArray& target : f.stub.targets_for(kSaveTarget))
@@ -556,7 +556,7 @@ private slots:
         f.stub.serve(kRecordsTarget, slow);
         f.main.player_name = QStringLiteral("Anonymous");
         f.bank = 6000;
-        f.records.submit_if_record();
+        f.records.submit_if_record(f.bank);
         f.bank = 10;
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         QVERIFY(code_of(f.stub.targets_for(kSaveTarget).first()).endsWith("%206000"));

@@ -154,7 +154,7 @@ private slots:
         stub.serve(kRecordsTarget, file);
         auto program = make_test_program(1, stub.host());
         int boxes = 0;
-        program->records().message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
+        hear_records_failures(*program, [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; });
 
         program->start();
         QTRY_COMPARE(program->top_ten_window()->name_label(9)->text(), QStringLiteral(" 10. Гусь"));
@@ -195,7 +195,7 @@ private slots:
 
         // A won bet while the downloads wait: its record goes out all the same.
         program->table_window()->rules().new_game(6000);
-        program->records().submit_if_record();
+        program->records().submit_if_record(program->table_window()->rules().bank());
         QTRY_COMPARE_WITH_TIMEOUT(stub.targets_for(kSaveTarget).size(), 1, 10000);
         QVERIFY(stub.targets_for(kSaveTarget).first().contains("%206000&id="));
         QVERIFY(boxes.texts.isEmpty());
@@ -244,7 +244,7 @@ private slots:
             QCOMPARE(program->records().outbox().file_path(), outbox);
             program->state().player_name = QStringLiteral("Лис");
             program->table_window()->rules().new_game(6000);
-            program->records().submit_if_record();
+            program->records().submit_if_record(program->table_window()->rules().bank());
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);
             QVERIFY(program->records().outbox().busy());
             QElapsedTimer clock;

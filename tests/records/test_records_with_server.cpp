@@ -48,7 +48,7 @@ private slots:
         TopTenWindow top_ten_window;
         OnlineRecords records(main, transfer, top_ten_window, host_);
         int boxes = 0;
-        records.message_box = [&](QMessageBox::Icon, const QString&, const QString&) { ++boxes; };
+        connect(&records, &OnlineRecords::failed, &records, [&] { ++boxes; });
 
         QSignalSpy shown(&records, &OnlineRecords::records_shown);
         records.download_top_ten();
@@ -59,9 +59,8 @@ private slots:
         QCOMPARE(records.record_min, 0.0);
 
         main.player_name = QStringLiteral("Ёжик & Ґ #1 + 50%?");
-        records.bank = [] { return std::int64_t{5200}; };
         QSignalSpy decided(&records, &OnlineRecords::save_decided);
-        records.submit_if_record();
+        records.submit_if_record(5200);
         QSignalSpy delivered(&records.outbox(), &RecordOutbox::delivered);
         QVERIFY(decided.wait(10'000));
         QVERIFY(delivered.wait(10'000));

@@ -12,15 +12,16 @@
 #include <QtTest>
 
 #include "audio/music.h"
-#include "audio/music_player.h"
 #include "audio/sound.h"
 #include "records/online_records.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/start_window.h"
+#include "support/test_program.h"
 #include "table/table_window.h"
 
 using namespace fortaklya;
+using fortaklya::testing::hear_records_failures;
 
 namespace {
 
@@ -80,9 +81,8 @@ private slots:
         Program program(*settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
         program.start_at_once();
         QStringList boxes;
-        program.records().message_box = [&boxes](QMessageBox::Icon, const QString&, const QString& text) {
-            boxes << text;
-        };
+        hear_records_failures(program,
+                              [&boxes](QMessageBox::Icon, const QString&, const QString& text) { boxes << text; });
         program.start();
 
         // The top ten: no advice about the Internet, which would not help.
@@ -110,7 +110,7 @@ private slots:
         // Effects and music are asked for as ever, and stay silent.
         program.sound().play(Effect::button);
         program.music().play_next_track();
-        QVERIFY(!program.start_window()->music_player()->is_open());
+        QVERIFY(program.music().open_track().isEmpty());
 
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));

@@ -15,10 +15,12 @@
 #include "records/online_records.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
+#include "support/test_program.h"
 #include "table/message_window.h"
 #include "table/table_window.h"
 
 using namespace fortaklya;
+using fortaklya::testing::hear_records_failures;
 
 class TestQuit : public QObject {
     Q_OBJECT
@@ -47,7 +49,7 @@ private slots:
             // As main() does.
             connect(&program, &Program::ended, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
             program.start_at_once();
-            program.records().message_box = nullptr;
+            hear_records_failures(program);
             program.start();
             program.start_window()->start_button()->click();
             TableWindow* table = program.table_window();

@@ -22,6 +22,7 @@
 #include "table/table_window.h"
 
 using namespace fortaklya;
+using fortaklya::testing::hear_records_failures;
 using fortaklya::testing::make_test_program;
 
 namespace {
@@ -294,7 +295,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, seated);
         auto program = make_test_program(5);
-        program->records().message_box = nullptr;
+        hear_records_failures(*program);
         QLineEdit* name_box = program->start_window()->name_box();
         if (!offered.isEmpty())
             name_box->setText(offered); // as the program offers a kept name

@@ -4,8 +4,10 @@
 // that leaves the test process running.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "records/online_records.h"
 #include "shell/program.h"
 
 namespace fortaklya::testing {
@@ -22,6 +24,18 @@ inline std::unique_ptr<Program> make_test_program(std::uint64_t seed,
     auto program = std::make_unique<Program>(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
     program->start_at_once();
     return program;
+}
+
+// The records' failures reach `heard` instead of the player's failure box; none is shown
+// and nothing heard when `heard` is empty.
+inline void
+hear_records_failures(Program& program,
+                      std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> heard = {})
+{
+    OnlineRecords& records = program.records();
+    QObject::disconnect(&records, &OnlineRecords::failed, nullptr, nullptr);
+    if (heard)
+        QObject::connect(&records, &OnlineRecords::failed, &records, std::move(heard));
 }
 
 } // namespace fortaklya::testing
