@@ -19,8 +19,10 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/dealer.h"
 #include "core/random.h"
@@ -56,6 +58,12 @@ enum class BetResult {
 struct Judgement {
     bool hit = false;                    // the guess named the card's value
     BetResult bet = BetResult::going_on; // what the attempt did to the bet
+};
+
+// A card of a bet, as it was judged.
+struct JudgedCard {
+    std::string code;
+    bool hit = false;
 };
 
 // How a finished bet left the table.
@@ -131,6 +139,9 @@ public:
     // The card number the table shows: the bot's attempt under way (1 before the
     // first); in the player's turn the attempt after the misses so far.
     int card_number() const;
+    // The cards judged in the open bet, or in the last one until the next takes its stake
+    // (or a new game begins), in the order they were drawn.
+    const std::vector<JudgedCard>& bet_cards() const { return bet_cards_; }
 
     const Dealer& dealer() const { return dealer_; }
     Dealer& dealer() { return dealer_; }
@@ -158,7 +169,9 @@ private:
     int attempt_ = 0;
     int misses_ = 0;
     int card_value_ = 0; // value of the card drawn for the attempt under way
-    int bot_guess_ = 0;  // the bot's guess for the attempt under way; 0 not yet drawn
+    std::string card_code_;
+    std::vector<JudgedCard> bet_cards_;
+    int bot_guess_ = 0; // the bot's guess for the attempt under way; 0 not yet drawn
     int previous_guess_ = 1;
 };
 

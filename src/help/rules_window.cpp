@@ -35,7 +35,8 @@ RulesWindow::RulesWindow(QWidget* parent)
                           | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form5"));
-    setFixedSize(twips(7695, 4095));
+    // Taller than the rules alone, for the words on how to play under them.
+    setFixedSize(twips(7695, 8415));
     setModal(true);
 
     title_label_ = plain_label(this, "Label1", twips(2880, 120, 2055, 495), layout_font("Comic Sans MS", 15.75, true),
@@ -49,9 +50,17 @@ RulesWindow::RulesWindow(QWidget* parent)
     rules_label_ = plain_label(this, "Label2", twips(120, 600, 7455, 2895), rules_font, Qt::AlignLeft | Qt::AlignTop);
     rules_label_->setWordWrap(true);
 
+    how_to_play_heading_ = plain_label(this, "how_to_play_heading", twips(120, 3540, 7455, 330),
+                                       layout_font("Comic Sans MS", 12, true), Qt::AlignLeft | Qt::AlignTop);
+    how_to_play_heading_->setText(texts::kHowToPlayHeading);
+    how_to_play_label_ = plain_label(this, "how_to_play", twips(120, 3900, 7455, 3930),
+                                     layout_font("Comic Sans MS", 10), Qt::AlignLeft | Qt::AlignTop);
+    how_to_play_label_->setWordWrap(true);
+    how_to_play_label_->setTextFormat(Qt::PlainText);
+
     close_button_ = new QPushButton(texts::kClose, this);
     close_button_->setObjectName(QStringLiteral("Command1"));
-    close_button_->setGeometry(twips(3360, 3600, 975, 375));
+    close_button_->setGeometry(twips(3360, 7920, 975, 375));
     close_button_->setFont(layout_font("Comic Sans MS", 12, true));
     close_button_->setAccessibleDescription(texts::kCloseRules);
     close_button_->setDefault(true);
@@ -67,6 +76,10 @@ void RulesWindow::load()
         lines << line;
     rules_text_ = lines.join(QStringLiteral("\r\n"));
     rules_label_->setText(shown_text(rules_text_));
+    QStringList how_to_play;
+    for (const texts::Text& line : texts::kHowToPlay)
+        how_to_play << line;
+    how_to_play_label_->setText(how_to_play.join(u'\n'));
 }
 
 void RulesWindow::close_clicked()

@@ -8,7 +8,8 @@ class QPushButton;
 
 namespace fortaklya {
 
-// The rules window: a fixed window over the table with the rules and a "Тыц" button.
+// The rules window: a fixed window over the table with the rules, how to play them in
+// plain words, and a "Тыц" button.
 class RulesWindow : public QDialog {
     Q_OBJECT
     // The rules exactly as written, lines joined by CR LF; the label shows them with LF.
@@ -22,6 +23,8 @@ public:
     QString rules_text() const { return rules_text_; }
     QLabel* title_label() const { return title_label_; }
     QLabel* rules_label() const { return rules_label_; }
+    // How to play, in plain words, under the rules.
+    QLabel* how_to_play_label() const { return how_to_play_label_; }
     QPushButton* close_button() const { return close_button_; }
 
 signals:
@@ -34,6 +37,8 @@ private:
     QString rules_text_;
     QLabel* title_label_;
     QLabel* rules_label_;
+    QLabel* how_to_play_heading_;
+    QLabel* how_to_play_label_;
     QPushButton* close_button_;
 };
 

@@ -36,6 +36,30 @@ QString size_text(QSize size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+// The pace as the file spells it.
+constexpr std::pair<Pace, const char*> kPaces[] = {
+    {Pace::as_is, "as-is"},
+    {Pace::brisk, "brisk"},
+    {Pace::quick, "quick"},
+};
+
+QString pace_word(Pace pace)
+{
+    for (const auto& [value, word] : kPaces)
+        if (value == pace)
+            return QString::fromLatin1(word);
+    return QString::fromLatin1(kPaces[0].second);
+}
+
+std::optional<Pace> as_pace(const QVariant& value)
+{
+    const QString text = value.toString().trimmed().toLower();
+    for (const auto& [pace, word] : kPaces)
+        if (text == QLatin1String(word))
+            return pace;
+    return std::nullopt;
+}
+
 bool oversized(const QString& file)
 {
     const QFileInfo info(file);
@@ -56,6 +80,7 @@ Preferences::Preferences(QString file, QObject* parent) : QObject(parent), file_
 {
     sounds_ = as_switch(read("sounds")).value_or(true);
     music_ = as_switch(read("music")).value_or(true);
+    pace_ = as_pace(read("pace")).value_or(Pace::as_is);
 }
 
 QVariant Preferences::read(const char* key) const
@@ -80,6 +105,8 @@ void Preferences::write(const char* key, const QVariant& value)
     }
     // Only what reads as sound goes into the new file: a damaged one loses its junk here.
     QMap<QString, QVariant> values{{QStringLiteral("sounds"), sounds_}, {QStringLiteral("music"), music_}};
+    if (pace_ != Pace::as_is)
+        values.insert(QStringLiteral("pace"), pace_word(pace_));
     if (const std::optional<double> kept = scale())
         values.insert(QStringLiteral("scale"), QString::number(*kept, 'g', 6));
     if (const std::optional<QSize> kept = table_size())
@@ -128,6 +155,15 @@ void Preferences::set_music(bool on)
     music_ = on;
     write("music", on);
     emit music_changed(on);
+}
+
+void Preferences::set_pace(Pace pace)
+{
+    if (pace_ == pace)
+        return;
+    pace_ = pace;
+    write("pace", pace == Pace::as_is ? QVariant() : QVariant(pace_word(pace)));
+    emit pace_changed(pace);
 }
 
 std::optional<double> Preferences::scale() const

@@ -5,14 +5,16 @@
 #include <QVariant>
 #include <optional>
 
+#include "table/speeds.h"
+
 namespace fortaklya {
 
-// The player's preferences, kept between runs: the sound and music switches, the
-// windows' zoom, the size the player gave the table window and the last name entered. Every read falls back to the
-// default when the file is missing, damaged or unreadable, and every write is best effort: a file that cannot be
-// written never stops the game.
+// The player's preferences, kept between runs: the sound and music switches, the pace,
+// the windows' zoom, the size the player gave the table window and the last name entered.
+// Every read falls back to the default when the file is missing, damaged or unreadable, and
+// every write is best effort: a file that cannot be written never stops the game.
 //
-// The two switches are owned here for the whole run: read once from the file, changed
+// The two switches and the pace are owned here for the whole run: read once from the file, changed
 // only through set_sounds / set_music, which say so; the menu's check marks and the
 // players follow. The scale, the size and the name are read from the file afresh at each call, so
 // two games at once see each other's choices.
@@ -33,6 +35,9 @@ public:
     void set_sounds(bool on);
     bool music() const { return music_; } // default: on
     void set_music(bool on);
+    // How briskly the table plays; kept for the run like the switches. Default: as it was.
+    Pace pace() const { return pace_; }
+    void set_pace(Pace pace);
     // The table's scale factor; nullopt (absent or not a sensible number): fit the screen.
     std::optional<double> scale() const;
     void set_scale(std::optional<double> scale);
@@ -52,6 +57,7 @@ public:
 signals:
     void sounds_changed(bool on);
     void music_changed(bool on);
+    void pace_changed(Pace pace);
 
 private:
     QVariant read(const char* key) const;
@@ -62,6 +68,7 @@ private:
     QString file_;
     bool sounds_ = true;
     bool music_ = true;
+    Pace pace_ = Pace::as_is;
     bool folder_reported_ = false;
 };
 

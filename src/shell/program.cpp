@@ -106,6 +106,11 @@ void Program::make_windows()
     connect(&preferences_, &Preferences::music_changed, table_window_->music_action(), &QAction::setChecked);
     connect(records_.get(), &OnlineRecords::failed, records_.get(), &OnlineRecords::show_failure_box);
 
+    // The pace too: the preferences keep it, the table plays at it and shows it.
+    table_window_->set_pace(preferences_.pace());
+    connect(&preferences_, &Preferences::pace_changed, table_window_.get(), &TableWindow::set_pace);
+    connect(table_window_.get(), &TableWindow::pace_requested, &preferences_, &Preferences::set_pace);
+
     wire_table();
     scale_->add_window(table_window_.get());
 

@@ -28,7 +28,7 @@ void BetScript::okay(const QString& stake_text)
     // A click that arrives while a turn runs never starts a second bet inside it.
     if (running())
         return;
-    view_.play(Effect::button);
+    play(Effect::button);
     view_.set_stake_box_enabled(false);
     begin(click(-1, stake_text));
 }
@@ -37,10 +37,34 @@ void BetScript::value_chosen(int index, const QString& stake_text)
 {
     if (running() || index < 0 || index > 11)
         return;
-    view_.play(Effect::button);
+    play(Effect::button);
     view_.set_value_buttons_enabled(false);
     view_.set_stake_box_enabled(false);
     begin(click(index, stake_text));
+}
+
+void BetScript::play(Effect effect)
+{
+    // A skipped step makes no sound; the result and the reshuffle notice still speak.
+    if (skipping_ && effect != Effect::win && effect != Effect::beep && effect != Effect::shuffle)
+        return;
+    view_.play(effect);
+}
+
+void BetScript::show_bet_cards()
+{
+    view_.show_bet_cards(game_.bet_cards());
+}
+
+void BetScript::skip()
+{
+    if (!running() || skipping_)
+        return;
+    skipping_ = true;
+    // Waiting on the timer: wake now, from the event loop. A message being read is left
+    // to the player; the rest of the turn is skipped once it is closed.
+    if (waiting_ && !awaiting_message_ && wake_.isActive())
+        wake_.start(0);
 }
 
 void BetScript::message_closed()
@@ -55,7 +79,7 @@ void BetScript::message_closed()
 void BetScript::show_counts()
 {
     if (game_.attempts_counted() == 0)
-        view_.play(Effect::ring);
+        play(Effect::ring);
     view_.show_counts(game_.side(), game_.card_number(), game_.bank());
 }
 
@@ -85,7 +109,11 @@ void BetScript::cancel()
 
 BetScript::Wait BetScript::pause(double seconds)
 {
-    const double length = seconds * pause_scale_;
+    if (skipping_)
+        return Wait{*this, true};
+    const double paced = seconds * pace_factor(pace_);
+    emit pause_scheduled(paced);
+    const double length = paced * pause_scale_;
     // Even a pause of nothing lets the events already pending through.
     const int ms = length > 0 && std::isfinite(length) ? static_cast<int>(std::lround(length * 1000.0)) : 0;
     if (!cancelled_)
@@ -104,6 +132,7 @@ BetScript::Wait BetScript::tell(const QString& text)
 
 void BetScript::begin(Steps steps)
 {
+    skipping_ = false;
     run_ = std::move(steps);
     emit running_changed(true);
     stepping_ = true;
@@ -140,6 +169,7 @@ void BetScript::wake()
 Steps BetScript::click(int index, QString stake_text)
 {
     co_await run_bet(index, std::move(stake_text));
+    skipping_ = false;
     go_on_after_bet(index);
 }
 
@@ -148,8 +178,10 @@ Steps BetScript::run_bet(int index, QString stake_text)
     // A bet's first click takes its stake; the later clicks of the same bet go on with it.
     if (!game_.bet_open()) {
         const StakeVerdict verdict = game_.take_stake(read_stake(stake_text.toStdString()));
+        if (verdict == StakeVerdict::taken)
+            show_bet_cards();
         if (verdict == StakeVerdict::not_positive || verdict == StakeVerdict::over_bank) {
-            view_.play(Effect::alarm);
+            play(Effect::alarm);
             co_await tell(verdict == StakeVerdict::not_positive ? texts::kStakeNotPositive : texts::kStakeOverBank);
             enable_inputs_after_message();
             co_return;
@@ -187,7 +219,7 @@ Steps BetScript::present_draw(Dealer::Card card)
         // The rules have rebuilt and shuffled the deck already; the table shows it. The
         // inputs stay as the bet set them: closing the notice gives nothing back.
         view_.show_back();
-        view_.play(Effect::shuffle);
+        play(Effect::shuffle);
         co_await tell(texts::kReshuffle);
     }
     drawn_ = QString::fromStdString(card.code);
@@ -204,14 +236,14 @@ Steps BetScript::announce(int value, double seconds)
 
 Steps BetScript::reveal()
 {
-    view_.play(Effect::card);
+    play(Effect::card);
     view_.show_face(drawn_);
     co_await pause(speeds::kCardShown);
 }
 
 Steps BetScript::cross_out()
 {
-    view_.play(Effect::pencil);
+    play(Effect::pencil);
     for (int stroke = 0; stroke < 6; ++stroke) {
         view_.show_cross_stroke(stroke);
         co_await pause(speeds::kCrossStroke);
@@ -220,6 +252,8 @@ Steps BetScript::cross_out()
 
 Steps BetScript::result_message(QString headline)
 {
+    // The result is where a skip lands: from here on the turn is heard again.
+    skipping_ = false;
     co_await tell(headline + QStringLiteral("\r\n") + texts::kYourBank
                   + QString::fromStdString(plain_number_text(game_.bank())));
     enable_inputs_after_message();
@@ -227,7 +261,7 @@ Steps BetScript::result_message(QString headline)
 
 Steps BetScript::lose_the_bet()
 {
-    view_.play(Effect::beep);
+    play(Effect::beep);
     if (game_.bank_spent())
         view_.enable_new_game();
     co_await result_message(texts::kLost);
@@ -246,7 +280,9 @@ Steps BetScript::run_player_attempt(int value)
     view_.show_back();
     co_await announce(value, speeds::kPlayerAnnouncement);
     co_await reveal();
-    if (!game_.judge(value).hit) {
+    const bool hit = game_.judge(value).hit;
+    show_bet_cards();
+    if (!hit) {
         co_await cross_out();
         co_await pause(speeds::kAfterPlayerMiss);
         view_.show_back();
@@ -268,7 +304,7 @@ Steps BetScript::run_player_attempt(int value)
     game_.pay_out();
     show_counts();
     view_.set_value_buttons_enabled(true);
-    view_.play(Effect::win);
+    play(Effect::win);
     emit bet_ended(true, true, game_.bank());
     emit bet_won();
     co_await result_message(texts::kPlayerHit);
@@ -293,7 +329,9 @@ Steps BetScript::run_bot_bet()
         view_.show_back();
         co_await announce(guess, speeds::kBotAnnouncement);
         co_await reveal();
-        if (game_.judge(guess).hit) {
+        const bool hit = game_.judge(guess).hit;
+        show_bet_cards();
+        if (hit) {
             show_counts();
             emit bet_ended(false, false, game_.bank());
             co_await lose_the_bet();
@@ -312,7 +350,7 @@ Steps BetScript::run_bot_bet()
         co_return;
     game_.pay_out();
     show_counts();
-    view_.play(Effect::win);
+    play(Effect::win);
     emit bet_ended(false, true, game_.bank());
     emit bet_won();
     co_await result_message(texts::kBotMissedAll);

@@ -8,7 +8,9 @@
 #include <coroutine>
 
 #include "core/game.h"
+#include "table/speeds.h"
 #include "table/steps.h"
+#include "ui/effects.h"
 
 namespace fortaklya {
 
@@ -37,6 +39,15 @@ public:
     // where it stood once the window is closed, as if the pause had lasted.
     void hold(bool on);
 
+    // The player's pace: every pause from now on is that much shorter.
+    void set_pace(Pace pace) { pace_ = pace; }
+    Pace pace() const { return pace_; }
+    // Jumps to the end of the click's turn: what is left runs at once and silently, up to
+    // the result, which is told and heard as ever (a reshuffle notice on the way too). The
+    // cards, the guesses and the money are those the turn would have had anyway.
+    void skip();
+    bool skipping() const { return skipping_; }
+
     // Whether a click's turn is still running (pausing or waiting for a message).
     bool running() const { return !run_.done(); }
     // Stops the turn where it stands; nothing of it runs again.
@@ -52,18 +63,26 @@ signals:
     void bet_ended(bool players_turn, bool won, qint64 bank);
     // A click's turn began, or ended and the table waits for the player again.
     void running_changed(bool running);
+    // A pause of `seconds` at the player's pace was scheduled (before the pause scale,
+    // which only the tests and the impatient change).
+    void pause_scheduled(double seconds);
 
 private:
     // What a step awaits: the wake-up timer or the message window, whichever was asked.
     struct Wait {
         BetScript& script;
-        bool await_ready() const noexcept { return false; }
+        // A skipped pause does not wait at all.
+        bool ready = false;
+        bool await_ready() const noexcept { return ready; }
         void await_suspend(std::coroutine_handle<> waiting) const noexcept { script.waiting_ = waiting; }
         void await_resume() const noexcept {}
     };
     Wait pause(double seconds);
     Wait tell(const QString& text);
     void begin(Steps steps);
+    // Plays `effect`, unless the turn is being skipped and it is not the result's.
+    void play(Effect effect);
+    void show_bet_cards();
     void wake();
 
     Steps click(int index, QString stake_text);
@@ -83,6 +102,8 @@ private:
     Game& game_;
     BetView& view_;
     double pause_scale_;
+    Pace pace_ = Pace::as_is;
+    bool skipping_ = false;
     QTimer wake_;
     std::coroutine_handle<> waiting_;
     bool awaiting_message_ = false;

@@ -3,6 +3,7 @@
 // enables. The table window is one; a test can be another, without any widget.
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "core/game.h"
 #include "ui/effects.h"
@@ -25,6 +26,8 @@ public:
     // The red cross: one of its six strokes at a time, or all of it hidden.
     virtual void show_cross_stroke(int stroke) = 0;
     virtual void hide_cross() = 0;
+    // The cards of the bet so far, crossed where they missed; none when a bet begins.
+    virtual void show_bet_cards(const std::vector<JudgedCard>& cards) = 0;
     // Opens the message window; the table reports its closing to BetScript::message_closed.
     virtual void show_message(const QString& text) = 0;
 

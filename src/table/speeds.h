@@ -1,7 +1,7 @@
 #pragma once
 // The rhythm of a turn, in seconds, in one place. Every pause goes through BetScript::pause,
-// which multiplies it by the pause scale (0 in the window tests, so none of these
-// numbers is ever waited for there).
+// which multiplies it by the player's pace and then by the pause scale (0 in the window
+// tests, so none of these numbers is ever waited for there).
 
 namespace fortaklya::speeds {
 
@@ -13,8 +13,44 @@ constexpr double kPlayerAnnouncement = 1.0;
 constexpr double kCardShown = 0.4;
 // The red cross is drawn one of its six strokes at a time.
 constexpr double kCrossStroke = 0.1;
+constexpr int kCrossStrokes = 6;
 // After a missed attempt, before the table moves on.
 constexpr double kAfterBotMiss = 1.0;
 constexpr double kAfterPlayerMiss = 0.2;
 
+// One missed attempt of the bot, and a bet of the bot that misses every time: the longest
+// a bet runs without the player (about 40 s as it always was).
+constexpr double kBotMissedAttempt = kBotAnnouncement + kCardShown + kCrossStrokes * kCrossStroke + kAfterBotMiss;
+constexpr double kBotMissedBet = 13 * kBotMissedAttempt;
+
 } // namespace fortaklya::speeds
+
+namespace fortaklya {
+
+// How briskly the table plays, as the player chose: it only shortens the pauses, every
+// step is still shown and nothing about the cards or the money changes.
+enum class Pace {
+    as_is, // the pauses as they always were
+    brisk, // half of them
+    quick, // a whole bet of the bot's misses within kQuickBetSeconds
+};
+
+inline constexpr double kQuickBetSeconds = 8;
+
+// What every pause is multiplied by at `pace`.
+constexpr double pace_factor(Pace pace)
+{
+    switch (pace) {
+    case Pace::brisk: return 0.5;
+    case Pace::quick:
+        // A touch under the limit, so that the timers' rounding to milliseconds never
+        // carries a bet past it.
+        return (kQuickBetSeconds - 0.25) / speeds::kBotMissedBet;
+    case Pace::as_is: break;
+    }
+    return 1;
+}
+
+static_assert(speeds::kBotMissedBet * pace_factor(Pace::quick) <= kQuickBetSeconds);
+
+} // namespace fortaklya

@@ -1,7 +1,9 @@
 #include "table/table_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,12 +11,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QWindowStateChangeEvent>
 #include <cmath>
+#include <tuple>
 
+#include "core/card_names.h"
 #include "core/numtext.h"
+#include "table/bet_cards_strip.h"
 #include "table/bet_script.h"
 #include "table/message_window.h"
 #include "table/value_keys.h"
@@ -106,7 +112,14 @@ void TableWindow::build_controls()
     card_picture_ = new PictureBox(table_);
     card_picture_->setObjectName(QStringLiteral("img_card"));
     card_picture_->setGeometry(twips(1560, 840, 2295, 3015));
-    card_picture_->setAccessibleName(texts::kCard);
+    table_->installEventFilter(this);
+    card_picture_->setAccessibleName(QCoreApplication::translate("cards", back_name().data()));
+    card_picture_->setAccessibleDescription(texts::kCardOnTable);
+
+    // The bet's cards so far, to the left of the card, as tall as it.
+    bet_cards_ = new BetCardsStrip(cards_, table_);
+    bet_cards_->setObjectName(QStringLiteral("bet_cards"));
+    bet_cards_->setGeometry(4, 56, 96, 201);
 
     for (int i = 0; i < 6; ++i) {
         const Segment& s = kCross[i];
@@ -154,6 +167,17 @@ void TableWindow::build_controls()
     record_place_label_->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
     record_place_label_->setAccessibleDescription(texts::kRecordPlaceName);
     record_place_label_->hide();
+
+    // The guess, the card, the result and the turn in a line: what a screen reader hears
+    // as the game goes on, and a note for anyone who looked away.
+    status_line_ = new QLabel(table_);
+    status_line_->setObjectName(QStringLiteral("statusLine"));
+    status_line_->setGeometry(6, 4, 182, 46);
+    status_line_->setFont(layout_font("Arial Narrow", 10, true));
+    status_line_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status_line_->setWordWrap(true);
+    status_line_->setStyleSheet(QStringLiteral("color: #F4F1D0;"));
+    status_line_->setAccessibleDescription(QStringLiteral("Что происходит за столом"));
 
     stake_box_ = new QLineEdit(texts::kStakeHint, table_);
     stake_box_->setObjectName(QStringLiteral("txt_rate"));
@@ -255,6 +279,28 @@ void TableWindow::build_menus()
 
     build_zoom_menu(options);
 
+    // «Темп»: one choice of three, shown as the preferences have it.
+    QMenu* pace = options->addMenu(texts::kPace);
+    pace->setObjectName(QStringLiteral("pace"));
+    pace_actions_ = new QActionGroup(this);
+    pace_actions_->setExclusive(true);
+    for (const auto& [name, caption, value] : {std::tuple{"pace_as_is", texts::kPaceAsIs, Pace::as_is},
+                                               std::tuple{"pace_brisk", texts::kPaceBrisk, Pace::brisk},
+                                               std::tuple{"pace_quick", texts::kPaceQuick, Pace::quick}}) {
+        QAction* action = pace->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        action->setData(int(value));
+        pace_actions_->addAction(action);
+        connect(action, &QAction::triggered, this, [this, chosen = value] {
+            play(Effect::button);
+            // The mark follows the owner's answer.
+            set_pace(script_.pace());
+            emit pace_requested(chosen);
+        });
+    }
+    set_pace(Pace::as_is);
+
     QMenu* help = menuBar()->addMenu(texts::kHelpMenu);
     help->setObjectName(QStringLiteral("Help"));
     rules_action_ = add(help, "Rules", texts::kRulesItem, QKeySequence(Qt::Key_F1));
@@ -350,6 +396,9 @@ void TableWindow::load()
 {
     game_.new_game();
     script_.show_counts();
+    shown_turn_ = game_.side();
+    set_status(turn_label_->text());
+    show_bet_cards(game_.bet_cards());
     hide_cross();
     set_value_buttons_visible(false);
     show_back();
@@ -377,6 +426,10 @@ void TableWindow::show_counts(Side turn, int card_number, std::int64_t bank)
     attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(card_number)));
     bank_box_->setText(texts::kBank + QString::fromStdString(number_text(bank)));
     show_title();
+    if (turn != shown_turn_) {
+        shown_turn_ = turn;
+        set_status(turn_label_->text());
+    }
 }
 
 void TableWindow::show_title()
@@ -389,6 +442,7 @@ void TableWindow::start_new_game()
     play(Effect::button);
     new_game_action_->setEnabled(false);
     game_.new_game();
+    show_bet_cards(game_.bet_cards());
     stake_box_->setText(texts::kStakeHint);
     hide_cross();
     set_value_buttons_visible(false);
@@ -404,6 +458,38 @@ void TableWindow::start_new_game()
     script_.show_counts();
     record_place_label_->hide();
     emit game_started();
+}
+
+void TableWindow::set_pace(Pace pace)
+{
+    script_.set_pace(pace);
+    for (QAction* action : pace_actions_->actions())
+        action->setChecked(action->data().toInt() == int(pace));
+}
+
+QString TableWindow::status_text() const
+{
+    return status_line_->text();
+}
+
+void TableWindow::set_status(const QString& text)
+{
+    if (status_line_->text() == text)
+        return;
+    // Qt 6.4 has no announcement: the label's new name, which QLabel sends as a
+    // NameChanged event, is what screen readers follow.
+    status_line_->setText(text);
+}
+
+void TableWindow::leave_full_screen()
+{
+    if (isFullScreen())
+        showNormal();
+}
+
+void TableWindow::show_bet_cards(const std::vector<JudgedCard>& cards)
+{
+    bet_cards_->show_cards(cards);
 }
 
 void TableWindow::disable_sound_switches(const QString& reason)
@@ -434,6 +520,12 @@ void TableWindow::closeEvent(QCloseEvent* event)
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The card lets clicks through to the table under it.
+    if (watched == table_ && event->type() == QEvent::MouseButtonPress && script_.running()
+        && card_picture_->geometry().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        script_.skip();
+        return true;
+    }
     if (watched == stake_box_) {
         if (event->type() == QEvent::MouseButtonPress && stake_box_->isEnabled())
             stake_box_->setText(QString());
@@ -460,6 +552,14 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event)
 
 void TableWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (script_.running())
+            script_.skip();
+        else
+            leave_full_screen();
+        return;
+    }
     const int index = value_button_for_key(*event);
     if (index < 0) {
         QMainWindow::keyPressEvent(event);
@@ -533,6 +633,8 @@ void TableWindow::show_announcement(int value)
 {
     announcement_label_->show();
     show_named_value(value);
+    const QString named = QCoreApplication::translate("cards", value_name(value).data());
+    set_status(QString(shown_turn_ == Side::bot ? texts::kBotNames : texts::kPlayerNames).arg(named));
 }
 
 void TableWindow::hide_announcement()
@@ -543,6 +645,16 @@ void TableWindow::hide_announcement()
 void TableWindow::show_face(const QString& card)
 {
     card_picture_->set_picture(cards_.face(card), card);
+    set_card_name(spoken_card_name(card));
+    set_status(QString(texts::kCardTurned).arg(spoken_card_name(card)));
+}
+
+void TableWindow::set_card_name(const QString& name)
+{
+    if (card_picture_->accessibleName() == name)
+        return;
+    // Qt tells assistive technology of the new name.
+    card_picture_->setAccessibleName(name);
 }
 
 void TableWindow::show_cross_stroke(int stroke)
@@ -558,6 +670,14 @@ void TableWindow::hide_cross()
 
 void TableWindow::show_message(const QString& text)
 {
+    // In one line: a headline without a stop of its own gets one before the bank.
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        line = line.simplified();
+        if (&line != &lines.back() && !line.isEmpty() && !QStringLiteral(".!?").contains(line.back()))
+            line += u'.';
+    }
+    set_status(lines.join(u' '));
     if (message_window_)
         message_window_->show_message(text);
     else
@@ -595,6 +715,7 @@ void TableWindow::set_value_buttons_visible(bool visible)
 void TableWindow::show_back()
 {
     card_picture_->set_picture(cards_.back(), QStringLiteral("back"));
+    set_card_name(QCoreApplication::translate("cards", back_name().data()));
 }
 
 } // namespace fortaklya

@@ -11,6 +11,7 @@
 #include "ui/effects.h"
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -20,6 +21,7 @@ class QKeyEvent;
 
 namespace fortaklya {
 
+class BetCardsStrip;
 class CrossLine;
 class MessageWindow;
 class PictureBox;
@@ -75,6 +77,13 @@ public:
     // Full screen on or off; off returns to a maximised window if it was one.
     void set_full_screen(bool on);
 
+    // The player's pace, owned by the preferences: the turns follow it and «Темп» shows it.
+    void set_pace(Pace pace);
+    // Esc or a click on the card while a turn runs: on to its result.
+    void skip_turn() { script_.skip(); }
+    // What the table last told the player in a line, for screen readers.
+    QString status_text() const;
+
 signals:
     // A turn drew the card at `position`, and announced a guess.
     void drawn(int position, const QString& code);
@@ -100,6 +109,8 @@ signals:
     void zoom_in_requested();
     void zoom_out_requested();
     void zoom_reset_requested();
+    // «Темп»: whoever owns the pace keeps the choice and sets the table's pace.
+    void pace_requested(Pace pace);
     void quit_requested();
 
 protected:
@@ -128,6 +139,14 @@ private:
     void enable_new_game() override;
     void offer_new_game() override;
     void keyboard_after_bet(int value_button) override;
+    void show_bet_cards(const std::vector<JudgedCard>& cards) override;
+
+    // The card's accessible name is what it shows; assistive technology hears of a change.
+    void set_card_name(const QString& name);
+    // Writes the status line; assistive technology hears its new name.
+    void set_status(const QString& text);
+    // Esc outside a turn: the window leaves full screen.
+    void leave_full_screen();
 
     void build_controls();
     void build_menus();
@@ -161,6 +180,9 @@ private:
     QPushButton* new_game_button_ = nullptr;
     std::array<QPushButton*, 12> value_buttons_{};
     QLineEdit* bank_box_ = nullptr;
+    BetCardsStrip* bet_cards_ = nullptr;
+    QLabel* status_line_ = nullptr;
+    Side shown_turn_ = Side::bot;
     QAction* new_game_action_ = nullptr;
     QAction* top_ten_action_ = nullptr;
     QAction* own_results_action_ = nullptr;
@@ -174,6 +196,7 @@ private:
     QAction* zoom_reset_action_ = nullptr;
     QAction* full_screen_action_ = nullptr;
     bool maximised_before_full_screen_ = false;
+    QActionGroup* pace_actions_ = nullptr;
 
     friend class TableBackground;
 };

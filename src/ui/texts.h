@@ -161,6 +161,26 @@ inline constexpr Text kRulesRest[] = {
     Text{QT_TRANSLATE_NOOP("Fortaklya", " Если колода заканчивается, ее перемешивают. ")},
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Игра не имеет конца, но вы можете установить новый рекорд.")},
 };
+// How to play, below the rules, in plain words: what the stake is, how each turn goes, and
+// the keys.
+inline constexpr Text kHowToPlayHeading{QT_TRANSLATE_NOOP("Fortaklya", "Как играть:")};
+inline constexpr Text kHowToPlay[] = {
+    Text{QT_TRANSLATE_NOOP("Fortaklya",
+                           "Ставка — сколько из банка вы ставите на одну партию. Впишите её в поле «ставка»: "
+                           "деньги уходят из банка сразу, а выигрыш приносит их назад вдвое.")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Ход бота. Жмите «okay» и смотрите: бот называет карту за картой, до 13 раз. "
+                                        "Угадает хоть одну — ставка пропала. Промажет все 13 — ставка ваша вдвойне, "
+                                        "и угадывать теперь вам.")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya",
+                           "Ваш ход. Перед каждой картой нажмите её значение. Угадали — ставка вдвойне, "
+                           "и ход остаётся за вами. Тринадцать промахов — ставка пропала, ход уходит к боту.")},
+    Text{QT_TRANSLATE_NOOP(
+        "Fortaklya",
+        "Клавиши: 2…9, 0 (десятка), В, Д, К — значения; Enter — «okay»; Esc или щелчок "
+        "по карте — сразу к итогу ставки; Ctrl+N — заново, когда банк пуст; Ctrl+D — "
+        "горячая десятка; Ctrl+I — мои итоги; Ctrl+S и Ctrl+M — звуки и музыка; Ctrl+= и Ctrl+- — крупнее "
+        "и мельче, Ctrl+0 — как было; F11 — во весь экран; F1 — эти правила, F2 — разрабы; Ctrl+X — уйти.")},
+};
 
 // The credits: who made the game, under which licence, and what it uses of other
 // people's work, each with its licence (the Debian packages' copyright files say which).
@@ -209,5 +229,20 @@ inline constexpr Text kZoomIn{QT_TRANSLATE_NOOP("Fortaklya", "Крупнее")};
 inline constexpr Text kZoomOut{QT_TRANSLATE_NOOP("Fortaklya", "Мельче")};
 inline constexpr Text kZoomReset{QT_TRANSLATE_NOOP("Fortaklya", "Как было")};
 inline constexpr Text kFullScreen{QT_TRANSLATE_NOOP("Fortaklya", "Во весь экран")};
+
+// What the table tells a screen reader (and anyone reading the line under the bank).
+inline constexpr Text kBotNames{QT_TRANSLATE_NOOP("Fortaklya", "Бот называет: %1")};
+inline constexpr Text kPlayerNames{QT_TRANSLATE_NOOP("Fortaklya", "Вы назвали: %1")};
+inline constexpr Text kCardTurned{QT_TRANSLATE_NOOP("Fortaklya", "Открыта: %1")};
+inline constexpr Text kCardOnTable{
+    QT_TRANSLATE_NOOP("Fortaklya", "Карта на столе; щелчок по ней во время хода — сразу к итогу")};
+// The cards of the bet beside the big one, each named; a miss is named with this after it.
+inline constexpr Text kBetCards{QT_TRANSLATE_NOOP("Fortaklya", "Карты ставки")};
+inline constexpr Text kMissedSuffix{QT_TRANSLATE_NOOP("Fortaklya", ", мимо")};
+// «Заморочки» → «Темп».
+inline constexpr Text kPace{QT_TRANSLATE_NOOP("Fortaklya", "Темп")};
+inline constexpr Text kPaceAsIs{QT_TRANSLATE_NOOP("Fortaklya", "Как есть")};
+inline constexpr Text kPaceBrisk{QT_TRANSLATE_NOOP("Fortaklya", "Живее")};
+inline constexpr Text kPaceQuick{QT_TRANSLATE_NOOP("Fortaklya", "Шустро")};
 
 } // namespace fortaklya::texts

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/card_names.h"
 #include "core/deck.h"
 
 using namespace fortaklya;
@@ -114,6 +115,39 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, value);
         QCOMPARE(card_value(code.toStdString()), value);
+    }
+
+    // Every card's name as a screen reader says it; codes that are no card have none.
+    void card_names_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        const char* values[] = {"Двойка",    "Тройка",  "Четвёрка", "Пятёрка", "Шестёрка", "Семёрка",
+                                "Восьмёрка", "Девятка", "Десятка",  "Валет",   "Дама",     "Король"};
+        const char* suits[] = {"пик", "треф", "червей", "бубён"};
+        for (int value = kMinValue; value <= kMaxValue; ++value)
+            for (int suit = 1; suit <= kSuits; ++suit) {
+                const std::string code = card_code(value, suit);
+                QTest::newRow(code.c_str())
+                    << QString::fromStdString(code)
+                    << QString::fromUtf8(values[value - 2]) + u' ' + QString::fromUtf8(suits[suit - 1]);
+            }
+        for (const char* code : {"", "back", "1_1", "14_1", "12_0", "12_5", "12_", "12_1x", "_1"})
+            QTest::newRow(code) << QString::fromLatin1(code) << QString();
+    }
+    void card_names()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QCOMPARE(QString::fromStdString(card_name(code.toStdString())), name);
+    }
+    void card_name_parts()
+    {
+        QCOMPARE(QString::fromUtf8(card_name(12, 1)), QStringLiteral("Дама пик"));
+        QCOMPARE(QString::fromUtf8(card_name(10, 3)), QStringLiteral("Десятка червей"));
+        QCOMPARE(QString::fromUtf8(value_name(13).data()), QStringLiteral("Король"));
+        QCOMPARE(QString::fromUtf8(back_name().data()), QStringLiteral("Рубашка"));
+        QVERIFY(value_name(1).empty() && suit_name(0).empty() && card_name(2, 5).empty());
     }
 };
 

@@ -104,7 +104,7 @@ private slots:
                                     << "Label2" << QRect(8, 40, 497, 193) << 12.0 << false << int(Qt::AlignLeft)
                                     << QString();
         QTest::newRow("rules button") << "Form5"
-                                      << "Command1" << QRect(224, 240, 65, 25) << 12.0 << true << 0 << "Тыц";
+                                      << "Command1" << QRect(224, 528, 65, 25) << 12.0 << true << 0 << "Тыц";
         // The credits lie in a scroll area, which sizes them.
         QTest::newRow("credits") << "Form7"
                                  << "Label1" << QRect() << 12.0 << false << int(Qt::AlignLeft) << QString();
@@ -151,7 +151,7 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QSize>("client");
         QTest::addColumn<bool>("close_box");
-        QTest::newRow("rules") << "Form5" << QSize(513, 273) << true;
+        QTest::newRow("rules") << "Form5" << QSize(513, 561) << true;
         QTest::newRow("authors") << "Form7" << QSize(440, 416) << false;
     }
 
@@ -193,6 +193,22 @@ private slots:
 
         rules_window.load();
         QCOMPARE(rules_window.rules_text(), expected);
+        QCOMPARE(rules_window.rules_label()->text(), kRulesLines.join(u'\n'));
+    }
+
+    // Under the rules, in plain words: the stake, both turns and the keys, each key one that
+    // the table answers; the rules above are left as they are.
+    void how_to_play_follows_the_rules()
+    {
+        RulesWindow rules_window;
+        rules_window.load();
+        QLabel* how = rules_window.how_to_play_label();
+        QVERIFY(how->geometry().top() >= rules_window.rules_label()->geometry().bottom());
+        QVERIFY(how->geometry().bottom() < rules_window.close_button()->geometry().top());
+        const QString text = how->text();
+        for (const char* words : {"Ставка", "Ход бота", "Ваш ход", "13", "Enter", "Esc", "F1", "Ctrl+X"})
+            QVERIFY2(text.contains(QString::fromUtf8(words)), words);
+        QVERIFY(how->accessibleName().isEmpty());
         QCOMPARE(rules_window.rules_label()->text(), kRulesLines.join(u'\n'));
     }
 
@@ -313,7 +329,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&authors_window));
         keep_picture(rules_window, "rules.png");
         keep_picture(authors_window, "authors.png");
-        for (QLabel* label : {rules_window.title_label(), rules_window.rules_label(), authors_window.credits_label()})
+        for (QLabel* label : {rules_window.title_label(), rules_window.rules_label(), rules_window.how_to_play_label(),
+                              authors_window.credits_label()})
             check_fits(label);
         for (QPushButton* button : {rules_window.close_button(), authors_window.close_button()})
             QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width() - 8);

@@ -109,6 +109,30 @@ private slots:
         QVERIFY(third->table_window()->music_action()->isChecked());
     }
 
+    // «Темп» chosen in one game is the pace of the next, marked in the menu and played at;
+    // a word in the file that names no pace plays as it always did.
+    void pace_kept_across_starts()
+    {
+        BoxAnswerer boxes;
+        {
+            auto first = start_program();
+            QVERIFY(first);
+            QVERIFY(first->table_window()->findChild<QAction*>(QStringLiteral("pace_as_is"))->isChecked());
+            first->table_window()->findChild<QAction*>(QStringLiteral("pace_quick"))->trigger();
+            QVERIFY(first->table_window()->findChild<QAction*>(QStringLiteral("pace_quick"))->isChecked());
+        }
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("pace")).toString(),
+                 QStringLiteral("quick"));
+        {
+            auto second = start_program();
+            QVERIFY(second->table_window()->findChild<QAction*>(QStringLiteral("pace_quick"))->isChecked());
+            QVERIFY(!second->table_window()->findChild<QAction*>(QStringLiteral("pace_as_is"))->isChecked());
+        }
+        QCOMPARE(Preferences(file).pace(), Pace::quick);
+        QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("pace"), QStringLiteral("ludicrous"));
+        QCOMPARE(Preferences(file).pace(), Pace::as_is);
+    }
+
     // A zoom the player chose opens the next game; back at the fitted size, nothing is kept.
     void zoom_kept_across_starts()
     {

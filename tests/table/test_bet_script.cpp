@@ -5,11 +5,13 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "audio/effects.h"
 #include "core/game.h"
+#include "core/random.h"
 #include "table/bet_script.h"
 #include "table/bet_view.h"
 
@@ -33,6 +35,7 @@ public:
     bool values_enabled = true, values_visible = false;
     bool new_game_enabled = false, new_game_offered = false;
     std::int64_t bank_shown = -1;
+    std::vector<JudgedCard> bet_cards;
     // Answers each message from the event loop, as a player's click would; a test may
     // choose to leave it open instead.
     bool answer_messages = true;
@@ -45,6 +48,7 @@ public:
     void hide_announcement() override { ++steps; }
     void show_cross_stroke(int) override { ++steps; }
     void hide_cross() override { ++steps; }
+    void show_bet_cards(const std::vector<JudgedCard>& cards) override { ++steps, bet_cards = cards; }
     void show_message(const QString& text) override
     {
         ++steps;
@@ -109,6 +113,40 @@ std::vector<int> cards_for_bot(int hit_at = 0)
     for (int i = 0; i < 13; ++i)
         values.push_back(i + 1 == hit_at ? kThirteen[i] : kThirteen[i] + 1);
     return values;
+}
+
+// What a run of bets showed: the cards drawn, the messages and the bank after each bet.
+struct Played {
+    std::vector<QString> cards;
+    std::vector<QString> messages;
+    std::vector<std::int64_t> banks;
+    bool operator==(const Played&) const = default;
+};
+
+// Bets of 10 from a game seeded with `seed`, at `pace`, okay in the bot's turn and the
+// value 7 in the player's, `bets` clicks in all.
+Played play_seeded(std::uint64_t seed, Pace pace, int bets)
+{
+    Rng rng(seed);
+    Game game(rng);
+    game.new_deck();
+    NotingView view;
+    BetScript script(game, view, 0);
+    script.set_pace(pace);
+    view.script = &script;
+    Played played;
+    QObject::connect(&script, &BetScript::drawn, [&](int, const QString& code) { played.cards.push_back(code); });
+    for (int i = 0; i < bets; ++i) {
+        if (game.side() == Side::bot)
+            script.okay(QStringLiteral("10"));
+        else
+            script.value_chosen(5, QStringLiteral("10"));
+        if (!settled(script))
+            qFatal("the bet did not end");
+        played.banks.push_back(game.bank());
+    }
+    played.messages = view.messages;
+    return played;
 }
 
 } // namespace
@@ -240,6 +278,120 @@ private slots:
         QVERIFY2(clock.elapsed() >= 215, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(fired, 1);
         QCOMPARE(b.game.misses(), 1);
+    }
+
+    // The pace shortens the pauses a bet schedules and changes nothing else: the same seed
+    // plays the same cards to the same banks at every pace, and at «Шустро» a bet of the
+    // bot's thirteen misses schedules at most 8 s of pauses.
+    void pace_data()
+    {
+        QTest::addColumn<int>("pace");
+        QTest::addColumn<double>("factor"); // of the pauses as they always were
+        QTest::newRow("Как есть") << int(Pace::as_is) << 1.0;
+        QTest::newRow("Живее") << int(Pace::brisk) << 0.5;
+        QTest::newRow("Шустро") << int(Pace::quick) << 7.75 / 40.3;
+    }
+    void pace()
+    {
+        QFETCH(int, pace);
+        QFETCH(double, factor);
+        const Played reference = play_seeded(2024, Pace::as_is, 40);
+        const Played paced = play_seeded(2024, Pace(pace), 40);
+        QVERIFY(paced.cards.size() > 60); // the deck ran out at least once
+        QVERIFY(paced == reference);
+
+        Bench b(kThirteen, cards_for_bot());
+        b.script->set_pace(Pace(pace));
+        std::vector<double> pauses;
+        connect(b.script.get(), &BetScript::pause_scheduled, [&pauses](double seconds) { pauses.push_back(seconds); });
+        b.script->okay(QStringLiteral("10"));
+        QVERIFY(b.settle());
+        QCOMPARE(b.game.bank(), std::int64_t{110});
+        // Every step still pauses: 13 announcements, faces, 6 strokes and the wait after a miss.
+        QCOMPARE(pauses.size(), std::size_t(13 * 9));
+        QVERIFY(std::all_of(pauses.begin(), pauses.end(), [](double s) { return s >= 0.015; }));
+        const double total = std::accumulate(pauses.begin(), pauses.end(), 0.0);
+        QVERIFY2(std::abs(total - 40.3 * factor) < 1e-6, qPrintable(QString::number(total)));
+        if (Pace(pace) == Pace::quick)
+            QVERIFY2(total <= 8.0, qPrintable(QString::number(total)));
+    }
+
+    // Skipped in the middle, a bet ends as it would have: the same cards, result and bank,
+    // the cards left silent, the result heard; the table shows every card of the bet.
+    void a_skipped_bet_ends_as_it_would_have_data()
+    {
+        QTest::addColumn<int>("hit_at");  // 0: thirteen misses
+        QTest::addColumn<int>("skip_at"); // the announcement during which Esc comes
+        QTest::newRow("won, skipped at the 2nd card") << 0 << 2;
+        QTest::newRow("lost at the 9th, skipped at the 3rd") << 9 << 3;
+        QTest::newRow("lost at the 4th, skipped at the 4th") << 4 << 4;
+    }
+    void a_skipped_bet_ends_as_it_would_have()
+    {
+        QFETCH(int, hit_at);
+        QFETCH(int, skip_at);
+        Bench whole(kThirteen, cards_for_bot(hit_at));
+        std::vector<QString> whole_cards;
+        connect(whole.script.get(), &BetScript::drawn, [&](int, const QString& code) { whole_cards.push_back(code); });
+        whole.script->okay(QStringLiteral("10"));
+        QVERIFY(whole.settle());
+
+        // Real pauses: the skip finds the bet waiting on its timer.
+        Bench skipped(kThirteen, cards_for_bot(hit_at), 1);
+        skipped.script->set_pace(Pace::quick);
+        std::vector<QString> skipped_cards;
+        std::size_t sounds_before_skip = 0;
+        connect(skipped.script.get(), &BetScript::drawn,
+                [&](int, const QString& code) { skipped_cards.push_back(code); });
+        int announced = 0;
+        connect(skipped.script.get(), &BetScript::announced, [&] {
+            if (++announced == skip_at)
+                QTimer::singleShot(0, skipped.script.get(), [&] {
+                    sounds_before_skip = skipped.view.effects.size();
+                    skipped.script->skip();
+                });
+        });
+        QElapsedTimer clock;
+        clock.start();
+        skipped.script->okay(QStringLiteral("10"));
+        QVERIFY(skipped.settle());
+        QVERIFY(sounds_before_skip > 0);
+        QCOMPARE(skipped_cards, whole_cards);
+        QCOMPARE(skipped.view.messages, whole.view.messages);
+        QCOMPARE(skipped.game.bank(), whole.game.bank());
+        QCOMPARE(skipped.game.side(), whole.game.side());
+        QCOMPARE(skipped.view.bank_shown, whole.view.bank_shown);
+        QCOMPARE(skipped.view.bet_cards.size(), whole.view.bet_cards.size());
+        // After the skip: the result's sound, then the bell of the table waiting again.
+        const std::vector<QString> after(skipped.view.effects.begin() + qsizetype(sounds_before_skip),
+                                         skipped.view.effects.end());
+        const QString result = hit_at ? QStringLiteral("beep") : QStringLiteral("win");
+        QCOMPARE(after, (std::vector<QString>{result, "ring"}));
+        QCOMPARE(whole.view.effects.back(), QStringLiteral("ring"));
+        QVERIFY(!skipped.script->skipping());
+    }
+
+    // A skip outside a turn does nothing, and the next bet is heard and paced again.
+    void a_skip_lasts_one_turn()
+    {
+        // The bot names 2 and then 3: each bet ends at its first card.
+        Bench b(kThirteen, {2, 3});
+        b.script->skip();
+        QVERIFY(!b.script->skipping());
+        b.script->okay(QStringLiteral("10"));
+        b.script->skip();
+        QVERIFY(b.settle());
+        QCOMPARE(b.game.bank(), std::int64_t{90});
+        std::vector<double> pauses;
+        connect(b.script.get(), &BetScript::pause_scheduled, [&pauses](double seconds) { pauses.push_back(seconds); });
+        b.view.effects.clear();
+        b.script->okay(QStringLiteral("10"));
+        QVERIFY(b.settle());
+        QCOMPARE(b.view.effects, (std::vector<QString>{"button", "ring", "card", "beep", "ring"}));
+        QCOMPARE(pauses.size(), std::size_t(2));
+        // The new bet shows its own card only.
+        QCOMPARE(b.view.bet_cards.size(), std::size_t(1));
+        QVERIFY(b.view.bet_cards[0].hit);
     }
 
     // A help window over the table holds the turn: it stands where it is until the window

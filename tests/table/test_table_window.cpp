@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "support/table_fixture.h"
+#include "table/bet_cards_strip.h"
 #include "ui/scale.h"
 
 using namespace fortaklya;
@@ -81,6 +82,193 @@ private slots:
         }
         QCOMPARE(name(f.attempt_label()), QStringLiteral("Карта № 1"));
         QCOMPARE(name(f.message_window->ok_button()), QStringLiteral("okay"));
+    }
+
+    // The card is named as it shows, face down or up. The status line says the guess, the
+    // card and the result, and screen readers read it as its name.
+    void the_card_and_the_status_line_speak()
+    {
+        TableFixture f;
+        auto name = [](QObject* object) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);
+            return a ? a->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(name(f.card_picture()), QStringLiteral("Рубашка"));
+        auto* status = f.control<QLabel>(QStringLiteral("statusLine"));
+        QCOMPARE(name(status), QStringLiteral("Угадывает бот"));
+
+        // The bot names a 5 against the queen of spades: a miss, then a hit on the 6 of hearts.
+        f.bot_will_guess({5, 6});
+        QVERIFY(f.rules().dealer().stack_next({"12_1", "6_3"}));
+        QStringList said;
+        QStringList card_names;
+        QObject::connect(f.window.get(), &TableWindow::drawn, [&] { said << status->text(); });
+        QObject::connect(f.window.get(), &TableWindow::announced, [&] {
+            said << status->text();
+            card_names << name(f.card_picture());
+        });
+        f.answerer->while_open = [&] { said << status->text(); };
+        f.stake(QStringLiteral("10"));
+        f.okay();
+        // Before each guess the card lies face down; the last one stays face up.
+        QCOMPARE(card_names, (QStringList{"Рубашка", "Рубашка"}));
+        QCOMPARE(name(f.card_picture()), QStringLiteral("Шестёрка червей"));
+        QCOMPARE(said, (QStringList{"Угадывает бот", "Бот называет: Пятёрка", "Открыта: Дама пик",
+                                    "Бот называет: Шестёрка", "Вы проиграли, сударь. Ваш банк: 90"}));
+        QCOMPARE(name(status), QStringLiteral("Вы проиграли, сударь. Ваш банк: 90"));
+        QVERIFY(status->accessibleName().isEmpty());
+
+        // The bet's cards read as a list, the miss said so.
+        auto* strip = f.control<QWidget>(QStringLiteral("bet_cards"));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 2);
+        QCOMPARE(list->child(0)->role(), QAccessible::ListItem);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("Дама пик, мимо"));
+        QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("Шестёрка червей"));
+    }
+
+    // Assistive technology hears each new name of the card and of the status line. Qt
+    // passes events on only while a screen reader's bridge is active (AT-SPI on a desktop
+    // session): elsewhere, as offscreen, there is nothing to hear and the check is skipped.
+    // Run by hand with an AT-SPI bus: see docs/architecture.md, "What the table tells".
+    void changes_are_heard()
+    {
+        static std::vector<std::pair<QObject*, QString>> heard;
+        heard.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::NameChanged) {
+                QAccessibleInterface* a = event->accessibleInterface();
+                heard.emplace_back(event->object(), a ? a->text(QAccessible::Name) : QString());
+            }
+        });
+        struct Restore {
+            ~Restore() { QAccessible::installUpdateHandler(nullptr); }
+        } restore;
+        TableFixture f;
+        // On X11 with an AT-SPI bus Qt's bridge comes up from the event loop.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000);
+        if (!QAccessible::isActive())
+            QSKIP("no accessibility bridge is active on this platform");
+        // What the bet changes, from here on.
+        heard.clear();
+        f.bot_will_guess({5, 6});
+        QVERIFY(f.rules().dealer().stack_next({"12_1", "6_3"}));
+        f.stake(QStringLiteral("10"));
+        f.okay();
+        auto* status = f.control<QLabel>(QStringLiteral("statusLine"));
+        QStringList card, line;
+        for (const auto& [from, text] : heard) {
+            if (from == f.card_picture())
+                card << text;
+            if (from == status)
+                line << text;
+        }
+        QCOMPARE(card, (QStringList{"Дама пик", "Рубашка", "Шестёрка червей"}));
+        QCOMPARE(line, (QStringList{"Бот называет: Пятёрка", "Открыта: Дама пик", "Бот называет: Шестёрка",
+                                    "Открыта: Шестёрка червей", "Вы проиграли, сударь. Ваш банк: 90"}));
+    }
+
+    // The strip holds the cards of the bet under way, crossed where they missed, and starts
+    // again with the next bet; the turn it passes to is said in the status line.
+    void the_bet_cards_beside_the_card()
+    {
+        TableFixture f;
+        auto* strip = f.control<QWidget>(QStringLiteral("bet_cards"));
+        QCOMPARE(strip->geometry(), QRect(4, 56, 96, 201));
+        QVERIFY(strip->geometry().right() < f.card_picture()->geometry().left());
+        QVERIFY(f.hand_turn_to_player());
+        const QList<BetCard*> cards = strip->findChildren<BetCard*>();
+        QCOMPARE(cards.size(), 13);
+        for (BetCard* card : cards) {
+            QVERIFY(card->missed());
+            QVERIFY(strip->rect().contains(card->geometry()));
+        }
+        QCOMPARE(f.control<QLabel>(QStringLiteral("statusLine"))->text(), QStringLiteral("Угадывает игрок"));
+        // The player's bet: one card at each click, the strip cleared at its first.
+        f.lay_out(f.next_position(), {TableFixture::miss(7), TableFixture::hit(7)});
+        f.stake(QStringLiteral("10"));
+        f.value_button(7);
+        QCOMPARE(strip->findChildren<BetCard*>().size(), 1);
+        f.value_button(7);
+        const QList<BetCard*> now = strip->findChildren<BetCard*>();
+        QCOMPARE(now.size(), 2);
+        QVERIFY(now[0]->missed() && !now[1]->missed());
+        QVERIFY(now[0]->geometry().left() < now[1]->geometry().left());
+        f.window->findChild<QAction*>(QStringLiteral("New_Game"))->setEnabled(true);
+        f.new_game_action()->trigger();
+        QCOMPARE(strip->findChildren<BetCard*>().size(), 0);
+    }
+
+    // «Темп» shows one pace of three; choosing one asks its owner, who sets it.
+    void pace_menu()
+    {
+        TableFixture f;
+        auto* as_is = f.window->findChild<QAction*>(QStringLiteral("pace_as_is"));
+        auto* quick = f.window->findChild<QAction*>(QStringLiteral("pace_quick"));
+        QVERIFY(as_is && quick && f.window->findChild<QAction*>(QStringLiteral("pace_brisk")));
+        QVERIFY(as_is->isChecked() && !quick->isChecked());
+        QCOMPARE(quick->text(), QStringLiteral("Шустро"));
+        std::vector<Pace> asked;
+        QObject::connect(f.window.get(), &TableWindow::pace_requested, [&](Pace pace) { asked.push_back(pace); });
+        quick->trigger();
+        QCOMPARE(asked, std::vector<Pace>{Pace::quick});
+        // Nobody owned it here: the mark stays where the table's pace is.
+        QVERIFY(as_is->isChecked() && !quick->isChecked());
+        f.window->set_pace(Pace::quick);
+        QVERIFY(!as_is->isChecked() && quick->isChecked());
+    }
+
+    // Esc in a turn, or a click on the card, ends it at its result; Esc between turns
+    // leaves full screen.
+    void esc_and_a_click_on_the_card_skip_to_the_result_data()
+    {
+        QTest::addColumn<bool>("by_click");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("click on the card") << true;
+    }
+    void esc_and_a_click_on_the_card_skip_to_the_result()
+    {
+        QFETCH(bool, by_click);
+        TableFixture f;
+        f.bot_will_guess(TableFixture::thirteen_guesses());
+        f.lay_out(f.next_position(), TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
+        f.rules(); // as laid out
+        TableWindow& window = *f.window;
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int announced = 0;
+        QObject::connect(&window, &TableWindow::announced, [&] {
+            if (++announced != 2)
+                return;
+            QTimer::singleShot(0, &window, [&] {
+                if (by_click)
+                    QTest::mouseClick(f.table_surface(), Qt::LeftButton, {}, f.card_picture()->geometry().center());
+                else
+                    QTest::keyClick(&window, Qt::Key_Escape);
+            });
+        });
+        window.set_pace(Pace::as_is);
+        f.stake(QStringLiteral("10"));
+        f.okay();
+        QCOMPARE(f.rules().bank(), 110);
+        QCOMPARE(f.answerer->texts.back(), QStringLiteral("Поздравляю, Вы выиграли \n Ваш банк: 110"));
+        // Only the first card was heard turned up; the win was heard.
+        QCOMPARE(std::count(f.sounds.begin(), f.sounds.end(), QStringLiteral("card")), qsizetype(1));
+        QVERIFY(std::find(f.sounds.begin(), f.sounds.end(), QStringLiteral("win")) != f.sounds.end());
+        QCOMPARE(f.control<QWidget>(QStringLiteral("bet_cards"))->findChildren<BetCard*>().size(), 13);
+    }
+
+    void esc_between_turns_leaves_full_screen()
+    {
+        TableFixture f;
+        f.window->showFullScreen();
+        QTRY_VERIFY(f.window->isFullScreen());
+        QTest::keyClick(f.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.window->isFullScreen());
+        QVERIFY(!f.turn_running);
     }
 
     void redraw_data()
