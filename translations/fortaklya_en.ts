@@ -408,5 +408,285 @@ The game&apos;s network module is missing</translation>
         <comment>value button</comment>
         <translation>K</translation>
     </message>
+    <message>
+        <source>Как играть:</source>
+        <translation>How to play:</translation>
+    </message>
+    <message>
+        <source>Ставка — сколько из банка вы ставите на одну партию. Впишите её в поле «ставка»: деньги уходят из банка сразу, а выигрыш приносит их назад вдвое.</source>
+        <translation>The stake is how much of your bank you put on one round. Type it into the “stake” box: it leaves your bank at once, and a win brings it back doubled.</translation>
+    </message>
+    <message>
+        <source>Ход бота. Жмите «okay» и смотрите: бот называет карту за картой, до 13 раз. Угадает хоть одну — ставка пропала. Промажет все 13 — ставка ваша вдвойне, и угадывать теперь вам.</source>
+        <translation>The bot’s turn. Hit “okay” and watch: the bot calls card after card, up to 13 times. One right guess and your stake is gone. Miss all 13 and the stake comes back doubled, and it’s your turn to guess.</translation>
+    </message>
+    <message>
+        <source>Ваш ход. Перед каждой картой нажмите её значение. Угадали — ставка вдвойне, и ход остаётся за вами. Тринадцать промахов — ставка пропала, ход уходит к боту.</source>
+        <translation>Your turn. Before each card, press the value you think it is. Guess right and the stake is doubled and you keep the turn. Thirteen misses and the stake is gone, and the bot takes over.</translation>
+    </message>
+    <message>
+        <source>Клавиши: 2…9, 0 (десятка), В, Д, К — значения; Enter — «okay»; Esc или щелчок по карте — сразу к итогу ставки; Ctrl+N — заново, когда банк пуст; Ctrl+D — горячая десятка; Ctrl+I — мои итоги; Ctrl+S и Ctrl+M — звуки и музыка; Ctrl+= и Ctrl+- — крупнее и мельче, Ctrl+0 — как было; F11 — во весь экран; F1 — эти правила, F2 — разрабы; Ctrl+X — уйти.</source>
+        <translation>Keys: 2…9, 0 (ten), J, Q, K — values; Enter — “okay”; Esc or a click on the card — straight to the result; Ctrl+N — start again when the bank is empty; Ctrl+D — the Hot Ten; Ctrl+I — my scores; Ctrl+S and Ctrl+M — sounds and music; Ctrl+= and Ctrl+- — bigger and smaller, Ctrl+0 — back to normal; F11 — full screen; F1 — these rules, F2 — the devs; Ctrl+X — scram.</translation>
+    </message>
+    <message>
+        <source>Вы в горячей десятке: %1-е место</source>
+        <translation>You made the Hot Ten: #%1</translation>
+    </message>
+    <message>
+        <source>Не удалось обновить;
+данные от %1</source>
+        <translation>Couldn’t refresh;
+as of %1</translation>
+    </message>
+    <message>
+        <source>Горячая десятка не обновилась</source>
+        <translation>The Hot Ten could not be refreshed</translation>
+    </message>
+    <message>
+        <source>Место в горячей десятке</source>
+        <translation>Place in the Hot Ten</translation>
+    </message>
+    <message>
+        <source>Ваш рекорд: игрок на месте </source>
+        <translation>Your record: player in place </translation>
+    </message>
+    <message>
+        <source>Ваш рекорд: очки на месте </source>
+        <translation>Your record: score in place </translation>
+    </message>
+    <message>
+        <source>Мои итоги</source>
+        <translation>My Scores</translation>
+    </message>
+    <message>
+        <source>Стереть все итоги?</source>
+        <translation>Wipe all your scores?</translation>
+    </message>
+    <message>
+        <source>Масштаб</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Крупнее</source>
+        <translation>Bigger</translation>
+    </message>
+    <message>
+        <source>Мельче</source>
+        <translation>Smaller</translation>
+    </message>
+    <message>
+        <source>Как было</source>
+        <translation>Back to normal</translation>
+    </message>
+    <message>
+        <source>Во весь экран</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Бот называет: %1</source>
+        <translation>The bot calls: %1</translation>
+    </message>
+    <message>
+        <source>Вы назвали: %1</source>
+        <translation>You called: %1</translation>
+    </message>
+    <message>
+        <source>Открыта: %1</source>
+        <translation>Turned up: %1</translation>
+    </message>
+    <message>
+        <source>Карта на столе; щелчок по ней во время хода — сразу к итогу</source>
+        <translation>The card on the table; click it during a turn to skip to the result</translation>
+    </message>
+    <message>
+        <source>Карты ставки</source>
+        <translation>Cards of this bet</translation>
+    </message>
+    <message>
+        <source>, мимо</source>
+        <translation>, miss</translation>
+    </message>
+    <message>
+        <source>Темп</source>
+        <translation>Pace</translation>
+    </message>
+    <message>
+        <source>Как есть</source>
+        <translation>Easy does it</translation>
+    </message>
+    <message>
+        <source>Живее</source>
+        <translation>Snappy</translation>
+    </message>
+    <message>
+        <source>Шустро</source>
+        <translation>Zippy</translation>
+    </message>
+    <message>
+        <source>Что происходит за столом</source>
+        <translation>What’s happening at the table</translation>
+    </message>
+</context>
+<context>
+    <name>cards</name>
+    <message>
+        <source>Двойка</source>
+        <translation>Two</translation>
+    </message>
+    <message>
+        <source>Тройка</source>
+        <translation>Three</translation>
+    </message>
+    <message>
+        <source>Четвёрка</source>
+        <translation>Four</translation>
+    </message>
+    <message>
+        <source>Пятёрка</source>
+        <translation>Five</translation>
+    </message>
+    <message>
+        <source>Шестёрка</source>
+        <translation>Six</translation>
+    </message>
+    <message>
+        <source>Семёрка</source>
+        <translation>Seven</translation>
+    </message>
+    <message>
+        <source>Восьмёрка</source>
+        <translation>Eight</translation>
+    </message>
+    <message>
+        <source>Девятка</source>
+        <translation>Nine</translation>
+    </message>
+    <message>
+        <source>Десятка</source>
+        <translation>Ten</translation>
+    </message>
+    <message>
+        <source>Валет</source>
+        <translation>Jack</translation>
+    </message>
+    <message>
+        <source>Дама</source>
+        <translation>Queen</translation>
+    </message>
+    <message>
+        <source>Король</source>
+        <translation>King</translation>
+    </message>
+    <message>
+        <source>пик</source>
+        <translation>of spades</translation>
+    </message>
+    <message>
+        <source>треф</source>
+        <translation>of clubs</translation>
+    </message>
+    <message>
+        <source>червей</source>
+        <translation>of hearts</translation>
+    </message>
+    <message>
+        <source>бубён</source>
+        <translation>of diamonds</translation>
+    </message>
+    <message>
+        <source>Рубашка</source>
+        <translation>Face down</translation>
+    </message>
+</context>
+<context>
+    <name>fortaklya::PlayerResultsWindow</name>
+    <message>
+        <source>Заголовок</source>
+        <translation>Heading</translation>
+    </message>
+    <message>
+        <source>Сыграно игр</source>
+        <translation>Games played</translation>
+    </message>
+    <message>
+        <source>Ставки в ход бота</source>
+        <translation>Bets in the bot’s turn</translation>
+    </message>
+    <message>
+        <source>Ставки в ход игрока</source>
+        <translation>Bets in your turn</translation>
+    </message>
+    <message>
+        <source>Лучший банк</source>
+        <translation>Best bank</translation>
+    </message>
+    <message>
+        <source>Заголовок списка</source>
+        <translation>List heading</translation>
+    </message>
+    <message>
+        <source>Лучшие игры на этом компьютере</source>
+        <translation>Best games on this computer</translation>
+    </message>
+    <message>
+        <source>Игрок игры на месте </source>
+        <translation>Player of the game in place </translation>
+    </message>
+    <message>
+        <source>Банк игры на месте </source>
+        <translation>Bank of the game in place </translation>
+    </message>
+    <message>
+        <source>Дата игры на месте </source>
+        <translation>Date of the game in place </translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Wipe</translation>
+    </message>
+    <message>
+        <source>Стереть все итоги на этом компьютере</source>
+        <translation>Wipe all scores on this computer</translation>
+    </message>
+    <message>
+        <source>Тыц</source>
+        <translation>Boop</translation>
+    </message>
+    <message>
+        <source>Закрыть итоги</source>
+        <translation>Close my scores</translation>
+    </message>
+    <message>
+        <source>Сыграно игр: %1</source>
+        <translation>Games played: %1</translation>
+    </message>
+    <message>
+        <source>В ход бота: выиграно %1, проиграно %2</source>
+        <translation>Bot’s turn: %1 won, %2 lost</translation>
+    </message>
+    <message>
+        <source>В ход игрока: выиграно %1, проиграно %2</source>
+        <translation>Your turn: %1 won, %2 lost</translation>
+    </message>
+    <message>
+        <source>Лучший банк: %1</source>
+        <translation>Best bank: %1</translation>
+    </message>
+    <message>
+        <source>Лучший банк: пока нет</source>
+        <translation>Best bank: none yet</translation>
+    </message>
+    <message>
+        <source> 1. Ещё не сыграно ни одной ставки</source>
+        <translation> 1. Not a single bet played yet</translation>
+    </message>
+    <message>
+        <source>Стереть</source>
+        <translation>Wipe</translation>
+    </message>
+    <message>
+        <source>Оставить</source>
+        <translation>Keep</translation>
+    </message>
 </context>
 </TS>

@@ -177,7 +177,7 @@ void TableWindow::build_controls()
     status_line_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status_line_->setWordWrap(true);
     status_line_->setStyleSheet(QStringLiteral("color: #F4F1D0;"));
-    status_line_->setAccessibleDescription(QStringLiteral("Что происходит за столом"));
+    status_line_->setAccessibleDescription(texts::kStatusLine);
 
     stake_box_ = new QLineEdit(texts::kStakeHint, table_);
     stake_box_->setObjectName(QStringLiteral("txt_rate"));

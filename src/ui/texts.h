@@ -230,6 +230,7 @@ inline constexpr Text kZoomOut{QT_TRANSLATE_NOOP("Fortaklya", "Мельче")};
 inline constexpr Text kZoomReset{QT_TRANSLATE_NOOP("Fortaklya", "Как было")};
 inline constexpr Text kFullScreen{QT_TRANSLATE_NOOP("Fortaklya", "Во весь экран")};
 
+inline constexpr Text kStatusLine{QT_TRANSLATE_NOOP("Fortaklya", "Что происходит за столом")};
 // What the table tells a screen reader (and anyone reading the line under the bank).
 inline constexpr Text kBotNames{QT_TRANSLATE_NOOP("Fortaklya", "Бот называет: %1")};
 inline constexpr Text kPlayerNames{QT_TRANSLATE_NOOP("Fortaklya", "Вы назвали: %1")};

@@ -243,7 +243,8 @@ struct TableFixture {
     }
     PictureBox* card_picture() const { return control<PictureBox>(QStringLiteral("img_card")); }
     // The table under the controls, which takes the clicks the card lets through.
-    QWidget* table_surface() const { return window->centralWidget(); }
+    // The surface the card lies on: the window's stage draws it, fitted to the window.
+    QWidget* table_surface() const { return card_picture()->parentWidget(); }
     CrossLine* cross_line(int i) const { return control<CrossLine>(QStringLiteral("Line1(%1)").arg(i)); }
     QLabel* announcement_label() const { return control<QLabel>(QStringLiteral("lbl_num")); }
     QLabel* turn_label() const { return control<QLabel>(QStringLiteral("Label1")); }
