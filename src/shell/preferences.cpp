@@ -128,7 +128,7 @@ void Preferences::write(const char* key, const QVariant& value)
         settings.clear();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             settings.setValue(it.key(), it.value());
-        // Now, not at exit: the game ends its process without running destructors.
+        // Now, not at exit: a game killed later still keeps what the player chose.
         settings.sync();
         if (settings.status() != QSettings::NoError) {
             QFile::remove(written);
