@@ -677,8 +677,8 @@ as of %1</translation>
         <translation>Best bank: none yet</translation>
     </message>
     <message>
-        <source> 1. Ещё не сыграно ни одной ставки</source>
-        <translation> 1. Not a single bet played yet</translation>
+        <source> 1. Пока ни одной игры</source>
+        <translation> 1. No games yet</translation>
     </message>
     <message>
         <source>Стереть</source>

@@ -145,7 +145,7 @@ void PlayerResultsWindow::show_results()
                 QDateTime::fromSecsSinceEpoch(game.started_at).toString(QStringLiteral("dd.MM.yyyy")));
         } else {
             // An empty row still reads as its place, so the list keeps its shape.
-            name_labels_[at]->setText(i == 0 && best.empty() ? tr(" 1. Ещё не сыграно ни одной ставки")
+            name_labels_[at]->setText(i == 0 && best.empty() ? tr(" 1. Пока ни одной игры")
                                                              : QString::fromStdString(number_text(i + 1)) + u'.');
             bank_labels_[at]->setText(QString());
             date_labels_[at]->setText(QString());
