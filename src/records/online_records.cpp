@@ -38,11 +38,13 @@ QWidget* window_in_front()
 
 } // namespace
 
-OnlineRecords::OnlineRecords(ProgramState& main, InternetTransfer& transfer, TopTenWindow& top_ten_window,
-                             const QString& host, const QString& outbox_file, QObject* parent)
-    : QObject(parent), main_(main), transfer_(transfer), top_ten_window_(top_ten_window), host_(host),
+OnlineRecords::OnlineRecords(ProgramState& main, InternetTransfer& transfer, const QString& host,
+                             const QString& outbox_file, QObject* parent)
+    : QObject(parent), main_(main), transfer_(transfer), host_(host),
       outbox_(new RecordOutbox(transfer, records_address(), save_address(), outbox_file, this))
 {
+    // Blank scores until a download has told them.
+    names_.fill(texts::kNoData);
     // A top ten asked for while a record was on its way is fetched once that has ended,
     // so it shows the record.
     connect(outbox_, &RecordOutbox::attempt_ended, this, &OnlineRecords::start_records_download);
@@ -86,7 +88,33 @@ void OnlineRecords::show_failure_box(QMessageBox::Icon icon, const QString& titl
 void OnlineRecords::set_refreshing(bool on)
 {
     refreshing_ = on;
-    top_ten_window_.set_refreshing(on);
+    emit refreshing_changed(on);
+}
+
+void OnlineRecords::set_stale_note(const QString& text)
+{
+    stale_note_ = text;
+    emit stale_note_changed(text);
+}
+
+void OnlineRecords::show_in(TopTenWindow& window)
+{
+    window_ = &window;
+    show_rows_in(window);
+    window.set_stale_note(stale_note_);
+    window.set_refreshing(refreshing_);
+    connect(this, &OnlineRecords::rows_changed, &window, [this, &window] { show_rows_in(window); });
+    connect(this, &OnlineRecords::stale_note_changed, &window, &TopTenWindow::set_stale_note);
+    connect(this, &OnlineRecords::refreshing_changed, &window, &TopTenWindow::set_refreshing);
+}
+
+void OnlineRecords::show_rows_in(TopTenWindow& window) const
+{
+    for (int i = 0; i < kRows; ++i) {
+        window.name_label(i)->setText(row_name(i));
+        window.score_label(i)->setText(row_score(i));
+    }
+    window.set_marked_row(marked_row_);
 }
 
 void OnlineRecords::download_top_ten()
@@ -116,14 +144,12 @@ void OnlineRecords::show_records(const QString& body)
         // downloaded earlier in this run stay, saying when they were downloaded.
         if (shown_table_) {
             fill_rows(*shown_table_);
-            top_ten_window_.set_stale_note(
-                QString(texts::kTopTenStale).arg(shown_at_.toString(QStringLiteral("HH:mm"))));
+            set_stale_note(QString(texts::kTopTenStale).arg(shown_at_.toString(QStringLiteral("HH:mm"))));
         } else {
-            for (int i = 0; i < kRows; ++i) {
-                top_ten_window_.name_label(i)->setText(texts::kNoData);
-                top_ten_window_.score_label(i)->setText(QStringLiteral(" "));
-            }
-            top_ten_window_.set_marked_row(-1);
+            names_.fill(texts::kNoData);
+            scores_.fill(QStringLiteral(" "));
+            marked_row_ = -1;
+            emit rows_changed();
         }
         emit failed(QMessageBox::Critical, texts::kFailureTitle,
                     network() ? texts::kDownloadFailed : texts::kNoNetworkModule);
@@ -132,7 +158,7 @@ void OnlineRecords::show_records(const QString& body)
     }
     shown_table_ = table;
     shown_at_ = QDateTime::currentDateTime();
-    top_ten_window_.set_stale_note(QString());
+    set_stale_note(QString());
     fill_rows(*table);
     record_min = table->scores[kRows - 1];
     emit records_shown();
@@ -142,12 +168,13 @@ void OnlineRecords::fill_rows(const RecordsTable& table)
 {
     for (int i = 0; i < kRows; ++i) {
         const auto row = static_cast<std::size_t>(i);
-        top_ten_window_.name_label(i)->setText(QString::fromStdString(number_text(i + 1)) + QStringLiteral(". ")
-                                               + QString::fromStdU16String(table.names[row]));
-        top_ten_window_.score_label(i)->setText(QString::fromStdString(score_text(table.scores[row])));
+        names_[row] = QString::fromStdString(number_text(i + 1)) + QStringLiteral(". ")
+                      + QString::fromStdU16String(table.names[row]);
+        scores_[row] = QString::fromStdString(score_text(table.scores[row]));
     }
     const std::optional<std::size_t> mine = game_records_.best() ? own_row(table, *game_records_.best()) : std::nullopt;
-    top_ten_window_.set_marked_row(mine ? static_cast<int>(*mine) : -1);
+    marked_row_ = mine ? static_cast<int>(*mine) : -1;
+    emit rows_changed();
 }
 
 void OnlineRecords::record_decided(const QString& id, bool enters)
@@ -214,8 +241,10 @@ std::optional<QString> OnlineRecords::line_of(const QString& name, std::int64_t 
 void OnlineRecords::show_top_ten()
 {
     download_top_ten();
-    top_ten_window_.show();
-    top_ten_window_.activateWindow();
+    if (window_) {
+        window_->show();
+        window_->activateWindow();
+    }
 }
 
 } // namespace fortaklya

@@ -27,11 +27,11 @@ public:
     static constexpr int kRows = 10;
 
     // `outbox_file` keeps unsent records across runs; empty keeps them in memory only.
-    OnlineRecords(ProgramState& main, InternetTransfer& transfer, TopTenWindow& top_ten_window, const QString& host,
-                  const QString& outbox_file = {}, QObject* parent = nullptr);
+    OnlineRecords(ProgramState& main, InternetTransfer& transfer, const QString& host, const QString& outbox_file = {},
+                  QObject* parent = nullptr);
     ~OnlineRecords() override;
 
-    // Starts downloading the records file; when it ends, fills the top-ten window and sets
+    // Starts downloading the records file; when it ends, fills the top ten's rows and sets
     // record_min, or reports the failure in a message box. While a download runs, or the
     // outbox reads the top ten or sends a record, it only lets that finish first.
     void download_top_ten();
@@ -45,10 +45,21 @@ public:
     // so the server keeps one row for the game, its best bank.
     void start_game();
     QString game_id() const { return game_id_; }
-    // The menu item "Горячая десятка": the window opens at once and fills in later.
+    // The menu item "Горячая десятка": the window shown with show_in() opens at once and
+    // fills in later.
     void show_top_ten();
+    // Fills `window` with the rows as they are and keeps it following them; it may be made
+    // long after the download it shows.
+    void show_in(TopTenWindow& window);
 
-    // True from download_top_ten() until its rows are in the window.
+    // The rows as the window shows them: «Нет данных...» until a download has told them.
+    const QString& row_name(int i) const { return names_.at(static_cast<std::size_t>(i)); }
+    const QString& row_score(int i) const { return scores_.at(static_cast<std::size_t>(i)); }
+    // The row of this game's best record, -1 for none.
+    int marked_row() const { return marked_row_; }
+    // Says when the rows were downloaded, after a refresh failed; empty otherwise.
+    const QString& stale_note() const { return stale_note_; }
+    // True from download_top_ten() until its rows are in.
     bool refreshing() const { return refreshing_; }
     RecordOutbox& outbox() const { return *outbox_; }
 
@@ -68,8 +79,13 @@ public:
     QString record_line;  // the 62-character line last laid out
 
 signals:
-    // A download_top_ten() download has ended and its outcome is in the window.
+    // A download_top_ten() download has ended and its outcome is in the rows.
     void records_shown();
+    // The rows or their marked row have changed; the window shown with show_in() follows.
+    void rows_changed();
+    // The stale note and the refreshing state, as they change.
+    void stale_note_changed(const QString& text);
+    void refreshing_changed(bool on);
     // The outbox has compared its waiting records with a fresh top ten, or found that it
     // could not be read (they wait then).
     void save_decided();
@@ -85,13 +101,19 @@ private:
     void set_refreshing(bool on);
     std::optional<QString> line_of(const QString& name, std::int64_t bank);
     void fill_rows(const RecordsTable& table);
+    void set_stale_note(const QString& text);
+    void show_rows_in(TopTenWindow& window) const;
     void record_decided(const QString& id, bool enters);
     void decision_failed();
 
     ProgramState& main_;
     InternetTransfer& transfer_;
-    TopTenWindow& top_ten_window_;
     QString host_;
+    QPointer<TopTenWindow> window_;
+    std::array<QString, kRows> names_;
+    std::array<QString, kRows> scores_;
+    int marked_row_ = -1;
+    QString stale_note_;
     RecordOutbox* outbox_;
     bool refreshing_ = false;
     bool downloading_ = false;

@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace fortaklya {
 
-// The top-ten window: ten rows of name and score, filled by the records download.
+// The top-ten window: ten rows of name and score, as the online records hold them.
 class TopTenWindow : public QDialog {
     Q_OBJECT
 public:

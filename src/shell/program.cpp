@@ -87,14 +87,12 @@ void Program::make_windows()
     if (table_window_)
         return;
     table_window_ = std::make_unique<TableWindow>(state_, rng_, settings_.pause_scale);
-    top_ten_window_ = new TopTenWindow(table_window_.get());
     message_window_ = new MessageWindow(table_window_.get());
     table_window_->set_message_window(message_window_);
 
     transfer_ = new InternetTransfer(table_window_.get());
     transfer_->setObjectName(QStringLiteral("Inet1"));
-    records_ =
-        std::make_unique<OnlineRecords>(state_, *transfer_, *top_ten_window_, settings_.records_host, outbox_file());
+    records_ = std::make_unique<OnlineRecords>(state_, *transfer_, settings_.records_host, outbox_file());
     player_results_ = std::make_unique<PlayerResults>(results_file());
     player_results_window_ = new PlayerResultsWindow(*player_results_, table_window_.get());
     if (const auto listen = RecordsServerLauncher::local_address(settings_.records_host,
@@ -116,6 +114,25 @@ void Program::make_windows()
 
     close_requests_ = std::make_unique<CloseRequests>(QList<QWidget*>{start_window_.get(), table_window_.get()},
                                                       [this] { quit_game(); });
+}
+
+TopTenWindow* Program::top_ten_window()
+{
+    if (!top_ten_window_ && table_window_) {
+        top_ten_window_ = new TopTenWindow(table_window_.get());
+        top_ten_window_->setWindowTitle(texts::kGameName);
+        // Over the table, which the zoom lays out with everything in it from now on.
+        apply_scale(top_ten_window_, scale_->factor());
+        // The rows downloaded before it was made, and each change after.
+        records_->show_in(*top_ten_window_);
+    }
+    return top_ten_window_;
+}
+
+void Program::open_top_ten()
+{
+    top_ten_window();
+    records_->show_top_ten();
 }
 
 RulesWindow* Program::rules_window()
@@ -177,7 +194,7 @@ void Program::wire_table()
     connect(table, &TableWindow::bet_won, records_.get(),
             [this] { records_->submit_if_record(table_window_->rules().bank()); });
     connect(table, &TableWindow::game_started, records_.get(), &OnlineRecords::start_game);
-    connect(table, &TableWindow::top_ten_requested, records_.get(), &OnlineRecords::show_top_ten);
+    connect(table, &TableWindow::top_ten_requested, this, &Program::open_top_ten);
     connect(records_.get(), &OnlineRecords::record_place, table, &TableWindow::show_record_place);
     // Each bet counts for the game its records carry the id of.
     connect(table, &TableWindow::bet_ended, player_results_.get(), [this](bool players_turn, bool won, qint64 bank) {
@@ -346,7 +363,7 @@ void Program::finish_start()
     make_windows();
     // The windows in caption order, each prepared as it is named.
     table_window_->load();
-    for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), top_ten_window_, message_window_})
+    for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), message_window_})
         window->setWindowTitle(texts::kGameName);
     set_sound_and_music_switches();
     music_->play_next_track();

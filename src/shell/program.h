@@ -33,8 +33,8 @@ class TableWindow;
 class TopTenWindow;
 
 // The application object: owns the shared state, the players, the transfer component
-// and the seven windows, and wires them together. The rules, credits and records text
-// windows are made when first wanted.
+// and the seven windows, and wires them together. The top-ten, rules, credits and records
+// text windows are made when first wanted.
 class Program : public QObject {
     Q_OBJECT
 public:
@@ -69,9 +69,9 @@ public:
     RecordsServerLauncher* records_server() const { return records_server_; }
     StartWindow* start_window() const { return start_window_.get(); }
     TableWindow* table_window() const { return table_window_.get(); }
-    TopTenWindow* top_ten_window() const { return top_ten_window_; }
     MessageWindow* message_window() const { return message_window_; }
     // Made at the first call, once the table is (null before).
+    TopTenWindow* top_ten_window();
     RulesWindow* rules_window();
     RecordsTextWindow* records_text_window();
     AuthorsWindow* authors_window();
@@ -100,6 +100,7 @@ private:
     // closed, it lets the table's turn go on.
     void prepare_help_window(QDialog* window);
     void download_top_ten();
+    void open_top_ten();
     void show_table();
     // Where records that could not be sent wait for the next start.
     static QString outbox_file();

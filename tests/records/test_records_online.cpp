@@ -91,12 +91,13 @@ struct Fixture {
     ProgramState main;
     InternetTransfer transfer;
     TopTenWindow top_ten_window;
-    OnlineRecords records{main, transfer, top_ten_window, stub.host()};
+    OnlineRecords records{main, transfer, stub.host()};
     std::int64_t bank = 0; // the game's bank, as the records are given it
     QList<Box> boxes;
 
     Fixture()
     {
+        records.show_in(top_ten_window);
         transfer.set_timeout_ms(5000);
         QObject::connect(&records, &OnlineRecords::failed, &records,
                          [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -274,7 +275,8 @@ private slots:
         ProgramState main;
         InternetTransfer transfer;
         TopTenWindow top_ten_window;
-        OnlineRecords records(main, transfer, top_ten_window, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
+        OnlineRecords records(main, transfer, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
+        records.show_in(top_ten_window);
         int boxes = 0;
         connect(&records, &OnlineRecords::failed, &records, [&] { ++boxes; });
         records.record_min = 640;
@@ -601,6 +603,57 @@ private slots:
         QVERIFY(f.records_and_wait());
         QCOMPARE(f.names().first(), QStringLiteral(" 1. Филин"));
         QVERIFY(stale->isHidden());
+    }
+
+    // A window made after the downloads shows the rows as they are (marked row, note and
+    // refresh included), and follows them from then on.
+    void a_window_made_late_shows_the_rows()
+    {
+        Fixture f;
+        f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
+        f.main.player_name = QStringLiteral("Победитель");
+        f.bank = 6000;
+        QVERIFY(f.save_and_wait());
+        QTRY_VERIFY(!f.records.outbox().busy());
+        f.stub.serve(kRecordsTarget,
+                     ok_reply(QString(kExample)
+                                  .replace(QStringLiteral("Сова>*<5200"), QStringLiteral("Победитель>*<6000"))
+                                  .toUtf8()));
+        QVERIFY(f.records_and_wait());
+        f.stub.serve(kRecordsTarget, ok_reply("<html>down</html>", 500));
+        QVERIFY(f.records_and_wait());
+        StubReply slow = ok_reply(kExample.toUtf8());
+        slow.delay_ms = 500;
+        f.stub.serve(kRecordsTarget, slow);
+        QSignalSpy shown(&f.records, &OnlineRecords::records_shown);
+        f.records.download_top_ten();
+        QCOMPARE(f.top_ten_window.marked_row(), 0);
+        QVERIFY(!f.top_ten_window.stale_label()->isHidden());
+
+        TopTenWindow late;
+        f.records.show_in(late);
+        const auto same = [&f, &late] {
+            for (int i = 0; i < 10; ++i) {
+                if (late.name_label(i)->text() != f.top_ten_window.name_label(i)->text()
+                    || late.score_label(i)->text() != f.top_ten_window.score_label(i)->text()
+                    || late.name_label(i)->font().bold() != f.top_ten_window.name_label(i)->font().bold())
+                    return false;
+            }
+            return late.marked_row() == f.top_ten_window.marked_row()
+                   && late.stale_label()->text() == f.top_ten_window.stale_label()->text()
+                   && late.stale_label()->isHidden() == f.top_ten_window.stale_label()->isHidden()
+                   && late.refresh_label()->isHidden() == f.top_ten_window.refresh_label()->isHidden();
+        };
+        QVERIFY(same());
+        QCOMPARE(late.name_label(0)->text(), QStringLiteral(" 1. Победитель"));
+        QVERIFY(!late.refresh_label()->isHidden());
+
+        QVERIFY(shown.wait(10000));
+        QVERIFY(same());
+        QCOMPARE(late.name_label(0)->text(), kExampleNames[0]);
+        QCOMPARE(late.marked_row(), -1);
+        QVERIFY(late.stale_label()->isHidden());
+        QVERIFY(late.refresh_label()->isHidden());
     }
 
     // Records of one game share its id; a new game has a new one.

@@ -164,6 +164,34 @@ private slots:
         QCOMPARE(program->records().record_min, 150.0);
     }
 
+    // The top ten is made only when first opened, and opens with the rows downloaded at the
+    // start while a fresh download is on its way.
+    void the_top_ten_is_made_when_first_opened()
+    {
+        HttpStub stub;
+        StubReply file;
+        file.body = kExample;
+        stub.serve(kRecordsTarget, file);
+        auto program = make_test_program(1, stub.host());
+        program->start();
+        QTRY_COMPARE(program->records().record_min, 150.0);
+        TableWindow* table = program->table_window();
+        QCOMPARE(table->findChild<TopTenWindow*>(), nullptr);
+
+        file.delay_ms = 2000;
+        stub.serve(kRecordsTarget, file);
+        table->findChild<QAction*>(QStringLiteral("ten"))->trigger();
+        auto* window = table->findChild<TopTenWindow*>();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Фортакля"));
+        QCOMPARE(window->name_label(9)->text(), QStringLiteral(" 10. Гусь"));
+        QVERIFY(!window->refresh_label()->isHidden());
+        QCOMPARE(program->top_ten_window(), window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->refresh_label()->isHidden(), 10000);
+        window->close_button()->click();
+    }
+
     // A server that answers after two seconds: F1, F2 and Ctrl+D each open their window,
     // whose button closes it, while the download waits; a won record still arrives.
     void windows_work_while_a_slow_server_answers()

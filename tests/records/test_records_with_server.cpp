@@ -46,7 +46,8 @@ private slots:
         InternetTransfer transfer;
         transfer.set_timeout_ms(10'000);
         TopTenWindow top_ten_window;
-        OnlineRecords records(main, transfer, top_ten_window, host_);
+        OnlineRecords records(main, transfer, host_);
+        records.show_in(top_ten_window);
         int boxes = 0;
         connect(&records, &OnlineRecords::failed, &records, [&] { ++boxes; });
 
