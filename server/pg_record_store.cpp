@@ -343,8 +343,10 @@ void PgRecordStore::run_writer()
             if (result != Result::Retry)
                 break;
         }
-        if (result == Result::Retry)
+        if (result == Result::Retry) {
+            log_line("a batch gave way to other servers' commits four times; its saves are answered 503");
             result = Result::Failed;
+        }
         const bool ok = result == Result::Ok;
         if (ok && may_change_top(batch) && !reload(c.get()) && PQstatus(c.get()) != CONNECTION_OK)
             c.reset(); // committed all the same; the listener reads the ten once it reconnects
@@ -391,7 +393,7 @@ PgRecordStore::Result PgRecordStore::commit(PGconn* c, std::vector<Pending>& bat
         PgResult failure;
         Result r = store_one(c, p, now, failure);
         if (r != Result::Ok) {
-            if (PQstatus(c) == CONNECTION_OK && !pg_retryable(failure.get()))
+            if (r == Result::Failed && PQstatus(c) == CONNECTION_OK)
                 log_line("database refused a batch: " + pg_error(c, failure.get()));
             return give_up(r);
         }
@@ -444,9 +446,10 @@ PgRecordStore::Result PgRecordStore::store_one(PGconn* c, Pending& p, const std:
     };
     const std::string name = encode_utf8(p.entry.name);
     const std::string score = std::to_string(p.entry.score);
-    // Twice at most: a row of the game that another server committed after our look is
-    // seen (and locked) on the second.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A row of the game that another server committed after our look is seen (and locked) on
+    // the next turn; a server that keeps replacing the game's row can win several turns in a
+    // row, each a commit of its own, so after a few the whole batch is run again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
         std::int64_t game_row = -1;
         if (!p.game.empty()) {
             PgResult held = run(c, "game_row", {p.game.c_str()});
@@ -475,7 +478,7 @@ PgRecordStore::Result PgRecordStore::store_one(PGconn* c, Pending& p, const std:
         p.replaced = game_row;
         return point_id(p.row);
     }
-    return Result::Failed;
+    return Result::Retry;
 }
 
 void PgRecordStore::run_listener()
