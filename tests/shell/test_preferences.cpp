@@ -232,7 +232,9 @@ private slots:
         QFETCH(QSize, read);
         Preferences preferences(Preferences::usual_file());
         if (line.isEmpty()) {
-            preferences.set_table_size(QSize(500, 500));
+            // A first size of another length: QSettings' cache takes a file of the same size and
+            // the same millisecond for the one it read, and both writes fit in one millisecond.
+            preferences.set_table_size(QSize(1000, 500));
             preferences.set_table_size(set.isEmpty() ? std::nullopt : std::optional(set));
         } else {
             QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
