@@ -196,15 +196,7 @@ void TopTenWindow::paintEvent(QPaintEvent*)
     painter.scale(scale_of(this), scale_of(this));
 
     // Every other row lightly tinted, so a name finds its score across the gap.
-    const int left = twip(120);
-    const int right = twip(4320 + 1215);
-    for (int i = 0; i < kRows; ++i) {
-        const QRect row(left, twip(kRowTop + kRowStep * i), right - left, twip(kRowStep));
-        if (i % 2 == 0)
-            painter.fillRect(row, QColor(0xC8, 0xA9, 0x6E, 45));
-        painter.setPen(QPen(QColor(0x8B, 0x6B, 0x3A, 70), 1));
-        painter.drawLine(QPointF(row.left(), row.bottom() + 0.5), QPointF(row.right(), row.bottom() + 0.5));
-    }
+    paint_paper_rows(painter, twip(120), twip(4320 + 1215), twip(kRowTop), twip(kRowStep), kRows);
 }
 
 } // namespace fortaklya

@@ -54,4 +54,15 @@ void paint_card_paper(QPainter& painter, QRect area, bool suits_in_corners)
     painter.restore();
 }
 
+void paint_paper_rows(QPainter& painter, int left, int right, int top, int step, int rows)
+{
+    for (int i = 0; i < rows; ++i) {
+        const QRect row(left, top + step * i, right - left, step);
+        if (i % 2 == 0)
+            painter.fillRect(row, QColor(0xC8, 0xA9, 0x6E, 45));
+        painter.setPen(QPen(QColor(0x8B, 0x6B, 0x3A, 70), 1));
+        painter.drawLine(QPointF(row.left(), row.bottom() + 0.5), QPointF(row.right(), row.bottom() + 0.5));
+    }
+}
+
 } // namespace fortaklya
