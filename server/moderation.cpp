@@ -24,6 +24,11 @@ std::u16string stored_name(sqlite3_value* value)
     return decode_utf8(bytes).value_or(decode_cp1251(bytes));
 }
 
+std::u16string stored_name_of(std::string_view bytes)
+{
+    return decode_utf8(bytes).value_or(decode_cp1251(bytes));
+}
+
 // What a terminal can show: control bytes would let a name rewrite the listing.
 std::string printable(std::string_view utf8)
 {
@@ -31,6 +36,34 @@ std::string printable(std::string_view utf8)
     for (char ch : utf8)
         out += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? '?' : ch;
     return out;
+}
+
+// One line of --list: results kept out of sight (a better bank of their game and name is
+// shown) are marked, and the game's first digits tell which rows belong together.
+void print_list_heading()
+{
+    std::printf("%8s %10s  %-20s  %-6s  %-8s  %s\n", "id", "score", "accepted (UTC)", "shown", "game", "name");
+}
+
+void print_list_row(std::int64_t id, std::int64_t score, std::int64_t accepted_at, bool shown, std::string_view game,
+                    std::string_view name)
+{
+    std::time_t at = accepted_at;
+    std::tm tm{};
+    gmtime_r(&at, &tm);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+    const std::string game_start = game.empty() ? "-" : printable(game.substr(0, 8));
+    std::printf("%8lld %10lld  %-20s  %-6s  %-8s  %s\n", static_cast<long long>(id), static_cast<long long>(score),
+                when, shown ? "yes" : "hidden", game_start.c_str(), printable(name).c_str());
+}
+
+// After a row in sight is removed, the best kept out of sight of its game and name (if
+// any) is shown in its place, by the tables' trigger.
+void print_brought_back(std::int64_t id, std::string_view name, std::int64_t score)
+{
+    std::printf("shown again #%lld: %s, %lld\n", static_cast<long long>(id), printable(name).c_str(),
+                static_cast<long long>(score));
 }
 
 struct Database {
@@ -52,21 +85,19 @@ int fail(sqlite3* db, const std::string& what)
 int list(sqlite3* db, int count)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT id, score, accepted_at, name FROM records ORDER BY score DESC, id LIMIT ?1", -1,
-                           &st, nullptr)
+    if (sqlite3_prepare_v2(db,
+                           "SELECT id, score, accepted_at, name, shown, game FROM records "
+                           "ORDER BY score DESC, id LIMIT ?1",
+                           -1, &st, nullptr)
         != SQLITE_OK)
         return fail(db, "cannot list");
     sqlite3_bind_int(st, 1, count);
-    std::printf("%8s %10s  %-20s  %s\n", "id", "score", "accepted (UTC)", "name");
+    print_list_heading();
     while (sqlite3_step(st) == SQLITE_ROW) {
-        std::time_t at = sqlite3_column_int64(st, 2);
-        std::tm tm{};
-        gmtime_r(&at, &tm);
-        char when[32];
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
-        std::string name = encode_utf8(stored_name(sqlite3_column_value(st, 3)));
-        std::printf("%8lld %10lld  %-20s  %s\n", static_cast<long long>(sqlite3_column_int64(st, 0)),
-                    static_cast<long long>(sqlite3_column_int64(st, 1)), when, printable(name).c_str());
+        auto game = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
+        print_list_row(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
+                       sqlite3_column_int(st, 4) != 0, game ? game : "",
+                       encode_utf8(stored_name(sqlite3_column_value(st, 3))));
     }
     sqlite3_finalize(st);
     if (sqlite3_prepare_v2(db, "SELECT name FROM banned_names ORDER BY banned_at", -1, &st, nullptr) == SQLITE_OK) {
@@ -86,24 +117,62 @@ int list(sqlite3* db, int count)
 int remove(sqlite3* db, std::int64_t id)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "DELETE FROM records WHERE id = ?1 RETURNING name, score", -1, &st, nullptr)
-        != SQLITE_OK)
+    if (!exec(db, "BEGIN IMMEDIATE"))
         return fail(db, "cannot remove");
+    if (sqlite3_prepare_v2(db, "DELETE FROM records WHERE id = ?1 RETURNING name, score, game", -1, &st, nullptr)
+        != SQLITE_OK) {
+        int code = fail(db, "cannot remove");
+        exec(db, "ROLLBACK");
+        return code;
+    }
     sqlite3_bind_int64(st, 1, id);
     int rc = sqlite3_step(st);
+    std::string removed_line;
+    std::string raw_name;
+    std::string game;
     if (rc == SQLITE_ROW) {
         std::string name = encode_utf8(stored_name(sqlite3_column_value(st, 0)));
-        std::printf("removed #%lld: %s, %lld\n", static_cast<long long>(id), printable(name).c_str(),
-                    static_cast<long long>(sqlite3_column_int64(st, 1)));
+        auto raw = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        raw_name.assign(raw ? raw : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        auto g = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        game = g ? g : "";
+        removed_line = "removed #" + std::to_string(id) + ": " + printable(name) + ", "
+                       + std::to_string(sqlite3_column_int64(st, 1)) + "\n";
         rc = sqlite3_step(st);
     } else if (rc == SQLITE_DONE) {
         sqlite3_finalize(st);
+        exec(db, "ROLLBACK");
         std::cerr << "fortaklya-records: no record with id " << id << "\n";
         return 1;
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return fail(db, "cannot remove");
+    if (rc != SQLITE_DONE) {
+        int code = fail(db, "cannot remove");
+        exec(db, "ROLLBACK");
+        return code;
+    }
+    std::int64_t shown_id = -1;
+    std::int64_t shown_score = 0;
+    if (!game.empty()
+        && sqlite3_prepare_v2(db, "SELECT id, score FROM records WHERE game = ?1 AND name = ?2 AND shown", -1, &st,
+                              nullptr)
+               == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, game.data(), static_cast<int>(game.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, raw_name.data(), static_cast<int>(raw_name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            shown_id = sqlite3_column_int64(st, 0);
+            shown_score = sqlite3_column_int64(st, 1);
+        }
+        sqlite3_finalize(st);
+    }
+    if (!exec(db, "COMMIT")) {
+        int code = fail(db, "cannot remove");
+        exec(db, "ROLLBACK");
+        return code;
+    }
+    std::fputs(removed_line.c_str(), stdout);
+    if (shown_id >= 0)
+        print_brought_back(shown_id, encode_utf8(stored_name_of(raw_name)), shown_score);
     return 0;
 }
 
@@ -169,20 +238,18 @@ int pg_list(PGconn* c, int count)
 {
     const std::string limit = std::to_string(count);
     const char* values[] = {limit.c_str()};
-    PgResult rows(PQexecParams(c, "SELECT id, score, accepted_at, name FROM records ORDER BY score DESC, id LIMIT $1",
+    PgResult rows(PQexecParams(c,
+                               "SELECT id, score, accepted_at, name, shown, game FROM records "
+                               "ORDER BY score DESC, id LIMIT $1",
                                1, nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
         return pg_fail(c, rows.get(), "cannot list");
-    std::printf("%8s %10s  %-20s  %s\n", "id", "score", "accepted (UTC)", "name");
-    for (int i = 0; i < PQntuples(rows.get()); ++i) {
-        std::time_t at = std::strtoll(PQgetvalue(rows.get(), i, 2), nullptr, 10);
-        std::tm tm{};
-        gmtime_r(&at, &tm);
-        char when[32];
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
-        std::printf("%8s %10s  %-20s  %s\n", PQgetvalue(rows.get(), i, 0), PQgetvalue(rows.get(), i, 1), when,
-                    printable(PQgetvalue(rows.get(), i, 3)).c_str());
-    }
+    print_list_heading();
+    for (int i = 0; i < PQntuples(rows.get()); ++i)
+        print_list_row(std::strtoll(PQgetvalue(rows.get(), i, 0), nullptr, 10),
+                       std::strtoll(PQgetvalue(rows.get(), i, 1), nullptr, 10),
+                       std::strtoll(PQgetvalue(rows.get(), i, 2), nullptr, 10), PQgetvalue(rows.get(), i, 4)[0] == 't',
+                       PQgetvalue(rows.get(), i, 5), PQgetvalue(rows.get(), i, 3));
     PgResult banned(PQexec(c, "SELECT name FROM banned_names ORDER BY banned_at"));
     if (PQresultStatus(banned.get()) == PGRES_TUPLES_OK && PQntuples(banned.get()) > 0) {
         for (int i = 0; i < PQntuples(banned.get()); ++i)
@@ -196,16 +263,41 @@ int pg_remove(PGconn* c, std::int64_t id)
 {
     const std::string text = std::to_string(id);
     const char* values[] = {text.c_str()};
-    PgResult removed(PQexecParams(c, "DELETE FROM records WHERE id = $1 RETURNING name, score", 1, nullptr, values,
-                                  nullptr, nullptr, 0));
-    if (PQresultStatus(removed.get()) != PGRES_TUPLES_OK)
-        return pg_fail(c, removed.get(), "cannot remove");
+    // The table's trigger shows the best row kept out of sight of the removed row's game and
+    // name; which one is read in the same transaction.
+    std::string error;
+    if (!pg_exec(c, "BEGIN", &error)) {
+        std::cerr << "fortaklya-records: cannot remove: " << error << "\n";
+        return 1;
+    }
+    PgResult removed(PQexecParams(c, "DELETE FROM records WHERE id = $1 RETURNING name, score, game", 1, nullptr,
+                                  values, nullptr, nullptr, 0));
+    if (PQresultStatus(removed.get()) != PGRES_TUPLES_OK) {
+        int code = pg_fail(c, removed.get(), "cannot remove");
+        pg_exec(c, "ROLLBACK");
+        return code;
+    }
     if (PQntuples(removed.get()) == 0) {
+        pg_exec(c, "ROLLBACK");
         std::cerr << "fortaklya-records: no record with id " << id << "\n";
+        return 1;
+    }
+    PgResult shown;
+    if (!PQgetisnull(removed.get(), 0, 2)) {
+        const char* slot[] = {PQgetvalue(removed.get(), 0, 2), PQgetvalue(removed.get(), 0, 0)};
+        shown.reset(PQexecParams(c, "SELECT id, score FROM records WHERE game = $1 AND name = $2 AND shown", 2, nullptr,
+                                 slot, nullptr, nullptr, 0));
+    }
+    if (!pg_exec(c, "COMMIT", &error)) {
+        std::cerr << "fortaklya-records: cannot remove: " << error << "\n";
+        pg_exec(c, "ROLLBACK");
         return 1;
     }
     std::printf("removed #%lld: %s, %s\n", static_cast<long long>(id),
                 printable(PQgetvalue(removed.get(), 0, 0)).c_str(), PQgetvalue(removed.get(), 0, 1));
+    if (shown && PQresultStatus(shown.get()) == PGRES_TUPLES_OK && PQntuples(shown.get()) > 0)
+        print_brought_back(std::strtoll(PQgetvalue(shown.get(), 0, 0), nullptr, 10), PQgetvalue(removed.get(), 0, 0),
+                           std::strtoll(PQgetvalue(shown.get(), 0, 1), nullptr, 10));
     return 0;
 }
 

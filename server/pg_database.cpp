@@ -57,6 +57,27 @@ CREATE TRIGGER records_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON r
 CREATE TRIGGER banned_names_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON banned_names
   FOR EACH STATEMENT EXECUTE FUNCTION fortaklya_records_changed();
 )sql"},
+    // As SQLite's 6: a game shows one row per name it was won under, its best bank; the
+    // others are kept out of sight, and deleting the row in sight brings the best back.
+    {3, R"sql(
+ALTER TABLE records ADD COLUMN shown BOOLEAN NOT NULL DEFAULT TRUE;
+DROP INDEX records_one_per_game;
+CREATE UNIQUE INDEX records_one_shown_per_game ON records (game, name) WHERE game IS NOT NULL AND shown;
+DROP INDEX records_rank;
+CREATE INDEX records_rank ON records (score DESC, id) WHERE shown;
+CREATE INDEX records_by_game ON records (game, name) WHERE game IS NOT NULL;
+CREATE FUNCTION fortaklya_records_show_next() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE records SET shown = TRUE
+   WHERE id = (SELECT id FROM records
+                WHERE game = OLD.game AND name = OLD.name AND NOT shown
+                ORDER BY score DESC, id LIMIT 1);
+  RETURN NULL;
+END
+$$;
+CREATE TRIGGER records_show_next AFTER DELETE ON records
+  FOR EACH ROW WHEN (OLD.shown AND OLD.game IS NOT NULL) EXECUTE FUNCTION fortaklya_records_show_next();
+)sql"},
 };
 
 constexpr bool numbered_without_gaps()

@@ -59,13 +59,13 @@ constexpr Statement kStatements[] = {
     {"claim_line", "INSERT INTO recent_lines AS r (line_key, stored_at) VALUES ($1, $2) "
                    "ON CONFLICT (line_key) DO UPDATE SET stored_at = EXCLUDED.stored_at "
                    "WHERE r.stored_at <= $2 - 600 RETURNING 1"},
-    // Locks the game's row, so two servers judging one game take turns.
-    {"game_row", "SELECT id, score FROM records WHERE game = $1 FOR UPDATE"},
-    {"drop_row", "DELETE FROM records WHERE id = $1"},
-    // Nothing comes back when another server has just stored a row of this game.
-    {"insert", "INSERT INTO records (name, score, accepted_at, game) VALUES ($1, $2, $3, $4) "
-               "ON CONFLICT (game) WHERE game IS NOT NULL DO NOTHING RETURNING id"},
-    {"top", "SELECT id, name, score FROM records ORDER BY score DESC, id LIMIT 10"},
+    // Locks the game's row in sight under this name, so two servers judging it take turns.
+    {"game_row", "SELECT id, score FROM records WHERE game = $1 AND name = $2 AND shown FOR UPDATE"},
+    {"hide_row", "UPDATE records SET shown = FALSE WHERE id = $1"},
+    // Nothing comes back when another server has just shown a row of this game and name.
+    {"insert", "INSERT INTO records (name, score, accepted_at, game, shown) VALUES ($1, $2, $3, $4, $5) "
+               "ON CONFLICT (game, name) WHERE game IS NOT NULL AND shown DO NOTHING RETURNING id"},
+    {"top", "SELECT id, name, score FROM records WHERE shown ORDER BY score DESC, id LIMIT 10"},
     {"banned", "SELECT name_key FROM banned_names"},
     {"forget_lines", "DELETE FROM recent_lines WHERE stored_at <= $1"},
 };
@@ -107,7 +107,6 @@ public:
 
     bool open(std::string& error);
     void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) override;
-    bool is_banned(std::u16string_view name) const override;
     void close() override;
 
 private:
@@ -120,7 +119,7 @@ private:
         Clock::time_point queued;
         std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
         std::int64_t replaced = -1; // the game's row it took the place of, if any
-        bool outranked = false;
+        bool outranked = false;     // stored out of sight
         void forget()
         {
             row = -1;
@@ -159,9 +158,6 @@ private:
     std::mutex reload_mutex_;
     std::vector<RecordEntry> top_;
     bool top_known_ = false;
-
-    mutable std::mutex banned_mutex_;
-    std::shared_ptr<const std::unordered_set<std::string>> banned_;
 
     std::mutex connect_mutex_;
     Clock::time_point connect_failed_at_{};
@@ -224,13 +220,10 @@ bool PgRecordStore::reload(PGconn* c)
         fresh.push_back(RecordEntry{decode_utf8(utf8).value_or(decode_cp1251(utf8)),
                                     std::strtoll(PQgetvalue(top.get(), i, 2), nullptr, 10)});
     }
-    auto keys = std::make_shared<std::unordered_set<std::string>>();
+    std::unordered_set<std::string> keys;
     for (int i = 0; i < PQntuples(banned.get()); ++i)
-        keys->emplace(PQgetvalue(banned.get(), i, 0), static_cast<std::size_t>(PQgetlength(banned.get(), i, 0)));
-    {
-        std::lock_guard banned_lock(banned_mutex_);
-        banned_ = std::move(keys);
-    }
+        keys.emplace(PQgetvalue(banned.get(), i, 0), static_cast<std::size_t>(PQgetlength(banned.get(), i, 0)));
+    replace_banned(std::move(keys));
     const bool changed =
         !top_known_ || fresh.size() != top_.size()
         || !std::equal(fresh.begin(), fresh.end(), top_.begin(), [](const RecordEntry& a, const RecordEntry& b) {
@@ -242,16 +235,6 @@ bool PgRecordStore::reload(PGconn* c)
             on_change_(top_);
     }
     return true;
-}
-
-bool PgRecordStore::is_banned(std::u16string_view name) const
-{
-    std::shared_ptr<const std::unordered_set<std::string>> banned;
-    {
-        std::lock_guard lock(banned_mutex_);
-        banned = banned_;
-    }
-    return banned && !banned->empty() && banned->count(name_key(name)) > 0;
 }
 
 void PgRecordStore::submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done)
@@ -353,8 +336,8 @@ void PgRecordStore::run_writer()
         for (Pending& p : batch)
             if (p.done)
                 p.done(!ok           ? Outcome::Failed
-                       : p.row >= 0  ? Outcome::Stored
                        : p.outranked ? Outcome::Outranked
+                       : p.row >= 0  ? Outcome::Stored
                                      : Outcome::AlreadyHeld);
         batch.clear();
     }
@@ -366,7 +349,7 @@ bool PgRecordStore::may_change_top(const std::vector<Pending>& batch)
 {
     std::lock_guard lock(reload_mutex_);
     for (const Pending& p : batch) {
-        if (p.row < 0)
+        if (p.row < 0 || p.outranked)
             continue;
         if (p.replaced >= 0 || top_.size() < kTopCount || p.entry.score >= top_.back().score)
             return true;
@@ -450,26 +433,29 @@ PgRecordStore::Result PgRecordStore::store_one(PGconn* c, Pending& p, const std:
     // the next turn; a server that keeps replacing the game's row can win several turns in a
     // row, each a commit of its own, so after a few the whole batch is run again.
     for (int attempt = 0; attempt < 8; ++attempt) {
+        // The game's row belongs to the name it was won under: another name's save of the
+        // game is a row of its own and never touches it.
         std::int64_t game_row = -1;
+        p.outranked = false;
         if (!p.game.empty()) {
-            PgResult held = run(c, "game_row", {p.game.c_str()});
+            PgResult held = run(c, "game_row", {p.game.c_str(), name.c_str()});
             if (!succeeded(held))
                 return failed(std::move(held));
             if (PQntuples(held.get()) > 0) {
-                game_row = std::strtoll(PQgetvalue(held.get(), 0, 0), nullptr, 10);
                 if (std::strtoll(PQgetvalue(held.get(), 0, 1), nullptr, 10) >= p.entry.score) {
                     p.outranked = true;
-                    return point_id(game_row);
+                } else {
+                    // Kept out of sight, never deleted, as on SQLite: the new bank is a row
+                    // of now, so among equal scores it ranks later.
+                    game_row = std::strtoll(PQgetvalue(held.get(), 0, 0), nullptr, 10);
+                    PgResult hidden = run(c, "hide_row", {PQgetvalue(held.get(), 0, 0)});
+                    if (!succeeded(hidden))
+                        return failed(std::move(hidden));
                 }
-                // Deleted and inserted anew, as on SQLite: the new bank ranks as a result
-                // of now among equal scores.
-                const std::string row = std::to_string(game_row);
-                PgResult dropped = run(c, "drop_row", {row.c_str()});
-                if (!succeeded(dropped))
-                    return failed(std::move(dropped));
             }
         }
-        PgResult inserted = run(c, "insert", {name.c_str(), score.c_str(), now.c_str(), or_null(p.game)});
+        PgResult inserted =
+            run(c, "insert", {name.c_str(), score.c_str(), now.c_str(), or_null(p.game), p.outranked ? "f" : "t"});
         if (!succeeded(inserted))
             return failed(std::move(inserted));
         if (PQntuples(inserted.get()) == 0)

@@ -2,13 +2,16 @@
 // Where accepted results are kept, and the top ten kept beside them in memory: SQLite in
 // a file (one server per database) or PostgreSQL (several servers on one database).
 //
-// A game keeps one row: its best bank. A save of a game that already holds an equal or
-// higher bank stores nothing (but its id); a higher one takes the place of the game's row.
+// A game keeps one row in sight per name it was won under: its best bank. Every save is
+// stored; one of a game that already shows an equal or higher bank under that name is kept
+// out of sight, and a higher one takes the game's place, keeping the earlier out of sight.
 // A save is reported back only once its transaction has committed.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/record_line.h"
@@ -24,7 +27,7 @@ public:
     enum class Outcome {
         Stored,      // committed now
         AlreadyHeld, // its id (or, without an id, its line lately) was stored before: nothing stored
-        Outranked,   // its game holds an equal or higher bank: only its id was stored
+        Outranked,   // its game holds an equal or higher bank under its name: stored out of sight
         Failed,      // the transaction failed, the database is away, or the store is closed
     };
     // Called on one of the store's threads once the entry's transaction has ended.
@@ -33,18 +36,27 @@ public:
     virtual ~RecordStore() = default;
 
     // id and game: 32 lower-case hex digits, or empty. An entry with an id is stored only
-    // when no entry with that id ever was, also within one batch; an entry with a game
-    // only when it beats the bank that game holds, whose row it then replaces.
+    // when no entry with that id ever was, also within one batch; an entry with a game is
+    // shown only when it beats the bank that game shows under the same name, whose row it
+    // then keeps out of sight. Another name's row of the game is never touched.
     // repeat_key (saves without an id): names the sender and the line; a store shared by
     // several servers remembers it for the duplicate window, so a resend handed to another
     // server is stored once. A store with one server (SQLite) leaves that to the server.
     virtual void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) = 0;
 
     // Whether a name was banned by a moderator; any thread.
-    virtual bool is_banned(std::u16string_view name) const = 0;
+    bool is_banned(std::u16string_view name) const;
 
     // Commits what is queued, refuses what comes later, and closes the database.
     virtual void close() = 0;
+
+protected:
+    // The bans as the store last read them: name_key()s.
+    void replace_banned(std::unordered_set<std::string> name_keys);
+
+private:
+    mutable std::mutex banned_mutex_;
+    std::shared_ptr<const std::unordered_set<std::string>> banned_;
 };
 
 // A PostgreSQL connection URI (postgresql://, postgres://) opens PostgreSQL; anything

@@ -65,6 +65,25 @@ DELETE FROM records
                        OR (better.score = records.score AND better.id < records.id)));
 CREATE UNIQUE INDEX records_one_per_game ON records (game) WHERE game IS NOT NULL;
 )sql"},
+    // A game's row belongs to the name it was won under, and a save deletes nothing: a
+    // game shows one row per name (its best bank), the others are kept out of sight, and
+    // deleting the row in sight (--remove, or by hand) brings the best of them back.
+    {6, R"sql(
+ALTER TABLE records ADD COLUMN shown INTEGER NOT NULL DEFAULT 1;
+DROP INDEX records_one_per_game;
+CREATE UNIQUE INDEX records_one_shown_per_game ON records (game, name) WHERE game IS NOT NULL AND shown;
+DROP INDEX IF EXISTS records_rank;
+CREATE INDEX records_rank ON records (score DESC, id) WHERE shown;
+CREATE INDEX records_by_game ON records (game, name) WHERE game IS NOT NULL;
+CREATE TRIGGER records_show_next AFTER DELETE ON records
+  WHEN OLD.shown AND OLD.game IS NOT NULL
+BEGIN
+  UPDATE records SET shown = 1
+   WHERE id = (SELECT id FROM records
+                WHERE game = OLD.game AND name = OLD.name AND NOT shown
+                ORDER BY score DESC, id LIMIT 1);
+END;
+)sql"},
 };
 
 constexpr bool numbered_without_gaps()

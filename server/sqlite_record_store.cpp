@@ -58,11 +58,12 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& pa
     if (!exec(store->db_, "PRAGMA synchronous=FULL", &error) || !migrate_schema(store->db_, error))
         return nullptr;
     for (auto [statement, sql] :
-         {std::pair{&store->insert_, "INSERT INTO records (name, score, accepted_at, game) VALUES (?1, ?2, ?3, ?4)"},
+         {std::pair{&store->insert_, "INSERT INTO records (name, score, accepted_at, game, shown) "
+                                     "VALUES (?1, ?2, ?3, ?4, ?5)"},
           std::pair{&store->id_known_, "SELECT 1 FROM record_ids WHERE id = ?1"},
           std::pair{&store->keep_id_, "INSERT INTO record_ids (id, record_id, stored_at) VALUES (?1, ?2, ?3)"},
-          std::pair{&store->game_row_, "SELECT id, score FROM records WHERE game = ?1"},
-          std::pair{&store->drop_row_, "DELETE FROM records WHERE id = ?1"}}) {
+          std::pair{&store->game_row_, "SELECT id, score FROM records WHERE game = ?1 AND name = ?2 AND shown"},
+          std::pair{&store->hide_row_, "UPDATE records SET shown = 0 WHERE id = ?1"}}) {
         if (sqlite3_prepare_v2(store->db_, sql, -1, statement, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(store->db_);
             return nullptr;
@@ -98,8 +99,8 @@ SqliteRecordStore::~SqliteRecordStore()
 bool SqliteRecordStore::load_top(std::string& error)
 {
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT id, name, score FROM records ORDER BY score DESC, id LIMIT ?1", -1, &select,
-                           nullptr)
+    if (sqlite3_prepare_v2(db_, "SELECT id, name, score FROM records WHERE shown ORDER BY score DESC, id LIMIT ?1", -1,
+                           &select, nullptr)
         != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         return false;
@@ -132,30 +133,19 @@ bool SqliteRecordStore::load_banned(std::string& error)
         error = sqlite3_errmsg(db_);
         return false;
     }
-    auto banned = std::make_shared<std::unordered_set<std::string>>();
+    std::unordered_set<std::string> banned;
     int rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        banned->emplace(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+        banned.emplace(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
         error = sqlite3_errmsg(db_);
         return false;
     }
-    std::lock_guard lock(banned_mutex_);
-    banned_ = std::move(banned);
+    replace_banned(std::move(banned));
     return true;
-}
-
-bool SqliteRecordStore::is_banned(std::u16string_view name) const
-{
-    std::shared_ptr<const std::unordered_set<std::string>> banned;
-    {
-        std::lock_guard lock(banned_mutex_);
-        banned = banned_;
-    }
-    return banned && !banned->empty() && banned->count(name_key(name)) > 0;
 }
 
 // Changes only when another connection commits, so our own writes never trigger a reread.
@@ -248,7 +238,7 @@ void SqliteRecordStore::close()
         sqlite3_close(checkpoint_db_);
         checkpoint_db_ = nullptr;
     }
-    for (sqlite3_stmt** statement : {&insert_, &id_known_, &keep_id_, &game_row_, &drop_row_}) {
+    for (sqlite3_stmt** statement : {&insert_, &id_known_, &keep_id_, &game_row_, &hide_row_}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -279,8 +269,8 @@ void SqliteRecordStore::run_writer()
         for (Pending& p : batch)
             if (p.done)
                 p.done(!ok           ? Outcome::Failed
-                       : p.row >= 0  ? Outcome::Stored
                        : p.outranked ? Outcome::Outranked
+                       : p.row >= 0  ? Outcome::Stored
                                      : Outcome::AlreadyHeld);
         batch.clear();
     }
@@ -320,7 +310,7 @@ bool SqliteRecordStore::commit(std::vector<Pending>& batch)
 // Inside the batch's transaction, so an id or a game's row stored earlier in the same
 // batch counts, and the id and its record are committed together or not at all. One
 // server writes the file (BEGIN IMMEDIATE), so nothing races these reads; the unique index
-// on records(game) is the last guard against a second row.
+// on the rows in sight of a game and name is the last guard against a second one.
 bool SqliteRecordStore::store_one(Pending& p, std::int64_t now)
 {
     // An empty id or game is NULL.
@@ -329,16 +319,6 @@ bool SqliteRecordStore::store_one(Pending& p, std::int64_t now)
             sqlite3_bind_null(st, at);
         else
             sqlite3_bind_text(st, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    };
-    auto keep_id = [&](std::int64_t row) {
-        if (p.id.empty())
-            return true;
-        bind_text(keep_id_, 1, p.id);
-        sqlite3_bind_int64(keep_id_, 2, row);
-        sqlite3_bind_int64(keep_id_, 3, now);
-        int rc = sqlite3_step(keep_id_);
-        sqlite3_reset(keep_id_);
-        return rc == SQLITE_DONE;
     };
     if (!p.id.empty()) {
         bind_text(id_known_, 1, p.id);
@@ -349,9 +329,13 @@ bool SqliteRecordStore::store_one(Pending& p, std::int64_t now)
         if (rc != SQLITE_DONE)
             return false;
     }
+    const std::string name = encode_utf8(p.entry.name);
+    // The game's row belongs to the name it was won under: a save of the game under another
+    // name is a row of its own and never touches it.
     std::int64_t game_row = -1;
     if (!p.game.empty()) {
         bind_text(game_row_, 1, p.game);
+        bind_text(game_row_, 2, name);
         int rc = sqlite3_step(game_row_);
         std::int64_t held_score = 0;
         if (rc == SQLITE_ROW) {
@@ -362,32 +346,37 @@ bool SqliteRecordStore::store_one(Pending& p, std::int64_t now)
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             return false;
         if (game_row >= 0 && held_score >= p.entry.score) {
-            // The id points at the row that stands for it, so a resend is known.
             p.outranked = true;
-            return keep_id(game_row);
-        }
-        if (game_row >= 0) {
-            // Deleted and inserted anew rather than updated: the new bank ranks as a result
-            // of now among equal scores, and the id tells results apart in time.
-            sqlite3_bind_int64(drop_row_, 1, game_row);
-            rc = sqlite3_step(drop_row_);
-            sqlite3_reset(drop_row_);
+            game_row = -1;
+        } else if (game_row >= 0) {
+            // Kept out of sight, never deleted: a moderator removing the better row brings
+            // it back. The new bank is a row of now, so among equal scores it ranks later.
+            sqlite3_bind_int64(hide_row_, 1, game_row);
+            rc = sqlite3_step(hide_row_);
+            sqlite3_reset(hide_row_);
             if (rc != SQLITE_DONE)
                 return false;
         }
     }
-    std::string name = encode_utf8(p.entry.name);
     sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(insert_, 2, p.entry.score);
     sqlite3_bind_int64(insert_, 3, now);
     bind_text(insert_, 4, p.game);
+    sqlite3_bind_int(insert_, 5, p.outranked ? 0 : 1);
     int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
     if (rc != SQLITE_DONE)
         return false;
-    std::int64_t row = sqlite3_last_insert_rowid(db_);
-    if (!keep_id(row))
-        return false;
+    const std::int64_t row = sqlite3_last_insert_rowid(db_);
+    if (!p.id.empty()) {
+        bind_text(keep_id_, 1, p.id);
+        sqlite3_bind_int64(keep_id_, 2, row);
+        sqlite3_bind_int64(keep_id_, 3, now);
+        rc = sqlite3_step(keep_id_);
+        sqlite3_reset(keep_id_);
+        if (rc != SQLITE_DONE)
+            return false;
+    }
     p.row = row;
     p.replaced = game_row;
     return true;
@@ -399,7 +388,7 @@ bool SqliteRecordStore::merge_into_top(const std::vector<Pending>& batch)
 {
     bool changed = false;
     for (const Pending& p : batch) {
-        if (p.row < 0)
+        if (p.row < 0 || p.outranked)
             continue;
         // The game's old row leaves the ten; its new one beats it, so it takes the
         // freed place or a better one, and the ten stays full.

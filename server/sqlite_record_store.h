@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "core/record_line.h"
@@ -36,7 +35,6 @@ public:
     // One server owns the file, so its own memory of recent lines is the whole truth:
     // repeat_key is not kept here.
     void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) override;
-    bool is_banned(std::u16string_view name) const override;
     void close() override;
 
 private:
@@ -51,7 +49,7 @@ private:
         Done done;
         std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
         std::int64_t replaced = -1; // the game's row it took the place of, if any
-        bool outranked = false;     // its game's row held an equal or higher bank
+        bool outranked = false;     // its game's row held an equal or higher bank: stored out of sight
     };
 
     SqliteRecordStore() = default;
@@ -72,14 +70,11 @@ private:
     sqlite3_stmt* id_known_ = nullptr;
     sqlite3_stmt* keep_id_ = nullptr;
     sqlite3_stmt* game_row_ = nullptr;
-    sqlite3_stmt* drop_row_ = nullptr;
+    sqlite3_stmt* hide_row_ = nullptr;
     TopChanged on_change_;
     std::vector<Ranked> top_; // writer thread only, after open
 
     std::int64_t seen_data_version_ = -1;
-
-    mutable std::mutex banned_mutex_;
-    std::shared_ptr<const std::unordered_set<std::string>> banned_; // name_key()s
 
     std::mutex mutex_;
     std::condition_variable wake_;

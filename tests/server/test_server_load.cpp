@@ -153,8 +153,9 @@ private slots:
     }
 
     // Banks of one game, and a resend of the lower one, queued behind a held database so
-    // they share one commit: whatever their order there, the game ends with one row of
-    // its best bank, and every copy is answered with its own id.
+    // they share one commit: whatever their order there, the game ends showing one row of
+    // its best bank with the lower kept out of sight, and every copy is answered with its
+    // own id.
     void oneGameRacingIntoOneCommitKeepsItsBest()
     {
         QTemporaryDir dir;
@@ -201,9 +202,11 @@ private slots:
             QCOMPARE(replyStatuses(got), QList<int>{200});
             QVERIFY2(got.endsWith("\r\n\r\nOK " + id + "\n"), got.constData());
         }
-        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records WHERE game IS NOT NULL"),
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records WHERE game IS NOT NULL AND shown"),
                  QList<QByteArray>{"2200"});
-        QCOMPARE(storedRows(server.dbPath()).size(), 2);
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records WHERE game IS NOT NULL AND NOT shown"),
+                 QList<QByteArray>{"1600"});
+        QCOMPARE(storedRows(server.dbPath()).size(), 3);
         QCOMPARE(sqlColumn(server.dbPath(), "SELECT count(*) FROM record_ids"), QList<QByteArray>{"3"});
         QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body),
                  expectedRecords({{"Гонка", 2200}, {"Гонка", 100}}));

@@ -629,13 +629,14 @@ private slots:
                  expectedRecords({{"Сова", 500}, {"Сова", 500}, {"Сова", 500}}));
     }
 
-    // A game keeps one row, its best bank; saves without a game are rows of their own.
-    // Every save carries an id and is acknowledged with it, whatever it changes.
+    // A game shows one row per name it was won under, its best bank; saves without a game
+    // are rows of their own. Every save carries an id, is acknowledged with it and is
+    // stored, the game's lower banks out of sight.
     void oneRowPerGame_data()
     {
         QTest::addColumn<GameSaves>("saves");
         QTest::addColumn<Entries>("expected");
-        QTest::addColumn<int>("rows"); // in the database
+        QTest::addColumn<int>("rows"); // in sight in the database
 
         QTest::newRow("one game's banks 1600, 2200, 1900: one row of 2200")
             << GameSaves{{"A", "Сова", 1600}, {"A", "Сова", 2200}, {"A", "Сова", 1900}} << Entries{{"Сова", 2200}} << 1;
@@ -681,6 +682,22 @@ private slots:
         GameSaves lowerInside = ten;
         lowerInside.append({"A", "Игрок0", 50});
         QTest::newRow("a lower bank of a game in the ten changes nothing") << lowerInside << tenRows << 10;
+
+        // The game id travels in the clear: anyone may send it under another name.
+        QTest::newRow("another name's higher bank under her game id is a row of its own")
+            << GameSaves{{"A", "Алиса", 5000}, {"A", "Злодей", 5001}} << Entries{{"Злодей", 5001}, {"Алиса", 5000}}
+            << 2;
+        QTest::newRow("her later wins below the forged bank are stored")
+            << GameSaves{{"A", "Алиса", 5000}, {"A", "Злодей", 6000}, {"A", "Алиса", 5500}}
+            << Entries{{"Злодей", 6000}, {"Алиса", 5500}} << 2;
+        QTest::newRow("a forged lower bank hides nothing")
+            << GameSaves{{"A", "Алиса", 5000}, {"A", "Злодей", 10}} << Entries{{"Алиса", 5000}, {"Злодей", 10}} << 2;
+        QTest::newRow("a forger who sends the game id first blocks nothing")
+            << GameSaves{{"A", "Злодей", 9000}, {"A", "Алиса", 100}, {"A", "Алиса", 200}}
+            << Entries{{"Злодей", 9000}, {"Алиса", 200}} << 2;
+        // Look-alike letters are the same name for a ban, not for a game's row.
+        QTest::newRow("a look-alike name is another name")
+            << GameSaves{{"A", "Алиса", 5000}, {"A", "Aлиca", 6000}} << Entries{{"Aлиca", 6000}, {"Алиса", 5000}} << 2;
     }
 
     void oneRowPerGame()
@@ -703,7 +720,9 @@ private slots:
         }
         // The ten kept in memory follows the games as the database does.
         QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords(expected));
-        QCOMPARE(storedRows(server.dbPath()).size(), rows);
+        QCOMPARE(storedRows(server.dbPath()).size(), saves.size());
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT count(*) FROM records WHERE shown"),
+                 QList<QByteArray>{QByteArray::number(rows)});
         QCOMPARE(sqlColumn(server.dbPath(), "SELECT count(*) FROM record_ids"),
                  QList<QByteArray>{QByteArray::number(saves.size())});
         QVERIFY(server.stop(SIGTERM));
@@ -711,9 +730,9 @@ private slots:
         QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords(expected));
     }
 
-    // The game may never see the answer to a lower bank and send it again, even after its
-    // game's row was removed: the id is kept, so it is acknowledged and never stored.
-    void lowerBankOfAGameIsAcknowledgedAndKnownAfter()
+    // The game may never see the answer to a lower bank and send it again: the id is kept,
+    // so it is acknowledged and stored once, out of sight until the bank above it goes.
+    void lowerBankOfAGameIsKeptOutOfSight()
     {
         QTemporaryDir dir;
         RecordsServer server(newDatabase(dir));
@@ -729,27 +748,87 @@ private slots:
             QCOMPARE(reply.status, 200);
             QCOMPARE(reply.body, "OK " + lower + "\n");
         }
-        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records"), QList<QByteArray>{"2200"});
-        QCOMPARE(sqlColumn(server.dbPath(), "SELECT id FROM record_ids ORDER BY id"),
-                 (QList<QByteArray>{std::min(higher, lower), std::max(higher, lower)}));
+        const QByteArray inSight = "SELECT score FROM records WHERE shown";
+        QCOMPARE(sqlColumn(server.dbPath(), inSight), QList<QByteArray>{"2200"});
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records ORDER BY id"),
+                 (QList<QByteArray>{"2200", "1900"}));
 
         QVERIFY(server.stop(SIGTERM));
         QVERIFY2(server.log().contains(QStringLiteral("its game holds an equal or higher bank")),
                  qPrintable(server.log()));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(get(server.port(), lowerTarget).body, "OK " + lower + "\n");
-        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records"), QList<QByteArray>{"2200"});
+        QCOMPARE(storedRows(server.dbPath()).size(), 2);
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords({{"Сова", 2200}}));
 
-        const QList<QByteArray> row = sqlColumn(server.dbPath(), "SELECT id FROM records");
-        QCOMPARE(server.runCommand({"--remove", QString::fromLatin1(row.value(0))}), 0);
+        const QList<QByteArray> row = sqlColumn(server.dbPath(), "SELECT id FROM records WHERE score = 2200");
+        QString out;
+        QCOMPARE(server.runCommand({"--remove", QString::fromLatin1(row.value(0))}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("shown again")), qPrintable(out));
+        QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body),
+                                  expectedRecords({{"Сова", 1900}}), 3000);
         QCOMPARE(get(server.port(), lowerTarget).body, "OK " + lower + "\n");
-        QCOMPARE(storedRows(server.dbPath()).size(), 0);
-        // The game plays on: its next bank is its row again.
+        QCOMPARE(storedRows(server.dbPath()).size(), 1);
+        // The game plays on: its next bank above takes the place, the 1900 kept.
         const QByteArray next = newRecordId();
         QCOMPARE(get(server.port(), saveTargetWithId(recordLine(QStringLiteral("Сова"), 2500), next, game)).body,
                  "OK " + next + "\n");
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords({{"Сова", 2500}}));
+        QCOMPARE(storedRows(server.dbPath()).size(), 2);
+    }
+
+    // The issue as an attacker plays it: Алиса's game id read from a proxy's log and sent
+    // under another name takes nothing from her, and the moderator's removals bring back
+    // exactly what each row hid.
+    void forgedGameIdTakesNothingFromItsOwner()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(newDatabase(dir));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray game = newRecordId();
+        auto save = [&](const QString& name, qint64 bank) {
+            const QByteArray id = newRecordId();
+            Reply reply = get(server.port(), saveTargetWithId(recordLine(name, bank), id, game));
+            return reply.status == 200 && reply.body == "OK " + id + "\n";
+        };
+        auto idOf = [&](qint64 bank) {
+            return QString::fromLatin1(
+                sqlColumn(server.dbPath(), "SELECT id FROM records WHERE score = " + QByteArray::number(bank))
+                    .value(0));
+        };
+        QVERIFY(save(QStringLiteral("Алиса"), 5000));
+        QVERIFY(save(QStringLiteral("Злодей"), 6000));
+        QVERIFY(save(QStringLiteral("Алиса"), 5500));
+        QVERIFY(save(QStringLiteral("Злодей"), 100));
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body),
+                 expectedRecords({{"Злодей", 6000}, {"Алиса", 5500}}));
+
+        // --list names what is kept out of sight.
+        QString out;
+        QCOMPARE(server.runCommand({"--list"}, &out), 0);
+        for (auto [bank, mark] :
+             {std::pair{6000, "yes"}, std::pair{5500, "yes"}, std::pair{5000, "hidden"}, std::pair{100, "hidden"}}) {
+            const QRegularExpression line(QStringLiteral("^\\s*\\d+\\s+%1\\s+\\S+ \\S+\\s+%2\\s+%3\\s")
+                                              .arg(bank)
+                                              .arg(QLatin1String(mark), QString::fromLatin1(game.left(8))),
+                                          QRegularExpression::MultilineOption);
+            QVERIFY2(line.match(out).hasMatch(), qPrintable(QStringLiteral("%1 %2\n").arg(bank).arg(mark) + out));
+        }
+
+        QCOMPARE(server.runCommand({"--remove", idOf(5500)}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("shown again #%1: Алиса, 5000").arg(idOf(5000))), qPrintable(out));
         QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body),
-                                  expectedRecords({{"Сова", 2500}}), 3000);
+                                  expectedRecords({{"Злодей", 6000}, {"Алиса", 5000}}), 3000);
+        QCOMPARE(server.runCommand({"--remove", idOf(6000)}, &out), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body),
+                                  expectedRecords({{"Алиса", 5000}, {"Злодей", 100}}), 3000);
+        // Her next win in that game still counts; a ban of the forger takes only his rows.
+        QVERIFY(save(QStringLiteral("Алиса"), 5200));
+        QCOMPARE(server.runCommand({"--ban-name", "Злодей"}, &out), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body),
+                                  expectedRecords({{"Алиса", 5200}}), 3000);
+        QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records ORDER BY id"),
+                 (QList<QByteArray>{"5000", "5200"}));
     }
 
     // Rows that share a game can only come from before the rule; the upgrade keeps each
@@ -766,7 +845,12 @@ private slots:
         QString error;
         // Back to the schema before one row per game, with rows only it allowed.
         QVERIFY2(execSql(db, R"sql(
-DROP INDEX records_one_per_game;
+DROP TRIGGER records_show_next;
+DROP INDEX records_one_shown_per_game;
+DROP INDEX records_by_game;
+DROP INDEX records_rank;
+CREATE INDEX records_rank ON records (score DESC, id);
+ALTER TABLE records DROP COLUMN shown;
 DELETE FROM schema_migrations WHERE version > 4;
 INSERT INTO records (id, name, score, accepted_at, game) VALUES
   (1, 'Лис', 1600, 0, 'aa'), (2, 'Лис', 2200, 0, 'aa'), (3, 'Лис', 1900, 0, 'aa'),
@@ -779,7 +863,9 @@ INSERT INTO records (id, name, score, accepted_at, game) VALUES
         QCOMPARE(sqlColumn(db, "SELECT id FROM records ORDER BY id"), (QList<QByteArray>{"2", "4", "6", "7"}));
         QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body),
                  expectedRecords({{"Лис", 2200}, {"Ёж", 700}, {"Сова", 500}, {"Сова", 500}}));
-        QVERIFY(!execSql(db, "INSERT INTO records (name, score, accepted_at, game) VALUES ('x', 1, 0, 'aa')"));
+        QVERIFY(!execSql(db, "INSERT INTO records (name, score, accepted_at, game) VALUES ('Лис', 1, 0, 'aa')"));
+        QVERIFY2(execSql(db, "INSERT INTO records (name, score, accepted_at, game) VALUES ('x', 1, 0, 'aa')", &error),
+                 qPrintable(error));
         QVERIFY2(execSql(db, "INSERT INTO records (name, score, accepted_at) VALUES ('x', 1, 0), ('x', 1, 0)", &error),
                  qPrintable(error));
     }
@@ -968,7 +1054,7 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
             QCOMPARE(server.runCommand(firstCommand), 0);
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(sqlColumn(db, "SELECT version FROM schema_migrations ORDER BY version"),
-                 (QList<QByteArray>{"1", "2", "3", "4", "5"}));
+                 (QList<QByteArray>{"1", "2", "3", "4", "5", "6"}));
         QCOMPARE(sqlColumn(db, "SELECT name_key FROM banned_names"), QList<QByteArray>{"СОВА"});
         QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords({{"Лис", 2400}, {"Ёж", 1800}}));
 

@@ -168,8 +168,9 @@ private slots:
     }
 
     // Banks of one game sent through both servers at once, each beside saves of other
-    // players: the game keeps one row of its best bank, and every save is answered 200
-    // (a race for the game's row never fails the commit the others share).
+    // players: the game shows one row of its best bank, keeps the others out of sight, and
+    // every save is answered 200 (a race for the game's row never fails the commit the
+    // others share).
     void raceForOneGameFailsNoOtherSave()
     {
         std::unique_ptr<RecordsServer> a, b;
@@ -197,9 +198,9 @@ private slots:
         });
         QCOMPARE(statuses.count(200), statuses.size());
         for (const QByteArray& game : std::as_const(games))
-            QCOMPARE(sqlColumn(a->dbPath(), "SELECT score FROM records WHERE game = '" + game + "'"),
+            QCOMPARE(sqlColumn(a->dbPath(), "SELECT score FROM records WHERE game = '" + game + "' AND shown"),
                      QList<QByteArray>{QByteArray::number(1000 + 100 * (kClients - 1))});
-        QCOMPARE(storedRows(a->dbPath()).size(), kGames + kGames * kClients);
+        QCOMPARE(storedRows(a->dbPath()).size(), 2 * kGames * kClients);
     }
 
     // The database stopped and started under a server that keeps taking saves.
