@@ -12,6 +12,7 @@
 #include "pg_database.h"
 #include "publish.h"
 #include "schema.h"
+#include "store_copy.h"
 
 namespace fortaklya::records {
 
@@ -359,6 +360,7 @@ int run_pg_moderation(const Options& options, const std::string& uri)
     case Options::Command::List: return pg_list(c.get(), options.list_count);
     case Options::Command::Remove: return pg_remove(c.get(), options.remove_id);
     case Options::Command::BanName: return pg_ban(c.get(), options.ban_name);
+    case Options::Command::CopyTo:
     case Options::Command::Serve: break;
     }
     return 2;
@@ -368,6 +370,8 @@ int run_pg_moderation(const Options& options, const std::string& uri)
 
 int run_moderation(const Options& options, const std::string& db_path)
 {
+    if (options.command == Options::Command::CopyTo)
+        return copy_store(db_path, options.copy_target);
     if (is_postgres_uri(db_path))
         return run_pg_moderation(options, db_path);
     Database d;
@@ -388,6 +392,7 @@ int run_moderation(const Options& options, const std::string& db_path)
     case Options::Command::List: return list(d.db, options.list_count);
     case Options::Command::Remove: return remove(d.db, options.remove_id);
     case Options::Command::BanName: return ban(d.db, options.ban_name);
+    case Options::Command::CopyTo:
     case Options::Command::Serve: break;
     }
     return 2;

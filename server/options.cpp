@@ -78,6 +78,8 @@ std::string usage_text()
            "  --remove ID               delete the result with this id\n"
            "  --ban-name NAME           delete every result under NAME (any case, any\n"
            "                            padding) and refuse it from now on\n"
+           "  --copy-to PATH|URI        copy the whole store (results, record ids, bans)\n"
+           "                            into an empty one, SQLite or PostgreSQL\n"
            "\n"
            "  --help                    show this text\n"
            "  --version                 show the version\n"
@@ -163,6 +165,15 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
                 return std::nullopt;
             options.command = Options::Command::BanName;
             options.ban_name = std::string(value);
+        } else if (arg == "--copy-to") {
+            if (!take_value())
+                return std::nullopt;
+            if (value.empty()) {
+                error = "--copy-to wants a path or a PostgreSQL URI";
+                return std::nullopt;
+            }
+            options.command = Options::Command::CopyTo;
+            options.copy_target = std::string(value);
         } else if (arg == "--max-connections" || arg == "--max-per-address") {
             if (!take_value())
                 return std::nullopt;

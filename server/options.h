@@ -28,11 +28,13 @@ struct Options {
         Serve,
         List,
         Remove,
-        BanName
+        BanName,
+        CopyTo // the whole store into an empty one (store_copy.h)
     };
     Command command = Command::Serve;
     std::int64_t remove_id = 0;
     std::string ban_name;
+    std::string copy_target;
     int list_count = 30;
 };
 

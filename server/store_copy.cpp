@@ -1,0 +1,739 @@
+#include "store_copy.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "core/cp1251.h"
+#include "database_uri.h"
+#include "options.h"
+#include "pg_database.h"
+#include "schema.h"
+
+namespace fortaklya::records {
+
+namespace {
+
+// One row of each table that travels. Text is valid UTF-8 without NUL bytes, which
+// PostgreSQL needs; SQLite may hold other bytes typed in with its shell.
+struct Result {
+    std::int64_t id = 0;
+    std::string name;
+    std::int64_t score = 0;
+    std::int64_t accepted_at = 0;
+    std::optional<std::string> game;
+    bool shown = true;
+};
+struct KeptId {
+    std::string id;
+    std::int64_t record_id = 0;
+    std::int64_t stored_at = 0;
+};
+struct Ban {
+    std::string name_key;
+    std::string name;
+    std::int64_t banned_at = 0;
+};
+
+struct Counts {
+    std::int64_t results = 0;
+    std::int64_t hidden = 0;
+    std::int64_t ids = 0;
+    std::int64_t bans = 0;
+    bool empty() const { return results == 0 && ids == 0 && bans == 0; }
+};
+
+std::string plural(std::int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string portable_text(std::string_view bytes)
+{
+    // As the server reads a name: UTF-8 when it is, else windows-1251.
+    std::u16string text = decode_utf8(bytes).value_or(decode_cp1251(bytes));
+    for (char16_t& ch : text)
+        if (ch == u'\0')
+            ch = u'?';
+    return encode_utf8(text);
+}
+
+// Where the rows go: a transaction on the target that fails as a whole.
+class Target {
+public:
+    virtual ~Target() = default;
+    // Brings the schema up to date and starts the transaction that will hold the copy,
+    // unless the target holds anything; then what it holds is in *held and nothing changed.
+    virtual bool begin(Counts& held, std::string& error) = 0;
+    virtual bool put(const Result& r, std::string& error) = 0;
+    virtual bool put(const KeptId& k, std::string& error) = 0;
+    virtual bool put(const Ban& b, std::string& error) = 0;
+    // Ids of new results continue after last_id, as they would have on the source.
+    virtual bool commit(std::int64_t last_id, std::string& error) = 0;
+};
+
+// Hands every row to the target, in the order results, ids, bans.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual bool copy_into(Target& target, Counts& copied, std::int64_t& last_id, std::string& error) = 0;
+};
+
+// ---- SQLite ----------------------------------------------------------------------------
+
+struct SqliteHandle {
+    sqlite3* db = nullptr;
+    ~SqliteHandle() { sqlite3_close(db); }
+};
+
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+bool sqlite_exec(sqlite3* db, const char* sql, std::string& error)
+{
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK)
+        error = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return rc == SQLITE_OK;
+}
+
+std::string column_text(sqlite3_stmt* st, int at)
+{
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(st, at));
+    return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, at)));
+}
+
+bool sqlite_open(const std::string& path, int flags, SqliteHandle& h, std::string& error)
+{
+    if (sqlite3_open_v2(path.c_str(), &h.db, flags, nullptr) != SQLITE_OK) {
+        error = h.db ? sqlite3_errmsg(h.db) : "cannot open";
+        return false;
+    }
+    // A server may be committing on it.
+    sqlite3_busy_timeout(h.db, 10000);
+    return true;
+}
+
+// Rows of the three tables, where they exist (a database that never had a migration may
+// lack them).
+bool sqlite_counts(sqlite3* db, Counts& counts, std::string& error)
+{
+    counts = {};
+    for (auto [table, count] : {std::pair{"records", &counts.results}, std::pair{"record_ids", &counts.ids},
+                                std::pair{"banned_names", &counts.bans}}) {
+        Statement exists;
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &exists.st,
+                               nullptr)
+            != SQLITE_OK) {
+            error = sqlite3_errmsg(db);
+            return false;
+        }
+        sqlite3_bind_text(exists.st, 1, table, -1, SQLITE_STATIC);
+        int rc = sqlite3_step(exists.st);
+        if (rc == SQLITE_DONE)
+            continue;
+        if (rc != SQLITE_ROW) {
+            error = sqlite3_errmsg(db);
+            return false;
+        }
+        Statement rows;
+        const std::string sql = std::string("SELECT count(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &rows.st, nullptr) != SQLITE_OK
+            || sqlite3_step(rows.st) != SQLITE_ROW) {
+            error = sqlite3_errmsg(db);
+            return false;
+        }
+        *count = sqlite3_column_int64(rows.st, 0);
+    }
+    return true;
+}
+
+class SqliteSource final : public Source {
+public:
+    bool open(const std::string& path, std::string& error)
+    {
+        return sqlite_open(path, SQLITE_OPEN_READWRITE, h_, error) && migrate_schema(h_.db, error);
+    }
+
+    bool copy_into(Target& target, Counts& copied, std::int64_t& last_id, std::string& error) override
+    {
+        // One read transaction: a server still writing the file cannot tear the copy.
+        if (!sqlite_exec(h_.db, "BEGIN", error))
+            return false;
+        bool ok = copy_rows(target, copied, last_id, error);
+        std::string ignored;
+        sqlite_exec(h_.db, "COMMIT", ignored);
+        return ok;
+    }
+
+private:
+    bool copy_rows(Target& target, Counts& copied, std::int64_t& last_id, std::string& error)
+    {
+        Statement st;
+        auto prepare = [&](const char* sql) {
+            sqlite3_finalize(st.st);
+            st.st = nullptr;
+            if (sqlite3_prepare_v2(h_.db, sql, -1, &st.st, nullptr) != SQLITE_OK) {
+                error = sqlite3_errmsg(h_.db);
+                return false;
+            }
+            return true;
+        };
+        auto finished = [&](int rc) {
+            if (rc != SQLITE_DONE && error.empty())
+                error = sqlite3_errmsg(h_.db);
+            return rc == SQLITE_DONE;
+        };
+        int rc;
+        if (!prepare("SELECT id, name, score, accepted_at, game, shown FROM records ORDER BY id"))
+            return false;
+        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+            Result r;
+            r.id = sqlite3_column_int64(st.st, 0);
+            r.name = portable_text(column_text(st.st, 1));
+            r.score = sqlite3_column_int64(st.st, 2);
+            r.accepted_at = sqlite3_column_int64(st.st, 3);
+            if (sqlite3_column_type(st.st, 4) != SQLITE_NULL)
+                r.game = portable_text(column_text(st.st, 4));
+            r.shown = sqlite3_column_int(st.st, 5) != 0;
+            if (!target.put(r, error))
+                return false;
+            ++copied.results;
+            copied.hidden += r.shown ? 0 : 1;
+            last_id = std::max(last_id, r.id);
+        }
+        if (!finished(rc) || !prepare("SELECT id, record_id, stored_at FROM record_ids ORDER BY id"))
+            return false;
+        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+            KeptId k{portable_text(column_text(st.st, 0)), sqlite3_column_int64(st.st, 1),
+                     sqlite3_column_int64(st.st, 2)};
+            if (!target.put(k, error))
+                return false;
+            ++copied.ids;
+        }
+        if (!finished(rc)
+            || !prepare("SELECT name_key, name, banned_at FROM banned_names ORDER BY banned_at, name_key"))
+            return false;
+        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+            Ban b{portable_text(column_text(st.st, 0)), portable_text(column_text(st.st, 1)),
+                  sqlite3_column_int64(st.st, 2)};
+            if (!target.put(b, error))
+                return false;
+            ++copied.bans;
+        }
+        // AUTOINCREMENT remembers ids of removed rows too; new results never reuse them.
+        if (!finished(rc) || !prepare("SELECT seq FROM sqlite_sequence WHERE name = 'records'"))
+            return false;
+        if ((rc = sqlite3_step(st.st)) == SQLITE_ROW)
+            last_id = std::max<std::int64_t>(last_id, sqlite3_column_int64(st.st, 0));
+        return rc == SQLITE_ROW || finished(rc);
+    }
+
+    SqliteHandle h_;
+};
+
+class SqliteTarget final : public Target {
+public:
+    bool open(const std::string& path, std::string& error)
+    {
+        return sqlite_open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, h_, error);
+    }
+
+    bool begin(Counts& held, std::string& error) override
+    {
+        // Looked at before the migrations, so a store that is refused is not even upgraded.
+        if (!sqlite_counts(h_.db, held, error) || !held.empty())
+            return false;
+        sqlite3_stmt* mode = nullptr;
+        // As the server keeps it; the server would switch it at its first start anyway.
+        if (sqlite3_prepare_v2(h_.db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK)
+            sqlite3_step(mode);
+        sqlite3_finalize(mode);
+        if (!sqlite_exec(h_.db, "PRAGMA synchronous=FULL", error) || !migrate_schema(h_.db, error)
+            || !sqlite_exec(h_.db, "BEGIN IMMEDIATE", error))
+            return false;
+        // Whoever wrote between the look and the lock.
+        if (!sqlite_counts(h_.db, held, error) || !held.empty()) {
+            std::string ignored;
+            sqlite_exec(h_.db, "ROLLBACK", ignored);
+            return false;
+        }
+        for (auto [statement, sql] :
+             {std::pair{&result_.st, "INSERT INTO records (id, name, score, accepted_at, game, shown) "
+                                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"},
+              std::pair{&id_.st, "INSERT INTO record_ids (id, record_id, stored_at) VALUES (?1, ?2, ?3)"},
+              std::pair{&ban_.st, "INSERT INTO banned_names (name_key, name, banned_at) VALUES (?1, ?2, ?3)"}}) {
+            if (sqlite3_prepare_v2(h_.db, sql, -1, statement, nullptr) != SQLITE_OK)
+                return failed(error);
+        }
+        return true;
+    }
+
+    bool put(const Result& r, std::string& error) override
+    {
+        sqlite3_bind_int64(result_.st, 1, r.id);
+        sqlite3_bind_text(result_.st, 2, r.name.data(), static_cast<int>(r.name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(result_.st, 3, r.score);
+        sqlite3_bind_int64(result_.st, 4, r.accepted_at);
+        if (r.game)
+            sqlite3_bind_text(result_.st, 5, r.game->data(), static_cast<int>(r.game->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(result_.st, 5);
+        sqlite3_bind_int(result_.st, 6, r.shown ? 1 : 0);
+        return step(result_.st, error);
+    }
+
+    bool put(const KeptId& k, std::string& error) override
+    {
+        sqlite3_bind_text(id_.st, 1, k.id.data(), static_cast<int>(k.id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(id_.st, 2, k.record_id);
+        sqlite3_bind_int64(id_.st, 3, k.stored_at);
+        return step(id_.st, error);
+    }
+
+    bool put(const Ban& b, std::string& error) override
+    {
+        sqlite3_bind_text(ban_.st, 1, b.name_key.data(), static_cast<int>(b.name_key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(ban_.st, 2, b.name.data(), static_cast<int>(b.name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(ban_.st, 3, b.banned_at);
+        return step(ban_.st, error);
+    }
+
+    bool commit(std::int64_t last_id, std::string& error) override
+    {
+        if (last_id > 0) {
+            Statement raise;
+            Statement add;
+            bool ok = sqlite3_prepare_v2(h_.db, "UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = 'records'",
+                                         -1, &raise.st, nullptr)
+                          == SQLITE_OK
+                      && sqlite3_bind_int64(raise.st, 1, last_id) == SQLITE_OK && sqlite3_step(raise.st) == SQLITE_DONE;
+            if (ok && sqlite3_changes(h_.db) == 0)
+                ok = sqlite3_prepare_v2(h_.db, "INSERT INTO sqlite_sequence (name, seq) VALUES ('records', ?1)", -1,
+                                        &add.st, nullptr)
+                         == SQLITE_OK
+                     && sqlite3_bind_int64(add.st, 1, last_id) == SQLITE_OK && sqlite3_step(add.st) == SQLITE_DONE;
+            if (!ok)
+                return failed(error);
+        }
+        if (!sqlite_exec(h_.db, "COMMIT", error)) {
+            std::string ignored;
+            if (!sqlite3_get_autocommit(h_.db))
+                sqlite_exec(h_.db, "ROLLBACK", ignored);
+            return false;
+        }
+        return true;
+    }
+
+    ~SqliteTarget() override
+    {
+        if (h_.db && !sqlite3_get_autocommit(h_.db)) {
+            std::string ignored;
+            sqlite_exec(h_.db, "ROLLBACK", ignored);
+        }
+    }
+
+private:
+    bool step(sqlite3_stmt* st, std::string& error)
+    {
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return rc == SQLITE_DONE || failed(error);
+    }
+    bool failed(std::string& error)
+    {
+        error = sqlite3_errmsg(h_.db);
+        return false;
+    }
+
+    SqliteHandle h_;
+    // Declared after the handle: finalized before it closes.
+    Statement result_;
+    Statement id_;
+    Statement ban_;
+};
+
+// ---- PostgreSQL ------------------------------------------------------------------------
+
+bool pg_counts(PGconn* c, Counts& counts, std::string& error)
+{
+    // to_regclass: a database never set up has none of the tables.
+    PgResult r(PQexec(c, "SELECT CASE WHEN to_regclass('records') IS NULL THEN 0 ELSE 1 END, "
+                         "CASE WHEN to_regclass('record_ids') IS NULL THEN 0 ELSE 1 END, "
+                         "CASE WHEN to_regclass('banned_names') IS NULL THEN 0 ELSE 1 END"));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        error = pg_error(c, r.get());
+        return false;
+    }
+    counts = {};
+    const char* tables[] = {"records", "record_ids", "banned_names"};
+    std::int64_t* into[] = {&counts.results, &counts.ids, &counts.bans};
+    for (int i = 0; i < 3; ++i) {
+        if (PQgetvalue(r.get(), 0, i)[0] != '1')
+            continue;
+        const std::string sql = std::string("SELECT count(*) FROM ") + tables[i];
+        PgResult n(PQexec(c, sql.c_str()));
+        if (PQresultStatus(n.get()) != PGRES_TUPLES_OK) {
+            error = pg_error(c, n.get());
+            return false;
+        }
+        *into[i] = std::strtoll(PQgetvalue(n.get(), 0, 0), nullptr, 10);
+    }
+    return true;
+}
+
+class PgSource final : public Source {
+public:
+    bool open(const std::string& uri, std::string& error)
+    {
+        c_ = connect_postgres(uri, error);
+        return c_ && migrate_postgres(c_.get(), error);
+    }
+
+    bool copy_into(Target& target, Counts& copied, std::int64_t& last_id, std::string& error) override
+    {
+        // One snapshot for every table, read through cursors so no table is held in memory.
+        if (!pg_exec(c_.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", &error))
+            return false;
+        bool ok = copy_rows(target, copied, last_id, error);
+        pg_exec(c_.get(), "ROLLBACK");
+        return ok;
+    }
+
+private:
+    template <typename Row>
+    bool each(const char* cursor_sql, Row&& row, std::string& error)
+    {
+        if (!pg_exec(c_.get(), cursor_sql, &error))
+            return false;
+        for (;;) {
+            PgResult batch(PQexec(c_.get(), "FETCH 5000 FROM copied_rows"));
+            if (PQresultStatus(batch.get()) != PGRES_TUPLES_OK) {
+                error = pg_error(c_.get(), batch.get());
+                return false;
+            }
+            if (PQntuples(batch.get()) == 0)
+                break;
+            for (int i = 0; i < PQntuples(batch.get()); ++i)
+                if (!row(batch.get(), i))
+                    return false;
+        }
+        return pg_exec(c_.get(), "CLOSE copied_rows", &error);
+    }
+
+    static std::int64_t number(const PGresult* r, int row, int column)
+    {
+        return std::strtoll(PQgetvalue(r, row, column), nullptr, 10);
+    }
+    static std::string text(const PGresult* r, int row, int column)
+    {
+        return std::string(PQgetvalue(r, row, column), static_cast<std::size_t>(PQgetlength(r, row, column)));
+    }
+
+    bool copy_rows(Target& target, Counts& copied, std::int64_t& last_id, std::string& error)
+    {
+        bool ok = each(
+            "DECLARE copied_rows NO SCROLL CURSOR FOR "
+            "SELECT id, name, score, accepted_at, game, shown FROM records ORDER BY id",
+            [&](const PGresult* b, int i) {
+                Result r{number(b, i, 0), text(b, i, 1), number(b, i, 2),
+                         number(b, i, 3), std::nullopt,  PQgetvalue(b, i, 5)[0] == 't'};
+                if (!PQgetisnull(b, i, 4))
+                    r.game = text(b, i, 4);
+                copied.hidden += r.shown ? 0 : 1;
+                ++copied.results;
+                last_id = std::max(last_id, r.id);
+                return target.put(r, error);
+            },
+            error);
+        ok = ok
+             && each(
+                 "DECLARE copied_rows NO SCROLL CURSOR FOR SELECT id, record_id, stored_at FROM record_ids ORDER BY id",
+                 [&](const PGresult* b, int i) {
+                     ++copied.ids;
+                     return target.put(KeptId{text(b, i, 0), number(b, i, 1), number(b, i, 2)}, error);
+                 },
+                 error);
+        ok = ok
+             && each(
+                 "DECLARE copied_rows NO SCROLL CURSOR FOR "
+                 "SELECT name_key, name, banned_at FROM banned_names ORDER BY banned_at, name_key",
+                 [&](const PGresult* b, int i) {
+                     ++copied.bans;
+                     return target.put(Ban{text(b, i, 0), text(b, i, 1), number(b, i, 2)}, error);
+                 },
+                 error);
+        if (!ok)
+            return false;
+        // The identity's last value: ids of removed rows are never given out again.
+        PgResult seq(PQexec(c_.get(), "SELECT coalesce(pg_sequence_last_value("
+                                      "pg_get_serial_sequence('records', 'id')::regclass), 0)"));
+        if (PQresultStatus(seq.get()) != PGRES_TUPLES_OK) {
+            error = pg_error(c_.get(), seq.get());
+            return false;
+        }
+        last_id = std::max(last_id, number(seq.get(), 0, 0));
+        return true;
+    }
+
+    PgConnection c_;
+};
+
+// COPY ... FROM STDIN in its text format: fast for a store of millions of rows.
+class PgTarget final : public Target {
+public:
+    bool open(const std::string& uri, std::string& error)
+    {
+        c_ = connect_postgres(uri, error);
+        return c_ != nullptr;
+    }
+
+    bool begin(Counts& held, std::string& error) override
+    {
+        if (!pg_counts(c_.get(), held, error) || !held.empty())
+            return false;
+        if (!migrate_postgres(c_.get(), error) || !pg_exec(c_.get(), "BEGIN", &error))
+            return false;
+        // Servers on the target wait for the copy; whoever wrote before the lock is seen.
+        if (!pg_exec(c_.get(), "LOCK TABLE records, record_ids, banned_names IN EXCLUSIVE MODE", &error)
+            || !pg_counts(c_.get(), held, error) || !held.empty()) {
+            pg_exec(c_.get(), "ROLLBACK");
+            return false;
+        }
+        return true;
+    }
+
+    bool put(const Result& r, std::string& error) override
+    {
+        if (!switch_to(Table::Results, error))
+            return false;
+        line_.clear();
+        line_ += std::to_string(r.id) + '\t';
+        escape(r.name);
+        line_ += '\t' + std::to_string(r.score) + '\t' + std::to_string(r.accepted_at) + '\t';
+        if (r.game)
+            escape(*r.game);
+        else
+            line_ += "\\N";
+        line_ += r.shown ? "\tt\n" : "\tf\n";
+        return send(error);
+    }
+
+    bool put(const KeptId& k, std::string& error) override
+    {
+        if (!switch_to(Table::Ids, error))
+            return false;
+        line_.clear();
+        escape(k.id);
+        line_ += '\t' + std::to_string(k.record_id) + '\t' + std::to_string(k.stored_at) + '\n';
+        return send(error);
+    }
+
+    bool put(const Ban& b, std::string& error) override
+    {
+        if (!switch_to(Table::Bans, error))
+            return false;
+        line_.clear();
+        escape(b.name_key);
+        line_ += '\t';
+        escape(b.name);
+        line_ += '\t' + std::to_string(b.banned_at) + '\n';
+        return send(error);
+    }
+
+    bool commit(std::int64_t last_id, std::string& error) override
+    {
+        if (!switch_to(Table::None, error))
+            return false;
+        if (last_id > 0) {
+            const std::string value = std::to_string(last_id);
+            const char* values[] = {value.c_str()};
+            PgResult r(PQexecParams(c_.get(), "SELECT setval(pg_get_serial_sequence('records', 'id'), $1)", 1, nullptr,
+                                    values, nullptr, nullptr, 0));
+            if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+                error = pg_error(c_.get(), r.get());
+                return false;
+            }
+        }
+        PgResult done(PQexec(c_.get(), "COMMIT"));
+        if (PQresultStatus(done.get()) != PGRES_COMMAND_OK || std::string(PQcmdStatus(done.get())) != "COMMIT") {
+            error = pg_error(c_.get(), done.get());
+            return false;
+        }
+        return true;
+    }
+
+    ~PgTarget() override
+    {
+        if (c_ && PQtransactionStatus(c_.get()) != PQTRANS_IDLE) {
+            if (table_ != Table::None)
+                PQputCopyEnd(c_.get(), "abandoned");
+            while (PGresult* r = PQgetResult(c_.get()))
+                PQclear(r);
+            pg_exec(c_.get(), "ROLLBACK");
+        }
+    }
+
+private:
+    enum class Table {
+        None,
+        Results,
+        Ids,
+        Bans
+    };
+
+    // Ends the COPY under way and starts the next table's.
+    bool switch_to(Table table, std::string& error)
+    {
+        if (table == table_)
+            return true;
+        if (table_ != Table::None) {
+            if (PQputCopyEnd(c_.get(), nullptr) != 1) {
+                error = pg_error(c_.get());
+                return false;
+            }
+            PgResult r(PQgetResult(c_.get()));
+            const bool ok = PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+            if (!ok)
+                error = pg_error(c_.get(), r.get());
+            while (PGresult* rest = PQgetResult(c_.get()))
+                PQclear(rest);
+            table_ = Table::None;
+            if (!ok)
+                return false;
+        }
+        const char* sql = table == Table::Results
+                              ? "COPY records (id, name, score, accepted_at, game, shown) FROM STDIN"
+                          : table == Table::Ids  ? "COPY record_ids (id, record_id, stored_at) FROM STDIN"
+                          : table == Table::Bans ? "COPY banned_names (name_key, name, banned_at) FROM STDIN"
+                                                 : nullptr;
+        if (!sql)
+            return true;
+        PgResult r(PQexec(c_.get(), sql));
+        if (PQresultStatus(r.get()) != PGRES_COPY_IN) {
+            error = pg_error(c_.get(), r.get());
+            return false;
+        }
+        table_ = table;
+        return true;
+    }
+
+    void escape(std::string_view text)
+    {
+        for (char ch : text) {
+            switch (ch) {
+            case '\\': line_ += "\\\\"; break;
+            case '\t': line_ += "\\t"; break;
+            case '\n': line_ += "\\n"; break;
+            case '\r': line_ += "\\r"; break;
+            default: line_ += ch;
+            }
+        }
+    }
+
+    bool send(std::string& error)
+    {
+        if (PQputCopyData(c_.get(), line_.data(), static_cast<int>(line_.size())) != 1) {
+            error = pg_error(c_.get());
+            return false;
+        }
+        return true;
+    }
+
+    PgConnection c_;
+    Table table_ = Table::None;
+    std::string line_;
+};
+
+std::unique_ptr<Source> open_source(const std::string& database, std::string& error)
+{
+    if (is_postgres_uri(database)) {
+        auto source = std::make_unique<PgSource>();
+        return source->open(database, error) ? std::move(source) : nullptr;
+    }
+    auto source = std::make_unique<SqliteSource>();
+    return source->open(database, error) ? std::move(source) : nullptr;
+}
+
+std::unique_ptr<Target> open_target(const std::string& database, std::string& error)
+{
+    if (is_postgres_uri(database)) {
+        auto target = std::make_unique<PgTarget>();
+        return target->open(database, error) ? std::move(target) : nullptr;
+    }
+    auto target = std::make_unique<SqliteTarget>();
+    return target->open(database, error) ? std::move(target) : nullptr;
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+} // namespace
+
+int copy_store(const std::string& source_db, const std::string& target_given)
+{
+    std::string error;
+    const std::string target_db = is_postgres_uri(target_given) ? target_given : resolve_db_path(target_given, error);
+    if (target_db.empty()) {
+        std::cerr << "fortaklya-records: --copy-to: " << error << "\n";
+        return 1;
+    }
+    const std::string shown_source = shown_database(source_db);
+    const std::string shown_target = shown_database(target_db);
+    if (target_db == source_db || (!is_postgres_uri(target_db) && same_file(source_db, target_db))) {
+        std::cerr << "fortaklya-records: --copy-to names the store it copies from\n";
+        return 1;
+    }
+    auto source = open_source(source_db, error);
+    if (!source) {
+        std::cerr << "fortaklya-records: " << shown_source << ": " << error << "\n";
+        return 1;
+    }
+    auto target = open_target(target_db, error);
+    if (!target) {
+        std::cerr << "fortaklya-records: " << shown_target << ": " << error << "\n";
+        return 1;
+    }
+    Counts held;
+    if (!target->begin(held, error)) {
+        if (error.empty())
+            std::cerr << "fortaklya-records: " << shown_target << " already holds "
+                      << plural(held.results, "result", "results") << ", "
+                      << plural(held.ids, "record id", "record ids") << " and "
+                      << plural(held.bans, "banned name", "banned names")
+                      << "; --copy-to copies only into an empty store, and changed nothing\n";
+        else
+            std::cerr << "fortaklya-records: " << shown_target << ": " << error << "\n";
+        return 1;
+    }
+    Counts copied;
+    std::int64_t last_id = 0;
+    if (!source->copy_into(*target, copied, last_id, error) || !target->commit(last_id, error)) {
+        std::cerr << "fortaklya-records: the copy failed, and no row was stored in " << shown_target << ": " << error
+                  << "\n";
+        return 1;
+    }
+    std::printf("copied %s (%lld kept out of sight), %s and %s from %s to %s\n",
+                plural(copied.results, "result", "results").c_str(), static_cast<long long>(copied.hidden),
+                plural(copied.ids, "record id", "record ids").c_str(),
+                plural(copied.bans, "banned name", "banned names").c_str(), shown_source.c_str(), shown_target.c_str());
+    return 0;
+}
+
+} // namespace fortaklya::records
