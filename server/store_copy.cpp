@@ -395,11 +395,21 @@ bool pg_counts(PGconn* c, Counts& counts, std::string& error)
     return true;
 }
 
+// The server's statement time-out would cut off the COPY of a large store, or a lock that
+// waits for a server's commit; the operator watches the copy and may stop it.
+PgConnection connect_for_copy(const std::string& uri, std::string& error)
+{
+    PgConnection c = connect_postgres(uri, error);
+    if (c && !pg_exec(c.get(), "SET statement_timeout = 0", &error))
+        c.reset();
+    return c;
+}
+
 class PgSource final : public Source {
 public:
     bool open(const std::string& uri, std::string& error)
     {
-        c_ = connect_postgres(uri, error);
+        c_ = connect_for_copy(uri, error);
         return c_ && migrate_postgres(c_.get(), error);
     }
 
@@ -497,7 +507,7 @@ class PgTarget final : public Target {
 public:
     bool open(const std::string& uri, std::string& error)
     {
-        c_ = connect_postgres(uri, error);
+        c_ = connect_for_copy(uri, error);
         return c_ != nullptr;
     }
 

@@ -73,14 +73,16 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.log())); // makes the tables
         QVERIFY(server.stop(SIGTERM));
         QString out;
-        const bool cp1251Name = from == QStringLiteral("sqlite");
-        if (cp1251Name) {
-            // Typed into the shell in windows-1251: shown as such, and PostgreSQL takes
-            // only UTF-8, so the copy carries the text, not the bytes.
+        const bool fromShell = from == QStringLiteral("sqlite");
+        if (fromShell) {
+            // Typed into the shell: a name in windows-1251 (shown as such; PostgreSQL takes
+            // only UTF-8, so the copy carries the text, not the bytes), and one holding
+            // what COPY's text format must escape.
             QString error;
             QVERIFY2(
                 execSql(source,
-                        "INSERT INTO records (name, score, accepted_at) VALUES (CAST(X'C2E0F1FF' AS TEXT), 650, 1)",
+                        "INSERT INTO records (name, score, accepted_at) VALUES (CAST(X'C2E0F1FF' AS TEXT), 650, 1), "
+                        "('Таб' || char(9) || 'и' || char(10) || 'строка' || char(13) || '\\N', 640, 2)",
                         &error),
                 qPrintable(error));
         }
@@ -97,6 +99,7 @@ private slots:
         QCOMPARE(save(QStringLiteral("Алиса"), 5500, raised, game).status, 200); // 5000 out of sight
         QCOMPARE(save(QStringLiteral("Злодей"), 6000, newRecordId(), game).status, 200);
         QCOMPARE(save(QStringLiteral("Ёж"), 700, newRecordId(), {}).status, 200);
+        QCOMPARE(save(QStringLiteral("\\N\\t\\"), 630, newRecordId(), {}).status, 200);
         QCOMPARE(submit(server.port(), QStringLiteral("Лис"), 700), 200); // no id at all
         QCOMPARE(save(QStringLiteral("Читер"), 999999, cheat, {}).status, 200);
         QCOMPARE(save(QStringLiteral("Ложный"), 800000, removed, {}).status, 200);
@@ -111,12 +114,12 @@ private slots:
 
         Dump before = dump(source);
         QCOMPARE(server.runCommand({"--copy-to", target}, &out), 0);
-        const int results = cp1251Name ? 6 : 5;
+        const int results = fromShell ? 8 : 6;
         QVERIFY2(
             out.contains(
-                QStringLiteral("copied %1 results (1 kept out of sight), 6 record ids and 1 banned name").arg(results)),
+                QStringLiteral("copied %1 results (1 kept out of sight), 7 record ids and 1 banned name").arg(results)),
             qPrintable(out));
-        if (cp1251Name)
+        if (fromShell)
             for (QByteArray& row : before.results)
                 row.replace(QByteArray::fromHex("C2E0F1FF"), QStringLiteral("Вася").toUtf8());
         const Dump copied = dump(target);
@@ -126,7 +129,7 @@ private slots:
 
         // Once is all: a second copy is refused and changes nothing.
         QCOMPARE(server.runCommand({"--copy-to", target}, &out), 1);
-        QVERIFY2(out.contains(QStringLiteral("already holds %1 results, 6 record ids and 1 banned name").arg(results)),
+        QVERIFY2(out.contains(QStringLiteral("already holds %1 results, 7 record ids and 1 banned name").arg(results)),
                  qPrintable(out));
         QVERIFY(dump(target) == copied);
 

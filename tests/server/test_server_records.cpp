@@ -822,9 +822,12 @@ private slots:
         QCOMPARE(server.runCommand({"--remove", idOf(6000)}, &out), 0);
         QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body),
                                   expectedRecords({{"Алиса", 5000}, {"Злодей", 100}}), 3000);
-        // Her next win in that game still counts; a ban of the forger takes only his rows.
+        // Her next win in that game still counts; a ban of the forger takes only his rows,
+        // in sight or not.
         QVERIFY(save(QStringLiteral("Алиса"), 5200));
+        QVERIFY(save(QStringLiteral("Злодей"), 50));
         QCOMPARE(server.runCommand({"--ban-name", "Злодей"}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("removed 2 results")), qPrintable(out));
         QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(server.port(), kRecordsTarget).body),
                                   expectedRecords({{"Алиса", 5200}}), 3000);
         QCOMPARE(sqlColumn(server.dbPath(), "SELECT score FROM records ORDER BY id"),
