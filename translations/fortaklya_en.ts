@@ -317,7 +317,7 @@ The game&apos;s network module is missing</translation>
     </message>
     <message>
         <source>Правила игры очень просты: </source>
-        <translation>The rules are dead simple: </translation>
+        <translation>The rules are very simple: </translation>
     </message>
     <message numerus="yes">
         <source>Карты с колоды (%n карт) вытаскиваются по одной. Перед этим нужно угадать значение карты (двойка, тройка,..., король)</source>
