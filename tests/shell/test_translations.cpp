@@ -229,6 +229,9 @@ private slots:
         QCOMPARE(find(shown["table"], "File menu: "), QStringLiteral("Game"));
         QCOMPARE(find(shown["table"], "Options menu: "), QStringLiteral("Options"));
         QCOMPARE(find(shown["table"], "Help menu: "), QStringLiteral("Help"));
+        QCOMPARE(find(shown["table"], "New_Game item: "), QStringLiteral("New game"));
+        QCOMPARE(find(shown["table"], "cmd_new_game text: "), QStringLiteral("Restart"));
+        QCOMPARE(find(shown["table"], "pace_quick item: "), QStringLiteral("Very fast"));
         QCOMPARE(find(shown["table"], "Command2(11) text: "), QStringLiteral("K"));
         QCOMPARE(find(shown["table"], "Command2(11) tooltip: "), QStringLiteral("Key K"));
         QCOMPARE(find(shown["message"], "lbl_error text: "), QStringLiteral("The stake has to be more than zero"));
