@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>Тыц</source>
-        <translation>Boop</translation>
+        <translation>Close</translation>
     </message>
     <message>
         <source>Введите имя</source>
@@ -65,7 +65,7 @@
     </message>
     <message>
         <source>Названная карта</source>
-        <translation>Announced card</translation>
+        <translation>Called card</translation>
     </message>
     <message>
         <source>Чей ход</source>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>Заново</source>
-        <translation>Again</translation>
+        <translation>Restart</translation>
     </message>
     <message>
         <source>Начать новую игру с банком %1</source>
@@ -173,39 +173,39 @@
     </message>
     <message>
         <source>Игруля</source>
-        <translation>Playtime</translation>
+        <translation>Game</translation>
     </message>
     <message>
         <source>Горячая десятка</source>
-        <translation>Hot Ten</translation>
+        <translation>Top ten</translation>
     </message>
     <message>
         <source>Уйти</source>
-        <translation>Scram</translation>
+        <translation>Quit</translation>
     </message>
     <message>
         <source>Заморочки</source>
-        <translation>Fiddly bits</translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source>Шорохи</source>
-        <translation>Rustles</translation>
+        <translation>Sounds</translation>
     </message>
     <message>
         <source>Музон</source>
-        <translation>Tunes</translation>
+        <translation>Music</translation>
     </message>
     <message>
         <source>Хелп</source>
-        <translation>Halp</translation>
+        <translation>Help</translation>
     </message>
     <message>
         <source>Подмога</source>
-        <translation>Lifeline</translation>
+        <translation>Rules</translation>
     </message>
     <message>
         <source>Разрабы</source>
-        <translation>Devs</translation>
+        <translation>Credits</translation>
     </message>
     <message>
         <source>Звук недоступен: нет звукового модуля</source>
@@ -249,7 +249,7 @@
     </message>
     <message>
         <source>ГОРЯЧАЯ ДЕСЯТКА</source>
-        <translation>THE HOT TEN</translation>
+        <translation>TOP TEN</translation>
     </message>
     <message>
         <source>Заголовок</source>
@@ -273,15 +273,15 @@
     </message>
     <message>
         <source>Горячая десятка обновляется</source>
-        <translation>The Hot Ten is being updated</translation>
+        <translation>The top ten is being updated</translation>
     </message>
     <message>
         <source>Закрыть горячую десятку</source>
-        <translation>Close the Hot Ten</translation>
+        <translation>Close the top ten</translation>
     </message>
     <message>
         <source>Внимание!</source>
-        <translation>Heads up!</translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>Невозможно загрузить результаты!
@@ -317,7 +317,7 @@ The game&apos;s network module is missing</translation>
     </message>
     <message>
         <source>Правила игры очень просты: </source>
-        <translation>The rules are dead simple: </translation>
+        <translation>The rules are very simple: </translation>
     </message>
     <message numerus="yes">
         <source>Карты с колоды (%n карт) вытаскиваются по одной. Перед этим нужно угадать значение карты (двойка, тройка,..., король)</source>
@@ -351,7 +351,7 @@ The game&apos;s network module is missing</translation>
     </message>
     <message>
         <source>Закрыть окно разработчиков</source>
-        <translation>Close the developers&apos; window</translation>
+        <translation>Close the credits</translation>
     </message>
     <message>
         <source>«Фортакля»: карточная игра на угадывание.</source>
@@ -426,25 +426,25 @@ The game&apos;s network module is missing</translation>
     </message>
     <message>
         <source>Клавиши: 2…9, 0 (десятка), В, Д, К — значения; Enter — «okay»; Esc или щелчок по карте — сразу к итогу ставки; Ctrl+N — заново, когда банк пуст; Ctrl+D — горячая десятка; Ctrl+I — мои итоги; Ctrl+S и Ctrl+M — звуки и музыка; Ctrl+= и Ctrl+- — крупнее и мельче, Ctrl+0 — как было; F11 — во весь экран; F1 — эти правила, F2 — разрабы; Ctrl+X — уйти.</source>
-        <translation>Keys: 2…9, 0 (ten), J, Q, K — values; Enter — “okay”; Esc or a click on the card — straight to the result; Ctrl+N — start again when the bank is empty; Ctrl+D — the Hot Ten; Ctrl+I — my scores; Ctrl+S and Ctrl+M — sounds and music; Ctrl+= and Ctrl+- — bigger and smaller, Ctrl+0 — back to normal; F11 — full screen; F1 — these rules, F2 — the devs; Ctrl+X — scram.</translation>
+        <translation>Keys: 2…9, 0 (ten), J, Q, K — values; Enter — “okay”; Esc or a click on the card — straight to the result; Ctrl+N — a new game when the bank is empty; Ctrl+D — the top ten; Ctrl+I — my results; Ctrl+S and Ctrl+M — sounds and music; Ctrl+= and Ctrl+- — bigger and smaller, Ctrl+0 — back to normal; F11 — full screen; F1 — these rules, F2 — the credits; Ctrl+X — quit.</translation>
     </message>
     <message>
         <source>Вы в горячей десятке: %1-е место</source>
-        <translation>You made the Hot Ten: #%1</translation>
+        <translation>You’re in the top ten: #%1</translation>
     </message>
     <message>
         <source>Не удалось обновить;
 данные от %1</source>
-        <translation>Couldn’t refresh;
+        <translation>Couldn’t update;
 as of %1</translation>
     </message>
     <message>
         <source>Горячая десятка не обновилась</source>
-        <translation>The Hot Ten could not be refreshed</translation>
+        <translation>The top ten could not be updated</translation>
     </message>
     <message>
         <source>Место в горячей десятке</source>
-        <translation>Place in the Hot Ten</translation>
+        <translation>Place in the top ten</translation>
     </message>
     <message>
         <source>Ваш рекорд: игрок на месте </source>
@@ -456,11 +456,11 @@ as of %1</translation>
     </message>
     <message>
         <source>Мои итоги</source>
-        <translation>My Scores</translation>
+        <translation>My results</translation>
     </message>
     <message>
         <source>Стереть все итоги?</source>
-        <translation>Wipe all your scores?</translation>
+        <translation>Erase all your results?</translation>
     </message>
     <message>
         <source>Масштаб</source>
@@ -512,19 +512,24 @@ as of %1</translation>
     </message>
     <message>
         <source>Как есть</source>
-        <translation>Easy does it</translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>Живее</source>
-        <translation>Snappy</translation>
+        <translation>Fast</translation>
     </message>
     <message>
         <source>Шустро</source>
-        <translation>Zippy</translation>
+        <translation>Very fast</translation>
     </message>
     <message>
         <source>Что происходит за столом</source>
         <translation>What’s happening at the table</translation>
+    </message>
+    <message>
+        <source>Заново</source>
+        <comment>menu item</comment>
+        <translation>New game</translation>
     </message>
 </context>
 <context>
@@ -642,19 +647,19 @@ as of %1</translation>
     </message>
     <message>
         <source>Сбросить</source>
-        <translation>Wipe</translation>
+        <translation>Reset</translation>
     </message>
     <message>
         <source>Стереть все итоги на этом компьютере</source>
-        <translation>Wipe all scores on this computer</translation>
+        <translation>Erase all results on this computer</translation>
     </message>
     <message>
         <source>Тыц</source>
-        <translation>Boop</translation>
+        <translation>Close</translation>
     </message>
     <message>
         <source>Закрыть итоги</source>
-        <translation>Close my scores</translation>
+        <translation>Close my results</translation>
     </message>
     <message>
         <source>Сыграно игр: %1</source>
@@ -682,7 +687,7 @@ as of %1</translation>
     </message>
     <message>
         <source>Стереть</source>
-        <translation>Wipe</translation>
+        <translation>Erase</translation>
     </message>
     <message>
         <source>Оставить</source>

@@ -63,4 +63,13 @@ std::u16string write_records(const std::vector<RecordEntry>& best)
     return out;
 }
 
+ShownRow shown_row(const RecordsTable& table, std::size_t row)
+{
+    const std::u16string& name = table.names[row];
+    if (name.empty() && table.scores[row] == 0)
+        return {};
+    const std::string place = number_text(static_cast<std::int64_t>(row) + 1) + ". ";
+    return {std::u16string(place.begin(), place.end()) + name, score_text(table.scores[row])};
+}
+
 } // namespace fortaklya

@@ -31,4 +31,12 @@ std::optional<RecordsTable> read_records(std::u16string_view text);
 // The file for up to ten entries, best first; padded with an empty name and 0.
 std::u16string write_records(const std::vector<RecordEntry>& best);
 
+// A row of the top ten as the window shows it: " 3. Name" and the score's digits. A place
+// nobody holds yet (the file pads a short ten with an empty name and 0) shows nothing.
+struct ShownRow {
+    std::u16string name;
+    std::string score;
+};
+ShownRow shown_row(const RecordsTable& table, std::size_t row);
+
 } // namespace fortaklya

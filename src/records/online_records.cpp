@@ -167,10 +167,10 @@ void OnlineRecords::show_records(const QString& body)
 void OnlineRecords::fill_rows(const RecordsTable& table)
 {
     for (int i = 0; i < kRows; ++i) {
-        const auto row = static_cast<std::size_t>(i);
-        names_[row] = QString::fromStdString(number_text(i + 1)) + QStringLiteral(". ")
-                      + QString::fromStdU16String(table.names[row]);
-        scores_[row] = QString::fromStdString(score_text(table.scores[row]));
+        const auto at = static_cast<std::size_t>(i);
+        const ShownRow row = shown_row(table, at);
+        names_[at] = QString::fromStdU16String(row.name);
+        scores_[at] = QString::fromStdString(row.score);
     }
     const std::optional<std::size_t> mine = game_records_.best() ? own_row(table, *game_records_.best()) : std::nullopt;
     marked_row_ = mine ? static_cast<int>(*mine) : -1;

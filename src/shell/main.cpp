@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("fortaklya"));
     fortaklya::install_font_substitutions();
     // Before the first window: every text is read in the player's language as it is made.
-    const fortaklya::Translations translations(fortaklya::language_from_environment());
+    const fortaklya::Translations translations(settings->language);
     fortaklya::Program program(*settings, QApplication::applicationDirPath());
     // Quitting leaves the one event loop; the program and its windows go as main() returns.
     QObject::connect(&program, &fortaklya::Program::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -59,6 +59,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
 {
     register_embedded_pictures();
     state_.program_folder = program_folder;
+    state_.language = settings.language;
 
     effects_ = std::make_unique<EffectPlayer>();
     sound_ = std::make_unique<Sound>(effects_.get());

@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include "shell/preferences.h"
+#include "ui/translation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -116,6 +117,7 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
         settings.scale = factor;
     }
     settings.preferences_file = Preferences::usual_file();
+    settings.language = language_from_environment();
     *exit_code = 0;
     return settings;
 }

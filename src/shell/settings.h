@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/language.h"
+
 namespace fortaklya {
 
 // The deployment settings: environment variables, overridden by options.
@@ -15,6 +17,8 @@ struct Settings {
     // empty (a program built by hand, as in the tests) keeps none.
     QString preferences_file;
     std::optional<double> scale; // the windows' zoom factor; unset: fitted to the screen
+    // The locale's (core/language.h): the texts and the pictures with letters are in it.
+    Language language = Language::russian;
 
     // Parses the environment and the command line. Handles --help and --version itself
     // (prints and returns nullopt with exit_code 0); a bad value gives nullopt, a message

@@ -53,12 +53,14 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
 
     const double r = rng_.next();
     start_picture_ = static_cast<int>(r + r);
-    background_ = FittedPicture(main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)));
+    background_ = FittedPicture(picture_in_language(
+        main_.resource(QStringLiteral("Textures/images/logo_%1.jpg").arg(start_picture_)), main_.language));
     // Decoding the two pictures takes about as long as making the widgets and their fonts;
     // done side by side, the first frame comes sooner.
     const double ratio = devicePixelRatioF();
     pictures_ahead_ = std::make_unique<PicturesAhead>();
-    pictures_ahead_->read(kLogo, picture_pixels(kLogoSize, shown_at * ratio), shown_at * ratio);
+    const QString logo = picture_in_language(kLogo, main_.language);
+    pictures_ahead_->read(logo, picture_pixels(kLogoSize, shown_at * ratio), shown_at * ratio);
     pictures_ahead_->read(background_.path(), picture_pixels(picture_pixels(kClient, shown_at), ratio));
 
     // The title logo lies over the start picture, under the name box and the button.
@@ -68,7 +70,7 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     logo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     logo_->setStyleSheet(
         QStringLiteral("QLabel { padding-left: %1px; padding-top: %2px; }").arg(kLogoInside.x()).arg(kLogoInside.y()));
-    show_picture(logo_, kLogo, kLogoSize);
+    show_picture(logo_, logo, kLogoSize);
     logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     name_box_ = new QLineEdit(texts::kNameHint, this);

@@ -29,8 +29,9 @@ public:
     QLineEdit* name_box() const { return name_box_; }
     QPushButton* start_button() const { return start_button_; }
     QLabel* logo() const { return logo_; }
-    // The start picture chosen: 0 or 1.
+    // The start picture chosen: 0 or 1, and its file (in the player's language).
     int start_picture() const { return start_picture_; }
+    const QString& start_picture_file() const { return background_.path(); }
     // How many of its two pictures the first frame found read ahead (both, unless the zoom
     // changed before the window was shown).
     int pictures_read_ahead() const { return pictures_read_ahead_; }

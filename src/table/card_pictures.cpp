@@ -10,7 +10,7 @@ namespace fortaklya {
 namespace {
 
 // A missing or broken picture file still leaves a playable card on the table.
-QPixmap stand_in(const QString& name, QSize layout, QSize pixels)
+QPixmap stand_in(const QString& name, QSize layout, QSize pixels, Language language)
 {
     QPixmap pixmap(pixels);
     pixmap.fill(Qt::transparent);
@@ -31,15 +31,21 @@ QPixmap stand_in(const QString& name, QSize layout, QSize pixels)
         p.setFont(font);
         const int value = card_value(name.toStdString());
         static const char16_t* names[] = {u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"В", u"Д", u"К"};
+        static const char16_t* english_courts[] = {u"J", u"Q", u"K"};
+        const bool known = value >= kMinValue && value <= kMaxValue;
+        const bool english_court = known && value >= 11 && language == Language::english;
         p.drawText(r, Qt::AlignCenter,
-                   value >= kMinValue && value <= kMaxValue ? QString::fromUtf16(names[value - kMinValue]) : name);
+                   english_court ? QString::fromUtf16(english_courts[value - 11])
+                   : known       ? QString::fromUtf16(names[value - kMinValue])
+                                 : name);
     }
     return pixmap;
 }
 
 } // namespace
 
-CardPictures::CardPictures(const QString& cards_folder, QSize layout_size) : folder_(cards_folder), size_(layout_size)
+CardPictures::CardPictures(const QString& cards_folder, QSize layout_size, Language language)
+    : folder_(cards_folder), size_(layout_size), language_(language)
 {}
 
 FittedPicture CardPictures::back() const
@@ -55,8 +61,12 @@ FittedPicture CardPictures::face(const QString& code) const
 FittedPicture CardPictures::picture(const QString& name) const
 {
     const QSize layout = size_;
-    return FittedPicture(folder_ + u'/' + name + QStringLiteral(".jpg"),
-                         [name, layout](QSize pixels, double) { return stand_in(name, layout, pixels); });
+    const Language language = language_;
+    const QString file = folder_ + u'/' + name + QStringLiteral(".jpg");
+    const bool court = card_value(name.toStdString()) >= 11;
+    return FittedPicture(
+        court ? picture_in_language(file, language) : file,
+        [name, layout, language](QSize pixels, double) { return stand_in(name, layout, pixels, language); });
 }
 
 } // namespace fortaklya

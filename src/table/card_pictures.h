@@ -10,7 +10,8 @@ namespace fortaklya {
 // is shown, and let go when another takes its place.
 class CardPictures {
 public:
-    CardPictures(const QString& cards_folder, QSize layout_size);
+    // The court cards carry the letters of `language`.
+    CardPictures(const QString& cards_folder, QSize layout_size, Language language);
 
     FittedPicture back() const;
     FittedPicture face(const QString& code) const;
@@ -20,6 +21,7 @@ private:
 
     QString folder_;
     QSize size_;
+    Language language_;
 };
 
 } // namespace fortaklya

@@ -93,7 +93,7 @@ TableWindow::TableWindow(ProgramState& main, Rng& rng, double pause_scale, QWidg
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       main_(main), rng_(rng), game_(rng), script_(game_, *this, pause_scale),
-      cards_(main.resource(QStringLiteral("Textures/cards")), kCard)
+      cards_(main.resource(QStringLiteral("Textures/cards")), kCard, main.language)
 {
     setObjectName(QStringLiteral("Form2"));
     build_controls();
@@ -263,7 +263,7 @@ void TableWindow::build_menus()
 
     QMenu* file = menuBar()->addMenu(texts::kGameMenu);
     file->setObjectName(QStringLiteral("File"));
-    new_game_action_ = add(file, "New_Game", texts::kNewGame, QKeySequence(Qt::CTRL | Qt::Key_N));
+    new_game_action_ = add(file, "New_Game", texts::kNewGameItem, QKeySequence(Qt::CTRL | Qt::Key_N));
     top_ten_action_ = add(file, "ten", texts::kTopTenItem, QKeySequence(Qt::CTRL | Qt::Key_D));
     own_results_action_ = add(file, "own_results", texts::kOwnResults, QKeySequence(Qt::CTRL | Qt::Key_I));
     quit_action_ = add(file, "Exit", texts::kQuitItem, QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -276,8 +276,6 @@ void TableWindow::build_menus()
     music_action_ = add(options, "music", texts::kMusicItem, QKeySequence(Qt::CTRL | Qt::Key_M));
     sounds_action_->setCheckable(true);
     music_action_->setCheckable(true);
-
-    build_zoom_menu(options);
 
     // «Темп»: one choice of three, shown as the preferences have it.
     QMenu* pace = options->addMenu(texts::kPace);
@@ -300,6 +298,7 @@ void TableWindow::build_menus()
         });
     }
     set_pace(Pace::as_is);
+    build_zoom_menu(options);
 
     QMenu* help = menuBar()->addMenu(texts::kHelpMenu);
     help->setObjectName(QStringLiteral("Help"));

@@ -38,6 +38,14 @@ double screen_ratio()
 
 } // namespace
 
+QString picture_in_language(const QString& path, Language language)
+{
+    if (language == Language::russian)
+        return path;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return path.left(slash + 1) + QStringLiteral("en/") + path.mid(slash + 1);
+}
+
 QSize picture_pixels(QSize layout, double ratio)
 {
     return {qRound(layout.width() * ratio), qRound(layout.height() * ratio)};

@@ -10,10 +10,17 @@
 #include <memory>
 #include <thread>
 
+#include "core/language.h"
+
 class QLabel;
 class QWidget;
 
 namespace fortaklya {
+
+// The pictures with letters on them (the court cards, the start pictures' title, the logo)
+// are drawn for each language; the English ones lie in a folder "en" beside the Russian
+// ones, which are the rest's. The file of `path` for a game in `language`.
+QString picture_in_language(const QString& path, Language language);
 
 // The size variants that ship, by how many pixels each has per layout pixel.
 inline constexpr double kPictureRatios[] = {1, 1.5, 2, 3};

@@ -3,6 +3,8 @@
 // and handed to whoever needs it.
 #include <QString>
 
+#include "core/language.h"
+
 namespace fortaklya {
 
 // Program-wide values. The bank is the table's rules', the tracks the music's and the
@@ -11,6 +13,8 @@ struct ProgramState {
     QString player_name; // as entered, or "Anonymous"
 
     QString program_folder; // where the pictures, sounds and music are
+    // The player's language: the court cards' letters and the logo are drawn in it.
+    Language language = Language::russian;
     QString resource(const QString& relative) const { return program_folder + u'/' + relative; }
 };
 

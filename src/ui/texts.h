@@ -70,6 +70,8 @@ inline constexpr Text kStakeBoxKeys{
 inline constexpr Text kOkay{QT_TRANSLATE_NOOP("Fortaklya", "okay")};
 inline constexpr Text kOkayKey{QT_TRANSLATE_NOOP("Fortaklya", "Клавиша Enter в поле ставки")};
 inline constexpr Text kNewGame{QT_TRANSLATE_NOOP("Fortaklya", "Заново")};
+// The same command in the menu, which has room for the longer English.
+inline constexpr Text kNewGameItem QT_TRANSLATE_NOOP3("Fortaklya", "Заново", "menu item");
 // %1 is the starting bank.
 inline constexpr Text kNewGameWithBank{QT_TRANSLATE_NOOP("Fortaklya", "Начать новую игру с банком %1")};
 inline constexpr Text kNewGameWithBankKey{QT_TRANSLATE_NOOP("Fortaklya", "Начать новую игру с банком %1 (Ctrl+N)")};

@@ -1,4 +1,5 @@
 #include "e2e/e2e.h"
+#include "e2e/accessibility.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -171,6 +172,11 @@ Game::~Game()
         process_.kill();
         process_.waitForFinished(3000);
     }
+}
+
+void Game::use_accessibility(const AccessibilityBus& bus)
+{
+    bus.add_to(env_);
 }
 
 void Game::use_sound_server(const QProcessEnvironment& sound_environment)

@@ -18,6 +18,8 @@
 
 namespace e2e {
 
+class AccessibilityBus;
+
 // The game's windows, found by their size, and the places a user clicks in them, in the
 // window's own pixels. Points on the table lie below its menu bar: they take the bar's
 // height, which wait_for_table reports.
@@ -190,6 +192,8 @@ public:
     // Starts the game under this LANG (the game's windows are then titled as the language
     // names the game) instead of the C locale, where it speaks Russian; call before start().
     void use_locale(const QString& lang, const QString& title);
+    // Starts the game speaking to screen readers on `bus` (e2e/accessibility.h); call before start().
+    void use_accessibility(const AccessibilityBus& bus);
 
     QProcess& process() { return process_; }
     bool finished(int timeout_ms);

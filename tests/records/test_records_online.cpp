@@ -228,6 +228,16 @@ private slots:
                                     << 150.0;
         QTest::newRow("empty score and 000000")
             << records_file(plain, no_scores).toUtf8() << 200 << kExampleNames << no_score_texts << 0.0;
+        QStringList short_names = plain.mid(0, 2), short_numbers = numbers.mid(0, 2);
+        QStringList short_rows = kExampleNames.mid(0, 2), short_scores = kExampleScores.mid(0, 2);
+        for (int i = 2; i < 10; ++i) {
+            short_names << QString();
+            short_numbers << QStringLiteral("0");
+            short_rows << QString();
+            short_scores << QString();
+        }
+        QTest::newRow("two of ten: empty rows")
+            << records_file(short_names, short_numbers).toUtf8() << 200 << short_rows << short_scores << 0.0;
         QTest::newRow("fractional score")
             << records_file(plain, fraction).toUtf8() << 200 << kExampleNames << kExampleScores << 149.6;
         QTest::newRow("text after the 21st separator") << (kExample + QStringLiteral("Ёлка>*<99999>*<")).toUtf8() << 200

@@ -55,8 +55,9 @@ private slots:
         records.download_top_ten();
         QVERIFY(shown.wait(10'000));
         QCOMPARE(boxes, 0);
-        QCOMPARE(top_ten_window.name_label(0)->text(), QStringLiteral(" 1. "));
-        QCOMPARE(top_ten_window.score_label(0)->text(), QStringLiteral("0"));
+        // A ten nobody entered yet shows empty rows, not places scoring 0.
+        QCOMPARE(top_ten_window.name_label(0)->text(), QString());
+        QCOMPARE(top_ten_window.score_label(0)->text(), QString());
         QCOMPARE(records.record_min, 0.0);
 
         main.player_name = QStringLiteral("Ёжик & Ґ #1 + 50%?");
@@ -74,7 +75,8 @@ private slots:
         // Ґ is no letter of windows-1251's Russian run but it is in the code page.
         QCOMPARE(top_ten_window.name_label(0)->text(), QStringLiteral(" 1. Ёжик & Ґ #1 + 50%?"));
         QCOMPARE(top_ten_window.score_label(0)->text(), QStringLiteral("5200"));
-        QCOMPARE(top_ten_window.name_label(1)->text(), QStringLiteral(" 2. "));
+        QCOMPARE(top_ten_window.name_label(1)->text(), QString());
+        QCOMPARE(top_ten_window.score_label(1)->text(), QString());
     }
 
 private:

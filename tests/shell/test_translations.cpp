@@ -20,6 +20,7 @@
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "support/test_program.h"
+#include "table/card_pictures.h"
 #include "table/message_window.h"
 #include "table/table_window.h"
 #include "ui/texts.h"
@@ -225,13 +226,16 @@ private slots:
         // A few of them exactly, the counts of the rules in their plural forms among them.
         QCOMPARE(find(shown["start"], "Form1 title: "), QStringLiteral("Fortaklya"));
         QCOMPARE(find(shown["table"], "Form2 title: "), QStringLiteral("Fortaklya (Tester)"));
-        QCOMPARE(find(shown["table"], "File menu: "), QStringLiteral("Playtime"));
-        QCOMPARE(find(shown["table"], "Options menu: "), QStringLiteral("Fiddly bits"));
-        QCOMPARE(find(shown["table"], "Help menu: "), QStringLiteral("Halp"));
+        QCOMPARE(find(shown["table"], "File menu: "), QStringLiteral("Game"));
+        QCOMPARE(find(shown["table"], "Options menu: "), QStringLiteral("Options"));
+        QCOMPARE(find(shown["table"], "Help menu: "), QStringLiteral("Help"));
+        QCOMPARE(find(shown["table"], "New_Game item: "), QStringLiteral("New game"));
+        QCOMPARE(find(shown["table"], "cmd_new_game text: "), QStringLiteral("Restart"));
+        QCOMPARE(find(shown["table"], "pace_quick item: "), QStringLiteral("Very fast"));
         QCOMPARE(find(shown["table"], "Command2(11) text: "), QStringLiteral("K"));
         QCOMPARE(find(shown["table"], "Command2(11) tooltip: "), QStringLiteral("Key K"));
         QCOMPARE(find(shown["message"], "lbl_error text: "), QStringLiteral("The stake has to be more than zero"));
-        QCOMPARE(find(shown["box"], " title: "), QStringLiteral("Heads up!"));
+        QCOMPARE(find(shown["box"], " title: "), QStringLiteral("Warning"));
         QCOMPARE(find(shown["top ten"], "LblName(0) text: "), QStringLiteral("No data..."));
         const QString rules = find(shown["rules"], "Label2 text: ");
         QVERIFY2(rules.contains(QStringLiteral("(48 cards)")) && rules.contains(QStringLiteral("13 tries")),
@@ -304,6 +308,80 @@ private slots:
         QVERIFY2(rules.contains(QStringLiteral("(48 карт)")) && rules.contains(QStringLiteral("с 13 попыток")),
                  qPrintable(rules));
         QCOMPARE(find(shown["credits"], "Command1 text: "), QStringLiteral("Тыц"));
+    }
+
+    // The pictures with letters come in the player's language: the logo and the start
+    // picture's title, and the court cards (J, Q, K in English, В, Д, К in Russian).
+    void pictures_follow_the_language_data()
+    {
+        QTest::addColumn<QStringList>("locale");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("en_US.UTF-8") << QStringList{"", "", "", "en_US.UTF-8"} << true;
+        QTest::newRow("ru_RU.UTF-8") << QStringList{"", "", "", "ru_RU.UTF-8"} << false;
+        QTest::newRow("C") << QStringList{"", "", "", "C"} << false;
+    }
+    void pictures_follow_the_language()
+    {
+        QFETCH(QStringList, locale);
+        QFETCH(bool, english);
+        const QString game = QStringLiteral(FORTAKLYA_TEST_GAME_DIR);
+        const QString in = english ? QStringLiteral("en/") : QString();
+        std::optional<Settings> settings;
+        {
+            const LocaleEnvironment environment(locale);
+            QString error;
+            int exit_code = 0;
+            settings = Settings::parse({QStringLiteral("fortaklya")}, &error, &exit_code);
+        }
+        QVERIFY(settings);
+        QCOMPARE(settings->language, english ? Language::english : Language::russian);
+        settings->preferences_file.clear();
+        settings->pause_scale = 0;
+        settings->scale = 1;
+
+        Program program(*settings, game);
+        const StartWindow* start = program.start_window();
+        QCOMPARE(start->logo()->property("fortaklya_picture").toString(), QStringLiteral(":/") + in + "logo.png");
+        QVERIFY2(!QImage(start->logo()->property("fortaklya_picture").toString()).isNull(),
+                 "no such logo in the program");
+        QCOMPARE(start->start_picture_file(),
+                 game + "/Textures/images/" + in + QStringLiteral("logo_%1.jpg").arg(start->start_picture()));
+        QVERIFY(QFile::exists(start->start_picture_file()));
+
+        const CardPictures cards(game + "/Textures/cards", QSize(153, 201), settings->language);
+        QVERIFY(QFile::exists(cards.back().path()));
+        for (int value = 2; value <= 13; ++value)
+            for (int suit = 1; suit <= 4; ++suit) {
+                const QString code = QStringLiteral("%1_%2").arg(value).arg(suit);
+                const QString path = cards.face(code).path();
+                QCOMPARE(path, game + "/Textures/cards/" + (value >= 11 ? in : QString()) + code + ".jpg");
+                QVERIFY2(QFile::exists(path), qPrintable(path));
+            }
+    }
+
+    // The English court cards and logo are drawn anew, not copies of the Russian ones.
+    void english_pictures_differ_data()
+    {
+        QTest::addColumn<QString>("russian");
+        QTest::addColumn<QString>("english");
+        const QString game = QStringLiteral(FORTAKLYA_TEST_GAME_DIR);
+        for (const char* card : {"11_1", "12_2", "13_3"})
+            QTest::newRow(card) << game + "/Textures/cards/" + card + "@2x.jpg"
+                                << game + "/Textures/cards/en/" + card + "@2x.jpg";
+        for (const char* picture : {"logo_0", "logo_1"})
+            QTest::newRow(picture) << game + "/Textures/images/" + picture + ".jpg"
+                                   << game + "/Textures/images/en/" + picture + ".jpg";
+        QTest::newRow("logo") << ":/logo@2x.png"
+                              << ":/en/logo@2x.png";
+    }
+    void english_pictures_differ()
+    {
+        QFETCH(QString, russian);
+        QFETCH(QString, english);
+        const QImage a(russian), b(english);
+        QVERIFY2(!a.isNull() && !b.isNull(), qPrintable(russian + " / " + english));
+        QCOMPARE(a.size(), b.size());
+        QVERIFY(a != b);
     }
 };
 

@@ -5,7 +5,8 @@
 namespace assetgen {
 
 // Cards, table backgrounds and start pictures into <out>/Textures; the title logo,
-// the window icon and the desktop icon sizes into <generated>.
+// the window icon and the desktop icon sizes into <generated>. The pictures with letters
+// are drawn in each language, the English ones into folders "en" beside the others.
 int make_pictures(const QString& out, const QString& generated);
 // The eight effects into <out>/sounds (16-bit PCM WAV).
 int make_sounds(const QString& out);

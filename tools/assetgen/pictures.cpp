@@ -20,8 +20,12 @@
 #include <vector>
 
 #include "assetgen.h"
+#include "core/language.h"
 
 namespace assetgen {
+
+using fortaklya::Language;
+
 namespace {
 
 constexpr double kScale = 3.0; // output pixels per logical point (HiDPI)
@@ -118,7 +122,7 @@ QString fontFamily()
             f.setStyleStrategy(QFont::NoFontMerging);
             const QFontMetricsF fm(f);
             bool all = QFontInfo(f).family() == want;
-            for (QChar c : QStringLiteral("ФортаклВДК0123456789"))
+            for (QChar c : QStringLiteral("ФортаклВДКFortaklyJQK0123456789"))
                 all = all && fm.inFont(c);
             if (all)
                 return want;
@@ -334,21 +338,24 @@ void paintCardBody(QPainter& p)
     p.drawPath(body);
 }
 
-QString valueLabel(int value)
+// The court cards' letters are the player's: В, Д, К in Russian, J, Q, K in English.
+QString valueLabel(int value, Language language)
 {
+    const bool english = language == Language::english;
     switch (value) {
-    case 11: return QStringLiteral("В");
-    case 12: return QStringLiteral("Д");
-    case 13: return QStringLiteral("К");
+    case 11: return english ? QStringLiteral("J") : QStringLiteral("В");
+    case 12: return english ? QStringLiteral("Q") : QStringLiteral("Д");
+    case 13: return english ? QStringLiteral("K") : QStringLiteral("К");
     default: return QString::number(value);
     }
 }
 
 // Value and suit in the top-left corner and, turned over, in the bottom-right one.
-void paintIndices(QPainter& p, int value, int suit)
+void paintIndices(QPainter& p, int value, int suit, Language language)
 {
     const QColor c = suitColor(suit);
-    const QPainterPath label = placeText(textPath(valueLabel(value), 15.5, value == 10 ? 0.74 : 1.0), 13, 22.5);
+    const QPainterPath label =
+        placeText(textPath(valueLabel(value, language), 15.5, value == 10 ? 0.74 : 1.0), 13, 22.5);
     const QPainterPath sign = suitAt(suit, QPointF(13, 34), 11.5);
     for (int corner = 0; corner < 2; ++corner) {
         p.save();
@@ -935,7 +942,7 @@ enum class Corners {
     Transparent
 };
 
-QImage renderCard(int value, int suit, Corners corners)
+QImage renderCard(int value, int suit, Corners corners, Language language = Language::russian)
 {
     QImage img(int(kCardW * kScale), int(kCardH * kScale), QImage::Format_ARGB32_Premultiplied);
     // The game lays cards on cloth of three colours; a dark neutral reads as a
@@ -949,7 +956,7 @@ QImage renderCard(int value, int suit, Corners corners)
         paintCourt(p, value, suit);
     else
         paintPips(p, value, suit);
-    paintIndices(p, value, suit);
+    paintIndices(p, value, suit, language);
     return img;
 }
 
@@ -1261,10 +1268,16 @@ void paintChipStack(QPainter& p, QPointF base, double r, int count, const QColor
     p.restore();
 }
 
-// The game's name in gold with a dark edge and a soft shadow.
-void paintTitle(QPainter& p, QPointF centre, double cap, const QColor& top, const QColor& bottom, const QColor& edge)
+// The game's name in gold with a dark edge and a soft shadow, in the player's letters.
+void paintTitle(QPainter& p, Language language, QPointF centre, double cap, const QColor& top, const QColor& bottom,
+                const QColor& edge)
 {
-    const QPainterPath t = placeText(textPath(QStringLiteral("Фортакля"), cap), centre.x(), centre.y());
+    const QString name = language == Language::english ? QStringLiteral("Fortaklya") : QStringLiteral("Фортакля");
+    // The start window leaves room for the Cyrillic name: the Latin one is no wider.
+    const double room = textPath(QStringLiteral("Фортакля"), cap).boundingRect().width();
+    const double wide = textPath(name, cap).boundingRect().width();
+    cap = wide > room ? cap * room / wide : cap;
+    const QPainterPath t = placeText(textPath(name, cap), centre.x(), centre.y());
     const QRectF b = t.boundingRect();
     softShadow(p, t, cap * 0.18, QColor(0, 0, 0, 200), QPointF(cap * 0.04, cap * 0.09));
     p.setPen(QPen(edge, cap * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -1286,7 +1299,7 @@ void paintTitle(QPainter& p, QPointF centre, double cap, const QColor& top, cons
 // Where the start window puts its controls, in logical pixels; the title stays clear of them.
 constexpr double kStartW = 496, kStartH = 368;
 
-QImage startPicture0()
+QImage startPicture0(Language language)
 {
     const int w = int(kStartW * kScale), h = int(kStartH * kScale);
     QImage img = paintCloth(w, h, {QColor(26, 104, 58), 0.5, 0.42, 0.3, 0.55, 404});
@@ -1303,11 +1316,11 @@ QImage startPicture0()
     paintChip(p, QPointF(84, 252), 17, QColor(30, 70, 150), 10);
     paintChip(p, QPointF(106, 238), 17, QColor(190, 30, 40), 40);
     paintChip(p, QPointF(416, 36), 15, QColor(30, 30, 34), 5);
-    paintTitle(p, QPointF(198, 333), 46, QColor(255, 238, 170), QColor(222, 160, 40), QColor(60, 30, 6));
+    paintTitle(p, language, QPointF(198, 333), 46, QColor(255, 238, 170), QColor(222, 160, 40), QColor(60, 30, 6));
     return img;
 }
 
-QImage startPicture1()
+QImage startPicture1(Language language)
 {
     const int w = int(kStartW * kScale), h = int(kStartH * kScale);
     QImage img = paintWood(w, h, 505);
@@ -1342,16 +1355,16 @@ QImage startPicture1()
     paintChipStack(p, QPointF(462, 196), 19, 5, QColor(180, 28, 40));
     const QImage back = renderBack(Corners::Transparent);
     layCard(p, back, QPointF(430, 40), 90, 62);
-    layCard(p, renderCard(13, 3, Corners::Transparent), QPointF(462, 62), 90, 72);
-    layCard(p, renderCard(12, 1, Corners::Transparent), QPointF(44, 62), 90, -64);
+    layCard(p, renderCard(13, 3, Corners::Transparent, language), QPointF(462, 62), 90, 72);
+    layCard(p, renderCard(12, 1, Corners::Transparent, language), QPointF(44, 62), 90, -64);
     paintChip(p, QPointF(140, 30), 14, QColor(200, 150, 30), 20);
-    paintTitle(p, QPointF(198, 333), 46, QColor(255, 250, 235), QColor(236, 196, 120), QColor(70, 8, 16));
+    paintTitle(p, language, QPointF(198, 333), 46, QColor(255, 250, 235), QColor(236, 196, 120), QColor(70, 8, 16));
     return img;
 }
 
 // ---------------------------------------------------------------- logo and icons
 
-QImage titleLogo()
+QImage titleLogo(Language language)
 {
     QImage img(1200, 1200, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -1376,7 +1389,7 @@ QImage titleLogo()
     const QImage back = renderBack(Corners::Transparent);
     for (int i = 0; i < 4; ++i) {
         const double deg = (i - 1.5) * spread;
-        const QImage face = fan[i].value ? renderCard(fan[i].value, fan[i].suit, Corners::Transparent) : back;
+        const QImage face = fan[i].value ? renderCard(fan[i].value, fan[i].suit, Corners::Transparent, language) : back;
         p.save();
         p.translate(pivot);
         p.rotate(deg);
@@ -1542,14 +1555,26 @@ int make_pictures(const QString& out, const QString& generated)
     for (int i = 0; i < 3; ++i)
         ok &= saveJpegSizes(paintCloth(int(350 * kScale), int(405 * kScale), kCloths[i]),
                             QString("%1/back_%2.jpg").arg(images).arg(i));
-    ok &= saveJpegSizes(startPicture0(), images + "/logo_0.jpg");
-    ok &= saveJpegSizes(startPicture1(), images + "/logo_1.jpg");
     // Only the logo's visible part ships, 298 x 238 from (54, 58) of its 400 x 400 place:
     // the game reads less than half the pixels at start. The edges are even layout pixels,
     // so they fall on whole pixels at every size.
     const QRect visible(54, 58, 298, 238);
-    ok &= savePngSizes(titleLogo().copy(QRect(visible.topLeft() * kScale, visible.size() * kScale)),
-                       generated + "/logo.png");
+    // What carries letters is drawn again for the English game, into folders "en" beside
+    // the Russian pictures: the court cards, the start pictures and the logo.
+    for (const Language language : {Language::russian, Language::english}) {
+        const QString in = language == Language::english ? QStringLiteral("/en") : QString();
+        QDir().mkpath(cards + in);
+        QDir().mkpath(images + in);
+        QDir().mkpath(generated + in);
+        for (int v = 11; v <= 13 && language == Language::english; ++v)
+            for (int s = 1; s <= 4; ++s)
+                ok &= saveJpegSizes(renderCard(v, s, Corners::Dark, language),
+                                    QString("%1/%2_%3.jpg").arg(cards + in).arg(v).arg(s));
+        ok &= saveJpegSizes(startPicture0(language), images + in + "/logo_0.jpg");
+        ok &= saveJpegSizes(startPicture1(language), images + in + "/logo_1.jpg");
+        ok &= savePngSizes(titleLogo(language).copy(QRect(visible.topLeft() * kScale, visible.size() * kScale)),
+                           generated + in + "/logo.png");
+    }
     // The window icon, read at start: title bars and task bars show it at 64 pixels at most
     // (the desktop's larger icons come from the installed theme sizes below).
     ok &= savePng(icon(128), generated + "/icon.png");
