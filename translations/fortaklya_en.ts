@@ -60,10 +60,6 @@
         <translation>Let&apos;s Play</translation>
     </message>
     <message>
-        <source>Карта</source>
-        <translation>Card</translation>
-    </message>
-    <message>
         <source>Названная карта</source>
         <translation>Announced card</translation>
     </message>

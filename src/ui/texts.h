@@ -60,7 +60,6 @@ inline constexpr Text kFirstCard{QT_TRANSLATE_NOOP("Fortaklya", "Карта № 
 inline constexpr Text kBank{QT_TRANSLATE_NOOP("Fortaklya", "Bank: ")};
 inline constexpr Text kBankSample{QT_TRANSLATE_NOOP("Fortaklya", "Bank: 1234")};
 inline constexpr Text kLetsPlay{QT_TRANSLATE_NOOP("Fortaklya", "Let's Play")};
-inline constexpr Text kCard{QT_TRANSLATE_NOOP("Fortaklya", "Карта")};
 inline constexpr Text kNamedCard{QT_TRANSLATE_NOOP("Fortaklya", "Названная карта")};
 inline constexpr Text kWhoseTurn{QT_TRANSLATE_NOOP("Fortaklya", "Чей ход")};
 inline constexpr Text kAttemptNumber{QT_TRANSLATE_NOOP("Fortaklya", "Номер попытки")};
