@@ -3,13 +3,10 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 
 #include "core/numtext.h"
 #include "records/player_results.h"
-#include "ui/paper.h"
-#include "ui/scale.h"
 #include "ui/texts.h"
 #include "ui/twips.h"
 
@@ -52,14 +49,11 @@ QString number(std::int64_t value)
 } // namespace
 
 PlayerResultsWindow::PlayerResultsWindow(PlayerResults& results, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
-      results_(results)
+    : PaperDialog(parent, QStringLiteral("FormResults"), QSize(kWidth, kHeight), Paper::suits), results_(results)
 {
-    setObjectName(QStringLiteral("FormResults"));
     setWindowTitle(texts::kOwnResults);
-    setFixedSize(twips(kWidth, kHeight));
-    setModal(true);
+    // The rows of the best games tinted as the top ten's are.
+    set_paper_rows(120, 4260 + 1275, kRowTop, kRowStep, kRows);
 
     const QFont text_font = layout_font("Comic Sans MS", 9.75);
     heading_ = make_label(this, QStringLiteral("LblResultsTitle"), twips(240, 120, 5295, 495),
@@ -92,21 +86,12 @@ PlayerResultsWindow::PlayerResultsWindow(PlayerResults& results, QWidget* parent
                                       text_font, Qt::AlignRight | Qt::AlignVCenter, texts::kGameDateInPlace + place);
     }
 
-    reset_button_ = new QPushButton(texts::kResetResults, this);
-    reset_button_->setObjectName(QStringLiteral("cmd_reset"));
-    reset_button_->setGeometry(twips(1200, kButtonsTop, 1455, 375));
-    reset_button_->setFont(layout_font("Comic Sans MS", 12, true));
+    reset_button_ = make_button(texts::kResetResults, QStringLiteral("cmd_reset"), QRect(1200, kButtonsTop, 1455, 375));
     reset_button_->setAccessibleDescription(texts::kResetResultsName);
     connect(reset_button_, &QPushButton::clicked, this, &PlayerResultsWindow::ask_reset);
 
-    close_button_ = new QPushButton(texts::kClose, this);
-    close_button_->setObjectName(QStringLiteral("Command1"));
-    close_button_->setGeometry(twips(3240, kButtonsTop, 975, 375));
-    close_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    close_button_->setAccessibleDescription(texts::kCloseOwnResults);
-    close_button_->setDefault(true);
+    close_button_ = make_close_button(QRect(3240, kButtonsTop, 975, 375), texts::kCloseOwnResults);
     connect(close_button_, &QPushButton::clicked, this, &QDialog::hide);
-    close_button_->setFocus();
 
     connect(&results_, &PlayerResults::changed, this, &PlayerResultsWindow::show_results);
     show_results();
@@ -168,15 +153,6 @@ void PlayerResultsWindow::ask_reset()
             results_.reset();
     });
     question->open();
-}
-
-void PlayerResultsWindow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paint_card_paper(painter, rect());
-    painter.scale(scale_of(this), scale_of(this));
-    // The rows of the best games tinted as the top ten's are.
-    paint_paper_rows(painter, twip(120), twip(4260 + 1275), twip(kRowTop), twip(kRowStep), kRows);
 }
 
 } // namespace fortaklya
