@@ -60,10 +60,6 @@
         <translation>Let&apos;s Play</translation>
     </message>
     <message>
-        <source>Карта</source>
-        <translation>Card</translation>
-    </message>
-    <message>
         <source>Названная карта</source>
         <translation>Called card</translation>
     </message>
@@ -531,6 +527,86 @@ as of %1</translation>
         <comment>menu item</comment>
         <translation>New game</translation>
     </message>
+    <message>
+        <source>Сыграно игр: %1</source>
+        <translation>Games played: %1</translation>
+    </message>
+    <message>
+        <source>Сыграно игр</source>
+        <translation>Games played</translation>
+    </message>
+    <message>
+        <source>В ход бота: выиграно %1, проиграно %2</source>
+        <translation>Bot’s turn: %1 won, %2 lost</translation>
+    </message>
+    <message>
+        <source>Ставки в ход бота</source>
+        <translation>Bets in the bot’s turn</translation>
+    </message>
+    <message>
+        <source>В ход игрока: выиграно %1, проиграно %2</source>
+        <translation>Your turn: %1 won, %2 lost</translation>
+    </message>
+    <message>
+        <source>Ставки в ход игрока</source>
+        <translation>Bets in your turn</translation>
+    </message>
+    <message>
+        <source>Лучший банк: %1</source>
+        <translation>Best bank: %1</translation>
+    </message>
+    <message>
+        <source>Лучший банк: пока нет</source>
+        <translation>Best bank: none yet</translation>
+    </message>
+    <message>
+        <source>Лучший банк</source>
+        <translation>Best bank</translation>
+    </message>
+    <message>
+        <source>Лучшие игры на этом компьютере</source>
+        <translation>Best games on this computer</translation>
+    </message>
+    <message>
+        <source>Заголовок списка</source>
+        <translation>List heading</translation>
+    </message>
+    <message>
+        <source> 1. Пока ни одной игры</source>
+        <translation> 1. No games yet</translation>
+    </message>
+    <message>
+        <source>Игрок игры на месте </source>
+        <translation>Player of the game in place </translation>
+    </message>
+    <message>
+        <source>Банк игры на месте </source>
+        <translation>Bank of the game in place </translation>
+    </message>
+    <message>
+        <source>Дата игры на месте </source>
+        <translation>Date of the game in place </translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Стереть все итоги на этом компьютере</source>
+        <translation>Erase all results on this computer</translation>
+    </message>
+    <message>
+        <source>Закрыть итоги</source>
+        <translation>Close my results</translation>
+    </message>
+    <message>
+        <source>Стереть</source>
+        <translation>Erase</translation>
+    </message>
+    <message>
+        <source>Оставить</source>
+        <translation>Keep</translation>
+    </message>
 </context>
 <context>
     <name>cards</name>
@@ -601,97 +677,6 @@ as of %1</translation>
     <message>
         <source>Рубашка</source>
         <translation>Face down</translation>
-    </message>
-</context>
-<context>
-    <name>fortaklya::PlayerResultsWindow</name>
-    <message>
-        <source>Заголовок</source>
-        <translation>Heading</translation>
-    </message>
-    <message>
-        <source>Сыграно игр</source>
-        <translation>Games played</translation>
-    </message>
-    <message>
-        <source>Ставки в ход бота</source>
-        <translation>Bets in the bot’s turn</translation>
-    </message>
-    <message>
-        <source>Ставки в ход игрока</source>
-        <translation>Bets in your turn</translation>
-    </message>
-    <message>
-        <source>Лучший банк</source>
-        <translation>Best bank</translation>
-    </message>
-    <message>
-        <source>Заголовок списка</source>
-        <translation>List heading</translation>
-    </message>
-    <message>
-        <source>Лучшие игры на этом компьютере</source>
-        <translation>Best games on this computer</translation>
-    </message>
-    <message>
-        <source>Игрок игры на месте </source>
-        <translation>Player of the game in place </translation>
-    </message>
-    <message>
-        <source>Банк игры на месте </source>
-        <translation>Bank of the game in place </translation>
-    </message>
-    <message>
-        <source>Дата игры на месте </source>
-        <translation>Date of the game in place </translation>
-    </message>
-    <message>
-        <source>Сбросить</source>
-        <translation>Reset</translation>
-    </message>
-    <message>
-        <source>Стереть все итоги на этом компьютере</source>
-        <translation>Erase all results on this computer</translation>
-    </message>
-    <message>
-        <source>Тыц</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Закрыть итоги</source>
-        <translation>Close my results</translation>
-    </message>
-    <message>
-        <source>Сыграно игр: %1</source>
-        <translation>Games played: %1</translation>
-    </message>
-    <message>
-        <source>В ход бота: выиграно %1, проиграно %2</source>
-        <translation>Bot’s turn: %1 won, %2 lost</translation>
-    </message>
-    <message>
-        <source>В ход игрока: выиграно %1, проиграно %2</source>
-        <translation>Your turn: %1 won, %2 lost</translation>
-    </message>
-    <message>
-        <source>Лучший банк: %1</source>
-        <translation>Best bank: %1</translation>
-    </message>
-    <message>
-        <source>Лучший банк: пока нет</source>
-        <translation>Best bank: none yet</translation>
-    </message>
-    <message>
-        <source> 1. Пока ни одной игры</source>
-        <translation> 1. No games yet</translation>
-    </message>
-    <message>
-        <source>Стереть</source>
-        <translation>Erase</translation>
-    </message>
-    <message>
-        <source>Оставить</source>
-        <translation>Keep</translation>
     </message>
 </context>
 </TS>

@@ -10,8 +10,10 @@
 
 #include "client_address.h"
 #include "core/cp1251.h"
+#include "core/record_delivery.h"
 #include "core/record_line.h"
 #include "core/records_file.h"
+#include "core/save_request.h"
 #include "http_cache.h"
 #include "publish.h"
 #include "submission.h"
@@ -78,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RecordEntry& entry = submission.entry;
     // The ids split off are what the query ends with, in lower case.
     for (const std::string* id : {&submission.id, &submission.game}) {
-        check(id->empty() || id->size() == records::kIdLength);
+        check(id->empty() || id->size() == kRecordIdLength);
         check(id->find_first_not_of("0123456789abcdef") == std::string::npos);
     }
-    auto fields = records::split_trailing_fields(query);
+    auto fields = split_trailing_fields(query);
     check(fields.id == submission.id && fields.game == submission.game);
     check(query.starts_with(fields.rest));
 
@@ -90,22 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(entry.name.find(kRecordsSeparator) == std::u16string::npos);
     check(records::publishable_name(entry.name) == entry.name);
 
-    // The game re-sends the same line for the same result.
+    // The game re-sends the same line for the same result, as the game writes it.
     auto line = record_line(1, entry.name, entry.score);
     check(line.has_value());
-    const std::string code = "Code=" + percent_encode(encode_cp1251(*line));
-    auto again = records::read_submission(code);
+    auto again = records::read_submission(save_query(*line));
     check(std::holds_alternative<records::Submission>(again));
     check(std::get<records::Submission>(again).entry.name == entry.name);
     check(std::get<records::Submission>(again).entry.score == entry.score);
-    // Newer clients append the ids; the line reads the same with them.
-    if (!submission.id.empty() || !submission.game.empty()) {
-        std::string with_ids = code;
-        if (!submission.game.empty())
-            with_ids += "&game=" + submission.game;
-        if (!submission.id.empty())
-            with_ids += "&id=" + submission.id;
-        auto tagged = records::read_submission(with_ids);
+    // With the ids the game appends, the line reads the same and the ids come back.
+    if (!submission.id.empty()) {
+        auto tagged = records::read_submission(save_query(*line, submission.id, submission.game));
         check(std::holds_alternative<records::Submission>(tagged));
         check(std::get<records::Submission>(tagged).entry.name == entry.name);
         check(std::get<records::Submission>(tagged).id == submission.id);

@@ -11,7 +11,6 @@ namespace fortaklya {
 
 inline constexpr std::string_view kRecordsPath = "/games/tesmora/fortaklya/internet/one/records.dat";
 inline constexpr std::string_view kSavePath = "/games/tesmora/fortaklya/game_save.php";
-inline constexpr std::string_view kSaveQueryKey = "Code";
 
 inline constexpr std::size_t kRecordLineLength = 62;
 inline constexpr std::size_t kNameWidth = 50;

@@ -1,6 +1,5 @@
 #include "help/authors_window.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -13,13 +12,9 @@
 namespace fortaklya {
 
 AuthorsWindow::AuthorsWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-{
-    setObjectName(QStringLiteral("Form7"));
     // Larger than the window of five short lines it grew from; what does not fit scrolls.
-    setFixedSize(twips(6600, 6240));
-    setModal(true);
-
+    : PaperDialog(parent, QStringLiteral("Form7"), QSize(6600, 6240), Paper::none, WayOut::button_only)
+{
     credits_area_ = new QScrollArea(this);
     credits_area_->setObjectName(QStringLiteral("credits_area"));
     credits_area_->setGeometry(twips(120, 120, 6360, 5520));
@@ -45,14 +40,8 @@ AuthorsWindow::AuthorsWindow(QWidget* parent)
     lines->addWidget(credits_label_);
     credits_area_->setWidget(page);
 
-    close_button_ = new QPushButton(texts::kClose, this);
-    close_button_->setObjectName(QStringLiteral("Command1"));
-    close_button_->setGeometry(twips(2805, 5760, 975, 375));
-    close_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    close_button_->setAccessibleDescription(texts::kCloseCredits);
-    close_button_->setDefault(true);
+    close_button_ = make_close_button(QRect(2805, 5760, 975, 375), texts::kCloseCredits);
     connect(close_button_, &QPushButton::clicked, this, &AuthorsWindow::close_clicked);
-    close_button_->setFocus();
 }
 
 void AuthorsWindow::load()
@@ -69,16 +58,6 @@ void AuthorsWindow::close_clicked()
     emit effect_requested(Effect::button);
     // accept(), not hide(): whoever waits for the window hears of it through finished().
     accept();
-}
-
-void AuthorsWindow::reject()
-{
-    // Escape must not skip the button's work; the button is the way out.
-}
-
-void AuthorsWindow::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
 }
 
 } // namespace fortaklya

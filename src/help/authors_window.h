@@ -1,7 +1,6 @@
 #pragma once
-#include <QDialog>
-
 #include "ui/effects.h"
+#include "ui/paper_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -12,7 +11,7 @@ namespace fortaklya {
 // The authors window: who made the game, its licence, and the fonts and libraries it uses
 // with theirs. Its button is the only way out, so it has
 // no close box and neither Escape nor the window manager closes it.
-class AuthorsWindow : public QDialog {
+class AuthorsWindow : public PaperDialog {
     Q_OBJECT
 public:
     explicit AuthorsWindow(QWidget* parent = nullptr);
@@ -30,10 +29,6 @@ public:
 signals:
     // The window asks for an effect (the button's, as it goes).
     void effect_requested(Effect effect);
-
-protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void close_clicked();

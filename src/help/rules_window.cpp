@@ -31,14 +31,9 @@ QLabel* plain_label(QWidget* parent, const char* name, const QRect& geometry, co
 } // namespace
 
 RulesWindow::RulesWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
-{
-    setObjectName(QStringLiteral("Form5"));
     // Taller than the rules alone, for the words on how to play under them.
-    setFixedSize(twips(7695, 8415));
-    setModal(true);
-
+    : PaperDialog(parent, QStringLiteral("Form5"), QSize(7695, 8415), Paper::none)
+{
     title_label_ = plain_label(this, "Label1", twips(2880, 120, 2055, 495), layout_font("Comic Sans MS", 15.75, true),
                                Qt::AlignHCenter | Qt::AlignTop);
     title_label_->setText(texts::kRulesTitle);
@@ -58,14 +53,8 @@ RulesWindow::RulesWindow(QWidget* parent)
     how_to_play_label_->setWordWrap(true);
     how_to_play_label_->setTextFormat(Qt::PlainText);
 
-    close_button_ = new QPushButton(texts::kClose, this);
-    close_button_->setObjectName(QStringLiteral("Command1"));
-    close_button_->setGeometry(twips(3360, 7920, 975, 375));
-    close_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    close_button_->setAccessibleDescription(texts::kCloseRules);
-    close_button_->setDefault(true);
+    close_button_ = make_close_button(QRect(3360, 7920, 975, 375), texts::kCloseRules);
     connect(close_button_, &QPushButton::clicked, this, &RulesWindow::close_clicked);
-    close_button_->setFocus();
 }
 
 void RulesWindow::load()

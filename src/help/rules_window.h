@@ -1,7 +1,6 @@
 #pragma once
-#include <QDialog>
-
 #include "ui/effects.h"
+#include "ui/paper_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -10,7 +9,7 @@ namespace fortaklya {
 
 // The rules window: a fixed window over the table with the rules, how to play them in
 // plain words, and a "Тыц" button.
-class RulesWindow : public QDialog {
+class RulesWindow : public PaperDialog {
     Q_OBJECT
     // The rules exactly as written, lines joined by CR LF; the label shows them with LF.
     Q_PROPERTY(QString rulesText READ rules_text)

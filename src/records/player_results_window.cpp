@@ -3,13 +3,10 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 
 #include "core/numtext.h"
 #include "records/player_results.h"
-#include "ui/paper.h"
-#include "ui/scale.h"
 #include "ui/texts.h"
 #include "ui/twips.h"
 
@@ -52,61 +49,49 @@ QString number(std::int64_t value)
 } // namespace
 
 PlayerResultsWindow::PlayerResultsWindow(PlayerResults& results, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
-      results_(results)
+    : PaperDialog(parent, QStringLiteral("FormResults"), QSize(kWidth, kHeight), Paper::suits), results_(results)
 {
-    setObjectName(QStringLiteral("FormResults"));
     setWindowTitle(texts::kOwnResults);
-    setFixedSize(twips(kWidth, kHeight));
-    setModal(true);
+    // The rows of the best games tinted as the top ten's are.
+    set_paper_rows(120, 4260 + 1275, kRowTop, kRowStep, kRows);
 
     const QFont text_font = layout_font("Comic Sans MS", 9.75);
     heading_ = make_label(this, QStringLiteral("LblResultsTitle"), twips(240, 120, 5295, 495),
-                          layout_font("Comic Sans MS", 15.75, true), Qt::AlignHCenter | Qt::AlignTop, tr("Заголовок"));
+                          layout_font("Comic Sans MS", 15.75, true), Qt::AlignHCenter | Qt::AlignTop, texts::kHeading);
     heading_->setText(QString(texts::kOwnResults).toUpper());
 
     const auto figure = [&](const char* name, int row, const QString& description) {
         return make_label(this, QString::fromLatin1(name), twips(420, kFiguresTop + kFigureStep * row, 4920, 375),
                           text_font, Qt::AlignLeft | Qt::AlignVCenter, description);
     };
-    games_label_ = figure("LblGames", 0, tr("Сыграно игр"));
-    bot_turn_label_ = figure("LblBotTurn", 1, tr("Ставки в ход бота"));
-    player_turn_label_ = figure("LblPlayerTurn", 2, tr("Ставки в ход игрока"));
-    best_bank_label_ = figure("LblBestBank", 3, tr("Лучший банк"));
+    games_label_ = figure("LblGames", 0, texts::kGamesPlayedName);
+    bot_turn_label_ = figure("LblBotTurn", 1, texts::kBotTurnBetsName);
+    player_turn_label_ = figure("LblPlayerTurn", 2, texts::kPlayerTurnBetsName);
+    best_bank_label_ = figure("LblBestBank", 3, texts::kBestBankName);
 
-    best_heading_ = make_label(this, QStringLiteral("LblBestGames"), twips(240, kBestTop, 5295, 375),
-                               layout_font("Comic Sans MS", 11.25, true), Qt::AlignHCenter | Qt::AlignVCenter,
-                               tr("Заголовок списка"));
-    best_heading_->setText(tr("Лучшие игры на этом компьютере"));
+    best_heading_ =
+        make_label(this, QStringLiteral("LblBestGames"), twips(240, kBestTop, 5295, 375),
+                   layout_font("Comic Sans MS", 11.25, true), Qt::AlignHCenter | Qt::AlignVCenter, texts::kListHeading);
+    best_heading_->setText(texts::kBestGames);
 
     for (int i = 0; i < kRows; ++i) {
         const int top = kRowTop + kRowStep * i;
         const QString place = QString::number(i + 1);
         const auto at = static_cast<std::size_t>(i);
         name_labels_[at] = make_label(this, QStringLiteral("LblOwnName(%1)").arg(i), twips(120, top, 2880, 375),
-                                      text_font, Qt::AlignLeft | Qt::AlignVCenter, tr("Игрок игры на месте ") + place);
+                                      text_font, Qt::AlignLeft | Qt::AlignVCenter, texts::kGamePlayerInPlace + place);
         bank_labels_[at] = make_label(this, QStringLiteral("LblOwnBank(%1)").arg(i), twips(3000, top, 1140, 375),
-                                      text_font, Qt::AlignRight | Qt::AlignVCenter, tr("Банк игры на месте ") + place);
+                                      text_font, Qt::AlignRight | Qt::AlignVCenter, texts::kGameBankInPlace + place);
         date_labels_[at] = make_label(this, QStringLiteral("LblOwnDate(%1)").arg(i), twips(4260, top, 1275, 375),
-                                      text_font, Qt::AlignRight | Qt::AlignVCenter, tr("Дата игры на месте ") + place);
+                                      text_font, Qt::AlignRight | Qt::AlignVCenter, texts::kGameDateInPlace + place);
     }
 
-    reset_button_ = new QPushButton(tr("Сбросить"), this);
-    reset_button_->setObjectName(QStringLiteral("cmd_reset"));
-    reset_button_->setGeometry(twips(1200, kButtonsTop, 1455, 375));
-    reset_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    reset_button_->setAccessibleDescription(tr("Стереть все итоги на этом компьютере"));
+    reset_button_ = make_button(texts::kResetResults, QStringLiteral("cmd_reset"), QRect(1200, kButtonsTop, 1455, 375));
+    reset_button_->setAccessibleDescription(texts::kResetResultsName);
     connect(reset_button_, &QPushButton::clicked, this, &PlayerResultsWindow::ask_reset);
 
-    close_button_ = new QPushButton(tr("Тыц"), this);
-    close_button_->setObjectName(QStringLiteral("Command1"));
-    close_button_->setGeometry(twips(3240, kButtonsTop, 975, 375));
-    close_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    close_button_->setAccessibleDescription(tr("Закрыть итоги"));
-    close_button_->setDefault(true);
+    close_button_ = make_close_button(QRect(3240, kButtonsTop, 975, 375), texts::kCloseOwnResults);
     connect(close_button_, &QPushButton::clicked, this, &QDialog::hide);
-    close_button_->setFocus();
 
     connect(&results_, &PlayerResults::changed, this, &PlayerResultsWindow::show_results);
     show_results();
@@ -124,13 +109,11 @@ void PlayerResultsWindow::show_results()
 {
     const OwnResults& own = results_.results();
     const ResultsTotals totals = own.totals();
-    games_label_->setText(tr("Сыграно игр: %1").arg(totals.games));
-    bot_turn_label_->setText(
-        tr("В ход бота: выиграно %1, проиграно %2").arg(totals.bets.won[0]).arg(totals.bets.lost[0]));
-    player_turn_label_->setText(
-        tr("В ход игрока: выиграно %1, проиграно %2").arg(totals.bets.won[1]).arg(totals.bets.lost[1]));
-    best_bank_label_->setText(totals.games > 0 ? tr("Лучший банк: %1").arg(number(totals.best_bank))
-                                               : tr("Лучший банк: пока нет"));
+    games_label_->setText(QString(texts::kGamesPlayed).arg(totals.games));
+    bot_turn_label_->setText(QString(texts::kBotTurnBets).arg(totals.bets.won[0]).arg(totals.bets.lost[0]));
+    player_turn_label_->setText(QString(texts::kPlayerTurnBets).arg(totals.bets.won[1]).arg(totals.bets.lost[1]));
+    best_bank_label_->setText(totals.games > 0 ? QString(texts::kBestBank).arg(number(totals.best_bank))
+                                               : texts::kNoBestBank.tr());
 
     const std::vector<GameTally> best = own.best_games(kRows);
     for (int i = 0; i < kRows; ++i) {
@@ -145,7 +128,7 @@ void PlayerResultsWindow::show_results()
                 QDateTime::fromSecsSinceEpoch(game.started_at).toString(QStringLiteral("dd.MM.yyyy")));
         } else {
             // An empty row still reads as its place, so the list keeps its shape.
-            name_labels_[at]->setText(i == 0 && best.empty() ? tr(" 1. Пока ни одной игры")
+            name_labels_[at]->setText(i == 0 && best.empty() ? texts::kNoGamesYet.tr()
                                                              : QString::fromStdString(number_text(i + 1)) + u'.');
             bank_labels_[at]->setText(QString());
             date_labels_[at]->setText(QString());
@@ -162,23 +145,14 @@ void PlayerResultsWindow::ask_reset()
     question->setObjectName(QStringLiteral("reset_question"));
     question->setDefaultButton(QMessageBox::No);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    question->button(QMessageBox::Yes)->setText(tr("Стереть"));
-    question->button(QMessageBox::No)->setText(tr("Оставить"));
+    question->button(QMessageBox::Yes)->setText(texts::kErase);
+    question->button(QMessageBox::No)->setText(texts::kKeep);
     reset_question_ = question;
     connect(question, &QMessageBox::finished, this, [this, question] {
         if (question->clickedButton() == question->button(QMessageBox::Yes))
             results_.reset();
     });
     question->open();
-}
-
-void PlayerResultsWindow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paint_card_paper(painter, rect());
-    painter.scale(scale_of(this), scale_of(this));
-    // The rows of the best games tinted as the top ten's are.
-    paint_paper_rows(painter, twip(120), twip(4260 + 1275), twip(kRowTop), twip(kRowStep), kRows);
 }
 
 } // namespace fortaklya

@@ -1,10 +1,12 @@
 #pragma once
-#include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <array>
 
+#include "core/own_results.h"
+#include "ui/paper_dialog.h"
+
 class QLabel;
-class QMessageBox;
 class QPushButton;
 
 namespace fortaklya {
@@ -13,10 +15,11 @@ class PlayerResults;
 
 // «Мои итоги»: the player's own results on this machine, on the same paper as the top ten.
 // It shows what PlayerResults holds and follows it; «Сбросить» asks before erasing.
-class PlayerResultsWindow : public QDialog {
+class PlayerResultsWindow : public PaperDialog {
     Q_OBJECT
 public:
-    static constexpr int kRows = 10;
+    // The best games the results list.
+    static constexpr int kRows = static_cast<int>(OwnResults::kBestShown);
 
     explicit PlayerResultsWindow(PlayerResults& results, QWidget* parent = nullptr);
 
@@ -35,9 +38,6 @@ public:
 
     // Reads the file again (another game may have counted since) and shows the window.
     void open_results();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void show_results();

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <variant>
 
-#include "core/cp1251.h"
 #include "core/record_line.h"
+#include "core/save_request.h"
 #include "records/internet_transfer.h"
 #include "ui/logging.h"
 
@@ -168,15 +168,8 @@ void RecordOutbox::send_first()
     const OutboxRecord record = records_.first();
     const QString id = QString::fromStdString(record.id);
     const bool with_id = !bare_.contains(id);
-    // Every byte of the line's windows-1251 form is escaped, so the server reads back
-    // exactly the line whatever the name holds ("#", "&", "+", "%"...). The id and the
-    // game follow the line, which older servers read as the whole of the query.
-    std::string query = std::string(kSaveQueryKey) + '=' + percent_encode(encode_cp1251(record.line));
-    if (with_id) {
-        query += "&id=" + record.id;
-        if (!record.game.empty())
-            query += "&game=" + record.game;
-    }
+    // A server that refused the id fields gets the bare line.
+    const std::string query = with_id ? save_query(record.line, record.id, record.game) : save_query(record.line);
     const QUrl url =
         QUrl::fromEncoded(save_address_.toUtf8() + '?' + QByteArray::fromStdString(query), QUrl::StrictMode);
     busy_ = true;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "ui/paper.h"
+#include "records/top_ten.h"
 #include "ui/scale.h"
 #include "ui/texts.h"
 #include "ui/twips.h"
@@ -76,12 +76,10 @@ QLabel* make_label(QWidget* parent, const QString& name, const QString& text, co
 } // namespace
 
 TopTenWindow::TopTenWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : PaperDialog(parent, QStringLiteral("Form3"), QSize(5760, 4680), Paper::suits)
 {
-    setObjectName(QStringLiteral("Form3"));
-    setFixedSize(twips(5760, 4680));
-    setModal(true);
+    // Every other row lightly tinted, so a name finds its score across the gap.
+    set_paper_rows(120, 4320 + 1215, kRowTop, kRowStep, kRows);
 
     heading_ = make_label(this, QStringLiteral("Label1(1)"), texts::kTopTenHeading, twips(240, 120, 5295, 495),
                           layout_font("Comic Sans MS", 15.75, true), Qt::AlignHCenter | Qt::AlignTop, texts::kHeading);
@@ -119,14 +117,27 @@ TopTenWindow::TopTenWindow(QWidget* parent)
         score_labels_[static_cast<std::size_t>(i)]->installEventFilter(this);
     }
 
-    close_button_ = new QPushButton(texts::kClose, this);
-    close_button_->setObjectName(QStringLiteral("Command1"));
-    close_button_->setGeometry(twips(2400, 4200, 975, 375));
-    close_button_->setFont(layout_font("Comic Sans MS", 12, true));
-    close_button_->setAccessibleDescription(texts::kCloseTopTen);
-    close_button_->setDefault(true);
+    close_button_ = make_close_button(QRect(2400, 4200, 975, 375), texts::kCloseTopTen);
     connect(close_button_, &QPushButton::clicked, this, &TopTenWindow::close_clicked);
-    close_button_->setFocus();
+}
+
+void TopTenWindow::follow(const TopTen& top_ten)
+{
+    show_rows(top_ten);
+    set_stale_note(top_ten.stale_note());
+    set_refreshing(top_ten.refreshing());
+    connect(&top_ten, &TopTen::rows_changed, this, [this, &top_ten] { show_rows(top_ten); });
+    connect(&top_ten, &TopTen::stale_note_changed, this, &TopTenWindow::set_stale_note);
+    connect(&top_ten, &TopTen::refreshing_changed, this, &TopTenWindow::set_refreshing);
+}
+
+void TopTenWindow::show_rows(const TopTen& top_ten)
+{
+    for (int i = 0; i < kRows; ++i) {
+        name_labels_[static_cast<std::size_t>(i)]->setText(top_ten.row_name(i));
+        score_labels_[static_cast<std::size_t>(i)]->setText(top_ten.row_score(i));
+    }
+    set_marked_row(top_ten.marked_row());
 }
 
 void TopTenWindow::set_refreshing(bool on)
@@ -181,22 +192,12 @@ bool TopTenWindow::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return PaperDialog::eventFilter(watched, event);
 }
 
 void TopTenWindow::close_clicked()
 {
     hide();
-}
-
-void TopTenWindow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paint_card_paper(painter, rect());
-    painter.scale(scale_of(this), scale_of(this));
-
-    // Every other row lightly tinted, so a name finds its score across the gap.
-    paint_paper_rows(painter, twip(120), twip(4320 + 1215), twip(kRowTop), twip(kRowStep), kRows);
 }
 
 } // namespace fortaklya

@@ -1,19 +1,28 @@
 #pragma once
-#include <QDialog>
 #include <array>
+
+#include "core/records_file.h"
+#include "ui/paper_dialog.h"
 
 class QLabel;
 class QPushButton;
 
 namespace fortaklya {
 
+class TopTen;
+
 // The top-ten window: ten rows of name and score, as the online records hold them.
-class TopTenWindow : public QDialog {
+class TopTenWindow : public PaperDialog {
     Q_OBJECT
 public:
-    static constexpr int kRows = 10;
+    // The rows of the records file.
+    static constexpr int kRows = static_cast<int>(kTopCount);
 
     explicit TopTenWindow(QWidget* parent = nullptr);
+
+    // Shows the rows of `top_ten` as they are and follows them from then on; the window
+    // may be made long after the download it shows.
+    void follow(const TopTen& top_ten);
 
     // The heading; the only member of its control array, at index 1.
     QLabel* heading() const { return heading_; }
@@ -34,12 +43,12 @@ public:
     void set_stale_note(const QString& text);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     // The zoom sets the rows' fonts afresh: the marked row stays bold.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void close_clicked();
+    void show_rows(const TopTen& top_ten);
 
     QLabel* heading_;
     std::array<QLabel*, kRows> name_labels_{};

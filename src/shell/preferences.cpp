@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "ui/logging.h"
+#include "ui/scale.h"
 
 namespace fortaklya {
 

@@ -49,8 +49,6 @@ public:
     QString last_name() const;
     void set_last_name(const QString& name);
 
-    static constexpr double kMinScale = 0.5;
-    static constexpr double kMaxScale = 8;
     static constexpr int kMinSide = 100;
     static constexpr int kMaxSide = 16384;
 

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -17,11 +18,14 @@
 #include "help/rules_window.h"
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/outbox_file.h"
 #include "records/player_results.h"
 #include "records/player_results_window.h"
 #include "records/record_outbox.h"
+#include "records/record_submissions.h"
 #include "records/records_server_launcher.h"
 #include "records/records_text_window.h"
+#include "records/top_ten.h"
 #include "records/top_ten_window.h"
 #include "shell/close_requests.h"
 #include "shell/start_window.h"
@@ -49,6 +53,19 @@ void centre_on_screen(QWidget* window)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+}
+
+// The window the player is looking at: the active one, else any of ours that shows.
+QWidget* window_in_front()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !qobject_cast<QMessageBox*>(window))
+            return window;
+    return nullptr;
 }
 
 } // namespace
@@ -95,7 +112,6 @@ void Program::make_windows()
     transfer_->setObjectName(QStringLiteral("Inet1"));
     records_ = std::make_unique<OnlineRecords>(state_, *transfer_, settings_.records_host, outbox_file());
     player_results_ = std::make_unique<PlayerResults>(results_file());
-    player_results_window_ = new PlayerResultsWindow(*player_results_, table_window_.get());
     if (const auto listen = RecordsServerLauncher::local_address(settings_.records_host,
                                                                  QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
         if (const auto setup = RecordsServerLauncher::find(*listen, state_.program_folder))
@@ -103,7 +119,8 @@ void Program::make_windows()
     // The check marks show the switches the preferences own.
     connect(&preferences_, &Preferences::sounds_changed, table_window_->sounds_action(), &QAction::setChecked);
     connect(&preferences_, &Preferences::music_changed, table_window_->music_action(), &QAction::setChecked);
-    connect(records_.get(), &OnlineRecords::failed, records_.get(), &OnlineRecords::show_failure_box);
+    connect(&records_->top_ten(), &TopTen::failed, this, &Program::show_failure_box);
+    start_game();
 
     // The pace too: the preferences keep it, the table plays at it and shows it.
     table_window_->set_pace(preferences_.pace());
@@ -125,15 +142,45 @@ TopTenWindow* Program::top_ten_window()
         // Over the table, which the zoom lays out with everything in it from now on.
         apply_scale(top_ten_window_, scale_->factor());
         // The rows downloaded before it was made, and each change after.
-        records_->show_in(*top_ten_window_);
+        top_ten_window_->follow(records_->top_ten());
     }
     return top_ten_window_;
 }
 
+PlayerResultsWindow* Program::player_results_window()
+{
+    if (!player_results_window_ && table_window_) {
+        player_results_window_ = new PlayerResultsWindow(*player_results_, table_window_.get());
+        // Over the table, which the zoom lays out with everything in it from now on.
+        apply_scale(player_results_window_, scale_->factor());
+    }
+    return player_results_window_;
+}
+
 void Program::open_top_ten()
 {
-    top_ten_window();
-    records_->show_top_ten();
+    TopTenWindow* window = top_ten_window();
+    // Open at once with the rows last known; they fill in when the download ends.
+    records_->top_ten().download();
+    window->show();
+    window->activateWindow();
+}
+
+void Program::start_game()
+{
+    records_->submissions().set_game(new_record_id());
+}
+
+void Program::show_failure_box(const QString& text)
+{
+    // One box at a time: a second failure while the first is up tells nothing new.
+    if (failure_box_)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Critical, texts::kFailureTitle, text, QMessageBox::Ok, window_in_front());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    failure_box_ = box;
+    box->show();
 }
 
 RulesWindow* Program::rules_window()
@@ -192,16 +239,18 @@ void Program::wire_table()
 {
     TableWindow* table = table_window_.get();
     connect(table, &TableWindow::effect_requested, sound_.get(), &Sound::play);
-    connect(table, &TableWindow::bet_won, records_.get(),
-            [this] { records_->submit_if_record(table_window_->rules().bank()); });
-    connect(table, &TableWindow::game_started, records_.get(), &OnlineRecords::start_game);
+    RecordSubmissions& submissions = records_->submissions();
+    connect(table, &TableWindow::bet_won, &submissions,
+            [this, &submissions] { submissions.submit_if_record(table_window_->rules().bank()); });
+    connect(table, &TableWindow::game_started, this, &Program::start_game);
     connect(table, &TableWindow::top_ten_requested, this, &Program::open_top_ten);
-    connect(records_.get(), &OnlineRecords::record_place, table, &TableWindow::show_record_place);
+    connect(&submissions, &RecordSubmissions::record_place, table, &TableWindow::show_record_place);
     // Each bet counts for the game its records carry the id of.
-    connect(table, &TableWindow::bet_ended, player_results_.get(), [this](bool players_turn, bool won, qint64 bank) {
-        player_results_->count_bet(records_->game_id(), state_.player_name, players_turn, won, bank);
-    });
-    connect(table, &TableWindow::own_results_requested, player_results_window_, &PlayerResultsWindow::open_results);
+    connect(table, &TableWindow::bet_ended, player_results_.get(),
+            [this, &submissions](bool players_turn, bool won, qint64 bank) {
+                player_results_->count_bet(submissions.game_id(), state_.player_name, players_turn, won, bank);
+            });
+    connect(table, &TableWindow::own_results_requested, this, [this] { player_results_window()->open_results(); });
     connect(table, &TableWindow::rules_requested, this, [this] { open_help(rules_window()); });
     connect(table, &TableWindow::authors_requested, this, [this] { open_help(authors_window()); });
     // The click is heard when effects are on before the switch turns.
@@ -235,9 +284,9 @@ void Program::download_top_ten()
 {
     // The game may have to start its own records server first, in the background.
     if (records_server_)
-        records_server_->ensure([this] { records_->download_top_ten(); });
+        records_server_->ensure([this] { records_->top_ten().download(); });
     else
-        records_->download_top_ten();
+        records_->top_ten().download();
 }
 
 void Program::show_table()
@@ -275,6 +324,8 @@ Program::~Program()
     scale_.reset();
     close_requests_.reset();
     // The dialogs belong to the table window; the rest go in reverse order of making.
+    if (failure_box_)
+        delete failure_box_.data();
     records_.reset();
     music_.reset();
     player_results_window_ = nullptr;

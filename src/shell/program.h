@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "ui/state.h"
 
 class QDialog;
+class QMessageBox;
 
 namespace fortaklya {
 
@@ -33,8 +35,8 @@ class TableWindow;
 class TopTenWindow;
 
 // The application object: owns the shared state, the players, the transfer component
-// and the seven windows, and wires them together. The top-ten, rules, credits and records
-// text windows are made when first wanted.
+// and the eight windows, and wires them together. The top-ten, own results, rules, credits
+// and records text windows are made when first wanted.
 class Program : public QObject {
     Q_OBJECT
 public:
@@ -62,9 +64,10 @@ public:
     Sound& sound() const { return *sound_; }
     Music& music() const { return *music_; }
     OnlineRecords& records() const { return *records_; }
-    // «Мои итоги»: the player's own results and their window.
+    // «Мои итоги»: the player's own results, and their window, made at the first call once
+    // the table is (null before).
     PlayerResults& player_results() const { return *player_results_; }
-    PlayerResultsWindow* player_results_window() const { return player_results_window_; }
+    PlayerResultsWindow* player_results_window();
     InternetTransfer& transfer() const { return *transfer_; }
     RecordsServerLauncher* records_server() const { return records_server_; }
     StartWindow* start_window() const { return start_window_.get(); }
@@ -101,6 +104,11 @@ private:
     void prepare_help_window(QDialog* window);
     void download_top_ten();
     void open_top_ten();
+    // A game begins at the table: its records share a new game id.
+    void start_game();
+    // Tells the player that the records could not be downloaded, without waiting for the
+    // box, one box at a time, over whichever window is in front.
+    void show_failure_box(const QString& text);
     void show_table();
     // Where records that could not be sent wait for the next start.
     static QString outbox_file();
@@ -137,6 +145,7 @@ private:
     std::unique_ptr<CloseRequests> close_requests_;
     std::unique_ptr<OnlineRecords> records_;
     std::unique_ptr<PlayerResults> player_results_;
+    QPointer<QMessageBox> failure_box_;
     // Only for the build's default records host on this machine.
     RecordsServerLauncher* records_server_ = nullptr;
     std::unique_ptr<Scale> scale_;

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/scale.h"
+
 namespace fortaklya {
 
 bool valid_records_host(const QString& host)
@@ -44,8 +46,10 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
         QStringLiteral("number"));
     const QCommandLineOption scale_option(
         QStringLiteral("scale"),
-        QStringLiteral("Zoom factor of the windows, from 0.5 to 4, 1 being the layout's own size "
-                       "(FORTAKLYA_SCALE; default: fitted to the screen)."),
+        QStringLiteral("Zoom factor of the windows, from %1 to %2, 1 being the layout's own size "
+                       "(FORTAKLYA_SCALE; default: fitted to the screen).")
+            .arg(kMinScale)
+            .arg(kMaxScale),
         QStringLiteral("factor"));
     parser.addOption(host_option);
     parser.addOption(pause_option);
@@ -110,8 +114,9 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
     if (!zoom.isEmpty()) {
         bool ok = false;
         const double factor = zoom.toDouble(&ok);
-        if (!ok || !std::isfinite(factor) || factor < 0.5 || factor > 4) {
-            *error = QStringLiteral("scale \"%1\" is not a number from 0.5 to 4").arg(zoom);
+        if (!ok || !std::isfinite(factor) || factor < kMinScale || factor > kMaxScale) {
+            *error =
+                QStringLiteral("scale \"%1\" is not a number from %2 to %3").arg(zoom).arg(kMinScale).arg(kMaxScale);
             return std::nullopt;
         }
         settings.scale = factor;

@@ -1,23 +1,17 @@
 #include "table/message_window.h"
 
-#include <QCloseEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 
-#include "ui/paper.h"
 #include "ui/texts.h"
 #include "ui/twips.h"
 
 namespace fortaklya {
 
 MessageWindow::MessageWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // The message fills the width: no room for the corner suits.
+    : PaperDialog(parent, QStringLiteral("Form4"), QSize(4425, 1425), Paper::plain)
 {
-    setObjectName(QStringLiteral("Form4"));
-    setFixedSize(twips(4425, 1425));
-    setModal(true);
-
     text_label_ = new QLabel(texts::kMessageSample, this);
     text_label_->setObjectName(QStringLiteral("lbl_error"));
     text_label_->setGeometry(twips(120, 120, 4215, 735));
@@ -30,12 +24,10 @@ MessageWindow::MessageWindow(QWidget* parent)
     ink.setColor(QPalette::WindowText, QColor(0x22, 0x1A, 0x12));
     text_label_->setPalette(ink);
 
-    ok_button_ = new QPushButton(texts::kOkay, this);
-    ok_button_->setObjectName(QStringLiteral("cmd_ok"));
-    ok_button_->setGeometry(twips(1200, 960, 1935, 375));
-    ok_button_->setFont(layout_font("Comic Sans MS", 12, true));
+    ok_button_ = make_button(texts::kOkay, QStringLiteral("cmd_ok"), QRect(1200, 960, 1935, 375));
     ok_button_->setDefault(true);
     connect(ok_button_, &QPushButton::clicked, this, &MessageWindow::ok_clicked);
+    set_escape_button(ok_button_);
 }
 
 void MessageWindow::show_message(const QString& text)
@@ -49,23 +41,6 @@ void MessageWindow::ok_clicked()
 {
     emit button_pressed();
     accept();
-}
-
-void MessageWindow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    // The message fills the width: no room for the corner suits.
-    paint_card_paper(painter, rect(), false);
-}
-
-void MessageWindow::reject()
-{
-    // The button is the way out; Escape is not.
-}
-
-void MessageWindow::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
 }
 
 } // namespace fortaklya

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "ui/paper_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -7,9 +7,9 @@ class QPushButton;
 namespace fortaklya {
 
 // The message window: stake errors, the reshuffle notice and the result of every bet.
-// Its button is the only way out, as in the game's own look: Escape and the window
-// manager do not close it. Whoever waits for it awaits finished().
-class MessageWindow : public QDialog {
+// It goes as a message box does: the close box and Escape do what its button does.
+// Whoever waits for it awaits finished().
+class MessageWindow : public PaperDialog {
     Q_OBJECT
 public:
     explicit MessageWindow(QWidget* parent = nullptr);
@@ -24,11 +24,6 @@ public:
 signals:
     // ok_button was pressed (its sound), just before the window goes.
     void button_pressed();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ok_clicked();

@@ -409,11 +409,6 @@ Scale::~Scale()
         app->removeEventFilter(this);
 }
 
-void Scale::set_limit(double limit)
-{
-    limit_ = std::clamp(limit, kMinScale, kMaxScale);
-}
-
 void Scale::set_factor(double factor)
 {
     factor = std::clamp(factor, kMinScale, std::max(limit_, kMinScale));

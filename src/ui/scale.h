@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <iterator>
 
 class QResizeEvent;
 
@@ -21,6 +22,7 @@ inline constexpr double kScaleStep = 0.25;
 inline constexpr double kMinScale = 0.5;
 inline constexpr double kMaxScale = 4;
 inline constexpr double kScaleSteps[] = {0.5, 0.75, 1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 2.75, 3, 3.25, 3.5, 3.75, 4};
+static_assert(kScaleSteps[0] == kMinScale && std::size(kScaleSteps) == (kMaxScale - kMinScale) / kScaleStep + 1);
 
 // The largest step at which a window of `layout` size (at factor 1) still fits `available`
 // with room for its frame; never below kMinScale.
@@ -97,8 +99,6 @@ public:
 
     double factor() const { return factor_; }
     double initial() const { return initial_; }
-    double limit() const { return limit_; }
-    void set_limit(double limit);
     // Lays out every window at `factor` (held within kMinScale and the limit); changed() when
     // it moved.
     void set_factor(double factor);

@@ -60,7 +60,6 @@ inline constexpr Text kFirstCard{QT_TRANSLATE_NOOP("Fortaklya", "Карта № 
 inline constexpr Text kBank{QT_TRANSLATE_NOOP("Fortaklya", "Bank: ")};
 inline constexpr Text kBankSample{QT_TRANSLATE_NOOP("Fortaklya", "Bank: 1234")};
 inline constexpr Text kLetsPlay{QT_TRANSLATE_NOOP("Fortaklya", "Let's Play")};
-inline constexpr Text kCard{QT_TRANSLATE_NOOP("Fortaklya", "Карта")};
 inline constexpr Text kNamedCard{QT_TRANSLATE_NOOP("Fortaklya", "Названная карта")};
 inline constexpr Text kWhoseTurn{QT_TRANSLATE_NOOP("Fortaklya", "Чей ход")};
 inline constexpr Text kAttemptNumber{QT_TRANSLATE_NOOP("Fortaklya", "Номер попытки")};
@@ -224,6 +223,29 @@ inline constexpr Text kYourRecordScoreInPlace{QT_TRANSLATE_NOOP("Fortaklya", "В
 // The player's own results on this machine.
 inline constexpr Text kOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Мои итоги")};
 inline constexpr Text kEraseOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Стереть все итоги?")};
+// «Мои итоги»: the figures (with their descriptions for a screen reader), the best games'
+// rows (descriptions followed by the place, 1 to 10), the buttons and the question's answers.
+inline constexpr Text kGamesPlayed{QT_TRANSLATE_NOOP("Fortaklya", "Сыграно игр: %1")};
+inline constexpr Text kGamesPlayedName{QT_TRANSLATE_NOOP("Fortaklya", "Сыграно игр")};
+// %1 won, %2 lost.
+inline constexpr Text kBotTurnBets{QT_TRANSLATE_NOOP("Fortaklya", "В ход бота: выиграно %1, проиграно %2")};
+inline constexpr Text kBotTurnBetsName{QT_TRANSLATE_NOOP("Fortaklya", "Ставки в ход бота")};
+inline constexpr Text kPlayerTurnBets{QT_TRANSLATE_NOOP("Fortaklya", "В ход игрока: выиграно %1, проиграно %2")};
+inline constexpr Text kPlayerTurnBetsName{QT_TRANSLATE_NOOP("Fortaklya", "Ставки в ход игрока")};
+inline constexpr Text kBestBank{QT_TRANSLATE_NOOP("Fortaklya", "Лучший банк: %1")};
+inline constexpr Text kNoBestBank{QT_TRANSLATE_NOOP("Fortaklya", "Лучший банк: пока нет")};
+inline constexpr Text kBestBankName{QT_TRANSLATE_NOOP("Fortaklya", "Лучший банк")};
+inline constexpr Text kBestGames{QT_TRANSLATE_NOOP("Fortaklya", "Лучшие игры на этом компьютере")};
+inline constexpr Text kListHeading{QT_TRANSLATE_NOOP("Fortaklya", "Заголовок списка")};
+inline constexpr Text kNoGamesYet{QT_TRANSLATE_NOOP("Fortaklya", " 1. Пока ни одной игры")};
+inline constexpr Text kGamePlayerInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Игрок игры на месте ")};
+inline constexpr Text kGameBankInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Банк игры на месте ")};
+inline constexpr Text kGameDateInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Дата игры на месте ")};
+inline constexpr Text kResetResults{QT_TRANSLATE_NOOP("Fortaklya", "Сбросить")};
+inline constexpr Text kResetResultsName{QT_TRANSLATE_NOOP("Fortaklya", "Стереть все итоги на этом компьютере")};
+inline constexpr Text kCloseOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Закрыть итоги")};
+inline constexpr Text kErase{QT_TRANSLATE_NOOP("Fortaklya", "Стереть")};
+inline constexpr Text kKeep{QT_TRANSLATE_NOOP("Fortaklya", "Оставить")};
 
 // The table's zoom menu.
 inline constexpr Text kZoomMenu{QT_TRANSLATE_NOOP("Fortaklya", "Масштаб")};

@@ -13,7 +13,10 @@
 #include "records/http_stub.h"
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/outbox_file.h"
 #include "records/record_outbox.h"
+#include "records/record_submissions.h"
+#include "records/top_ten.h"
 #include "records/top_ten_window.h"
 #include "ui/state.h"
 
@@ -80,8 +83,6 @@ QString expected_line(const QString& name, qint64 bank)
 }
 
 struct Box {
-    QMessageBox::Icon icon;
-    QString title;
     QString text;
     QString first_row_while_shown;
 };
@@ -95,14 +96,18 @@ struct Fixture {
     std::int64_t bank = 0; // the game's bank, as the records are given it
     QList<Box> boxes;
 
+    TopTen& top_ten = records.top_ten();
+    RecordSubmissions& submissions = records.submissions();
+
     Fixture()
     {
-        records.show_in(top_ten_window);
+        top_ten_window.follow(top_ten);
+        // As the program does for each game.
+        submissions.set_game(new_record_id());
         transfer.set_timeout_ms(5000);
-        QObject::connect(&records, &OnlineRecords::failed, &records,
-                         [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-                             boxes << Box{icon, title, text, top_ten_window.name_label(0)->text()};
-                         });
+        QObject::connect(&top_ten, &TopTen::failed, &top_ten, [this](const QString& text) {
+            boxes << Box{text, top_ten_window.name_label(0)->text()};
+        });
         stub.serve(kSaveTarget, ok_reply("OK"));
     }
 
@@ -120,18 +125,31 @@ struct Fixture {
             out << top_ten_window.score_label(i)->text();
         return out;
     }
-    // Runs download_top_ten() and waits until its outcome is in the window.
+    // Runs download() and waits until its outcome is in the window.
     bool records_and_wait()
     {
-        QSignalSpy shown(&records, &OnlineRecords::records_shown);
-        records.download_top_ten();
+        QSignalSpy shown(&top_ten, &TopTen::shown);
+        top_ten.download();
         return shown.wait(10000);
     }
     bool save_and_wait()
     {
-        QSignalSpy decided(&records, &OnlineRecords::save_decided);
-        records.submit_if_record(bank);
+        QSignalSpy decided(&submissions, &RecordSubmissions::decided);
+        submissions.submit_if_record(bank);
         return decided.wait(10000);
+    }
+    // What the menu item does: the window opens at once and fills in later.
+    void show_top_ten()
+    {
+        top_ten.download();
+        top_ten_window.show();
+        top_ten_window.activateWindow();
+    }
+    // A top ten of blank rows scoring 0, which every bank over the start enters.
+    void serve_an_empty_top_ten()
+    {
+        stub.serve(kRecordsTarget,
+                   ok_reply(records_file(QStringList(10, QString()), QStringList(10, QStringLiteral("0"))).toUtf8()));
     }
     void mark_rows(const QString& text)
     {
@@ -216,7 +234,7 @@ private slots:
 
         const QStringList none(10, kNoData);
         const QStringList blank(10, QStringLiteral(" "));
-        const double kept = 777; // record_min before the download
+        const double kept = 0; // the lowest score before the download: none yet
 
         QTest::newRow("example, utf-8") << kExample.toUtf8() << 200 << kExampleNames << kExampleScores << 150.0;
         QTest::newRow("example, windows-1251") << cp1251(kExample) << 200 << kExampleNames << kExampleScores << 150.0;
@@ -260,20 +278,17 @@ private slots:
         QFETCH(double, record_min);
         Fixture f;
         f.stub.serve(kRecordsTarget, ok_reply(body, status));
-        f.records.record_min = 777;
         f.mark_rows(QStringLiteral("old"));
 
         QVERIFY(f.records_and_wait());
 
         QCOMPARE(f.names(), names);
         QCOMPARE(f.scores(), scores);
-        QCOMPARE(f.records.record_min, record_min);
+        QCOMPARE(f.top_ten.lowest_score(), record_min);
         QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         const bool failed = names.first() == kNoData;
         QCOMPARE(f.boxes.size(), failed ? 1 : 0);
         if (failed) {
-            QCOMPARE(f.boxes[0].icon, QMessageBox::Critical);
-            QCOMPARE(f.boxes[0].title, QStringLiteral("Внимание!"));
             QCOMPARE(f.boxes[0].text, kFailureText);
             // The box does not wait for the player: the rows already read "no data" under it.
             QCOMPARE(f.boxes[0].first_row_while_shown, kNoData);
@@ -286,20 +301,20 @@ private slots:
         InternetTransfer transfer;
         TopTenWindow top_ten_window;
         OnlineRecords records(main, transfer, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
-        records.show_in(top_ten_window);
+        TopTen& top_ten = records.top_ten();
+        top_ten_window.follow(top_ten);
         int boxes = 0;
-        connect(&records, &OnlineRecords::failed, &records, [&] { ++boxes; });
-        records.record_min = 640;
-        QSignalSpy shown(&records, &OnlineRecords::records_shown);
-        records.download_top_ten();
+        connect(&top_ten, &TopTen::failed, &top_ten, [&] { ++boxes; });
+        QSignalSpy shown(&top_ten, &TopTen::shown);
+        top_ten.download();
         // Nothing is decided inside the call.
         QCOMPARE(boxes, 0);
         QVERIFY(shown.wait(10000));
         QCOMPARE(boxes, 1);
-        QCOMPARE(records.records_data, QString());
+        QCOMPARE(top_ten.last_body(), QString());
         QCOMPARE(top_ten_window.name_label(9)->text(), kNoData);
         QCOMPARE(top_ten_window.score_label(9)->text(), QStringLiteral(" "));
-        QCOMPARE(records.record_min, 640.0);
+        QCOMPARE(top_ten.lowest_score(), 0.0);
     }
 
     void save_submits_a_beaten_score_data()
@@ -341,14 +356,14 @@ private slots:
         Fixture f;
         f.stub.serve(kRecordsTarget, reply);
         f.bank = bank;
-        f.records.record_min = record_min;
+        f.submissions.set_lowest_known(record_min);
         f.main.player_name = QStringLiteral("Anonymous");
         f.mark_rows(QStringLiteral("old"));
 
         if (downloads > 0)
             QVERIFY(f.save_and_wait());
         else
-            f.records.submit_if_record(f.bank);
+            f.submissions.submit_if_record(f.bank);
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
         QTRY_VERIFY(!f.records.outbox().busy());
         QTest::qWait(50);
@@ -357,9 +372,9 @@ private slots:
         QCOMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
         QCOMPARE(f.stub.request_lines.size(), downloads + saves);
         QCOMPARE(f.records.outbox().pending().size(), waiting);
-        // submit_if_record shows nothing and leaves the window and record_min alone.
+        // submit_if_record shows nothing and leaves the window and the top ten alone.
         QVERIFY(f.boxes.isEmpty());
-        QCOMPARE(f.records.record_min, record_min);
+        QCOMPARE(f.top_ten.lowest_score(), 0.0);
         QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
         if (saves == 1) {
             const QByteArray target = f.stub.targets_for(kSaveTarget).first();
@@ -367,7 +382,7 @@ private slots:
                                           expected_line(QStringLiteral("Anonymous"), bank).toStdU16String()))));
             QVERIFY2(is_record_id(field_of(target, "id").toStdString()), target.constData());
             // The game's id follows, the same for every record of this game.
-            QCOMPARE(field_of(target, "game"), f.records.game_id().toLatin1());
+            QCOMPARE(field_of(target, "game"), f.submissions.game_id().toLatin1());
         }
     }
 
@@ -400,8 +415,9 @@ private slots:
         Fixture f;
         f.main.player_name = name;
         f.bank = bank;
+        f.serve_an_empty_top_ten();
 
-        f.records.send_record(f.bank);
+        f.submissions.submit_if_record(f.bank);
 
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         const QList<QByteArray> targets = f.stub.targets_for(kSaveTarget);
@@ -453,23 +469,23 @@ private slots:
         f.stub.serve(kRecordsTarget, slow);
         f.mark_rows(QStringLiteral("old"));
 
-        f.records.show_top_ten();
+        f.show_top_ten();
         // Open at once, with the rows last known, marked as being refreshed.
         QVERIFY(f.top_ten_window.isVisible());
         QVERIFY(f.top_ten_window.isModal());
         QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
-        QVERIFY(f.records.refreshing());
+        QVERIFY(f.top_ten.refreshing());
         QVERIFY(!f.top_ten_window.refresh_label()->isHidden());
 
         // A second Ctrl+D neither starts nor cancels a download.
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
-        f.records.show_top_ten();
+        f.show_top_ten();
         QVERIFY(f.transfer.busy());
 
         QTRY_COMPARE(f.names(), kExampleNames);
         QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         QVERIFY(f.top_ten_window.refresh_label()->isHidden());
-        QCOMPARE(f.records.record_min, 150.0);
+        QCOMPARE(f.top_ten.lowest_score(), 150.0);
         QVERIFY(f.boxes.isEmpty());
         QCOMPARE(QApplication::focusWidget(), f.top_ten_window.close_button());
         f.top_ten_window.close_button()->click();
@@ -482,7 +498,7 @@ private slots:
         StubReply silent;
         silent.answer = false;
         f.stub.serve(kRecordsTarget, silent);
-        f.records.show_top_ten();
+        f.show_top_ten();
         QVERIFY(f.top_ten_window.isVisible());
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         f.top_ten_window.close_button()->click();
@@ -507,7 +523,7 @@ private slots:
                      ok_reply(QString(kExample)
                                   .replace(QStringLiteral("Сова>*<5200"), QStringLiteral("Победитель>*<6000"))
                                   .toUtf8()));
-        f.records.show_top_ten();
+        f.show_top_ten();
         QTRY_COMPARE(f.names().first(), QStringLiteral(" 1. Победитель"));
         const QList<QByteArray> lines = f.stub.request_lines;
         QCOMPARE(lines.size(), 3);
@@ -524,9 +540,9 @@ private slots:
         f.stub.serve(kRecordsTarget, slow);
         f.main.player_name = QStringLiteral("Anonymous");
         f.bank = 6000;
-        f.records.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.bank);
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
-        f.records.show_top_ten();
+        f.show_top_ten();
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         QCOMPARE(code_of(f.stub.targets_for(kSaveTarget).first()),
                  QByteArray::fromStdString(
@@ -562,14 +578,14 @@ private slots:
         f.main.player_name = QStringLiteral("Я");
         f.records.outbox().set_retry_delays(50, 100);
         f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8(), retry ? 500 : 200));
-        QSignalSpy told(&f.records, &OnlineRecords::record_place);
+        QSignalSpy told(&f.submissions, &RecordSubmissions::record_place);
         for (qint64 bank : banks) {
             f.bank = bank;
             QVERIFY(f.save_and_wait());
         }
         if (retry) {
             f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
-            QSignalSpy decided(&f.records, &OnlineRecords::save_decided);
+            QSignalSpy decided(&f.submissions, &RecordSubmissions::decided);
             QVERIFY(decided.wait(10000));
             QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         }
@@ -600,7 +616,7 @@ private slots:
             QVERIFY2(stale->text() == QStringLiteral("Не удалось обновить;\nданные от ") + before
                          || stale->text() == QStringLiteral("Не удалось обновить;\nданные от ") + after,
                      qPrintable(stale->text()));
-            QCOMPARE(f.records.record_min, 150.0);
+            QCOMPARE(f.top_ten.lowest_score(), 150.0);
         }
         // The failure box shows as before, each time.
         QCOMPARE(f.boxes.size(), 2);
@@ -635,13 +651,13 @@ private slots:
         StubReply slow = ok_reply(kExample.toUtf8());
         slow.delay_ms = 500;
         f.stub.serve(kRecordsTarget, slow);
-        QSignalSpy shown(&f.records, &OnlineRecords::records_shown);
-        f.records.download_top_ten();
+        QSignalSpy shown(&f.top_ten, &TopTen::shown);
+        f.top_ten.download();
         QCOMPARE(f.top_ten_window.marked_row(), 0);
         QVERIFY(!f.top_ten_window.stale_label()->isHidden());
 
         TopTenWindow late;
-        f.records.show_in(late);
+        late.follow(f.top_ten);
         const auto same = [&f, &late] {
             for (int i = 0; i < 10; ++i) {
                 if (late.name_label(i)->text() != f.top_ten_window.name_label(i)->text()
@@ -671,18 +687,19 @@ private slots:
     {
         Fixture f;
         f.main.player_name = QStringLiteral("Anonymous");
-        const QString first_game = f.records.game_id();
+        f.serve_an_empty_top_ten();
+        const QString first_game = f.submissions.game_id();
         QVERIFY(is_record_id(first_game.toStdString()));
         f.bank = 300;
-        f.records.send_record(f.bank);
+        f.submissions.submit_if_record(f.bank);
         f.bank = 400;
-        f.records.send_record(f.bank);
-        f.records.start_game();
-        const QString second_game = f.records.game_id();
+        f.submissions.submit_if_record(f.bank);
+        f.submissions.set_game(new_record_id());
+        const QString second_game = f.submissions.game_id();
         QVERIFY(is_record_id(second_game.toStdString()));
         QVERIFY(second_game != first_game);
         f.bank = 500;
-        f.records.send_record(f.bank);
+        f.submissions.submit_if_record(f.bank);
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 3);
         QList<QByteArray> games;
         for (const QByteArray& target : f.stub.targets_for(kSaveTarget))
@@ -699,7 +716,7 @@ private slots:
         f.stub.serve(kRecordsTarget, slow);
         f.main.player_name = QStringLiteral("Anonymous");
         f.bank = 6000;
-        f.records.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.bank);
         f.bank = 10;
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         QVERIFY(code_of(f.stub.targets_for(kSaveTarget).first()).endsWith("%206000"));

@@ -14,8 +14,11 @@
 #include "core/own_results.h"
 #include "records/http_stub.h"
 #include "records/online_records.h"
+#include "records/outbox_file.h"
 #include "records/player_results.h"
 #include "records/player_results_window.h"
+#include "records/record_submissions.h"
+#include "records/top_ten.h"
 #include "records/top_ten_window.h"
 #include "shell/fonts.h"
 #include "shell/program.h"
@@ -127,7 +130,7 @@ private slots:
         stub.serve(kSaveTarget, stored);
         auto program = make_test_program(3, stub.host());
         program->start();
-        QTRY_COMPARE(program->records().record_min, 150.0);
+        QTRY_COMPARE(program->records().top_ten().lowest_score(), 150.0);
         program->start_window()->name_box()->setText(QStringLiteral("Я"));
         program->start_window()->start_button()->click();
         Play play(*program);
@@ -136,7 +139,7 @@ private slots:
         QCOMPARE(place->objectName(), QStringLiteral("lbl_record_place"));
 
         // 150 equals the lowest score: compared, not a record.
-        QSignalSpy decided(&program->records(), &OnlineRecords::save_decided);
+        QSignalSpy decided(&program->records().submissions(), &RecordSubmissions::decided);
         play.bot_bet(50, true);
         QCOMPARE(program->table_window()->rules().bank(), 150);
         QVERIFY(decided.wait(10000));
@@ -169,13 +172,13 @@ private slots:
         stub.serve(kSaveTarget, stored);
         auto program = make_test_program(3, stub.host());
         program->start();
-        QTRY_COMPARE(program->records().record_min, 150.0);
+        QTRY_COMPARE(program->records().top_ten().lowest_score(), 150.0);
         program->start_window()->name_box()->setText(QStringLiteral("Лис"));
         program->start_window()->start_button()->click();
         Play play(*program);
         play.bot_bet(100, true); // 200: a record
         QTRY_COMPARE(stub.targets_for(kSaveTarget).size(), 1);
-        QVERIFY(program->records().best_record());
+        QVERIFY(program->records().submissions().best_record());
 
         // The server lists it now, below a namesake with another score.
         StubReply listed;
@@ -184,7 +187,7 @@ private slots:
                           .toUtf8();
         stub.serve(kRecordsTarget, listed);
         TopTenWindow* window = program->top_ten_window();
-        QSignalSpy shown_rows(&program->records(), &OnlineRecords::records_shown);
+        QSignalSpy shown_rows(&program->records().top_ten(), &TopTen::shown);
         program->table_window()->findChild<QAction*>(QStringLiteral("ten"))->trigger();
         QVERIFY(shown_rows.wait(10000));
         QCOMPARE(window->name_label(9)->text(), QStringLiteral(" 10. Лис"));
@@ -198,7 +201,7 @@ private slots:
         window->close_button()->click();
 
         // A new game has no row of its own yet.
-        program->records().start_game();
+        program->records().submissions().set_game(new_record_id());
         program->table_window()->findChild<QAction*>(QStringLiteral("ten"))->trigger();
         QVERIFY(shown_rows.wait(10000));
         QCOMPARE(window->marked_row(), -1);

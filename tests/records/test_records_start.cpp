@@ -18,7 +18,10 @@
 #include "records/http_stub.h"
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/outbox_file.h"
 #include "records/record_outbox.h"
+#include "records/record_submissions.h"
+#include "records/top_ten.h"
 #include "records/top_ten_window.h"
 #include "shell/fonts.h"
 #include "shell/program.h"
@@ -140,7 +143,7 @@ private slots:
             QCOMPARE(top_ten_window->name_label(i)->text(), QStringLiteral("Нет данных..."));
             QCOMPARE(top_ten_window->score_label(i)->text(), QStringLiteral(" "));
         }
-        QCOMPARE(program->records().record_min, 0.0);
+        QCOMPARE(program->records().top_ten().lowest_score(), 0.0);
         QTest::qWait(200);
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY(program->start_window()->isVisible());
@@ -161,7 +164,7 @@ private slots:
         QCOMPARE(boxes, 0);
         QCOMPARE(stub.request_lines,
                  QList<QByteArray>{"GET /games/tesmora/fortaklya/internet/one/records.dat HTTP/1.1"});
-        QCOMPARE(program->records().record_min, 150.0);
+        QCOMPARE(program->records().top_ten().lowest_score(), 150.0);
     }
 
     // The top ten is made only when first opened, and opens with the rows downloaded at the
@@ -174,7 +177,7 @@ private slots:
         stub.serve(kRecordsTarget, file);
         auto program = make_test_program(1, stub.host());
         program->start();
-        QTRY_COMPARE(program->records().record_min, 150.0);
+        QTRY_COMPARE(program->records().top_ten().lowest_score(), 150.0);
         TableWindow* table = program->table_window();
         QCOMPARE(table->findChild<TopTenWindow*>(), nullptr);
 
@@ -218,12 +221,12 @@ private slots:
         QVERIFY2(open_and_close(table->findChild<QAction*>(QStringLiteral("ten")), program->top_ten_window()),
                  "Ctrl+D");
         // The top ten opened and closed with its rows still being refreshed.
-        QVERIFY(program->records().refreshing());
+        QVERIFY(program->records().top_ten().refreshing());
         QVERIFY(program->transfer().busy());
 
         // A won bet while the downloads wait: its record goes out all the same.
         program->table_window()->rules().new_game(6000);
-        program->records().submit_if_record(program->table_window()->rules().bank());
+        program->records().submissions().submit_if_record(program->table_window()->rules().bank());
         QTRY_COMPARE_WITH_TIMEOUT(stub.targets_for(kSaveTarget).size(), 1, 10000);
         QVERIFY(stub.targets_for(kSaveTarget).first().contains("%206000&id="));
         QVERIFY(boxes.texts.isEmpty());
@@ -239,13 +242,13 @@ private slots:
         program->start_window()->start_button()->click();
         TableWindow* table = program->table_window();
         QVERIFY(QTest::qWaitForWindowActive(table));
-        const QString first = program->records().game_id();
+        const QString first = program->records().submissions().game_id();
         QVERIFY(!first.isEmpty());
         QAction* new_game = table->findChild<QAction*>(QStringLiteral("New_Game"));
         QVERIFY(new_game);
         new_game->setEnabled(true);
         new_game->trigger();
-        const QString second = program->records().game_id();
+        const QString second = program->records().submissions().game_id();
         QVERIFY(!second.isEmpty());
         QVERIFY(second != first);
     }
@@ -268,11 +271,11 @@ private slots:
             auto program = make_test_program(1, silent_saves.host());
             BoxWatcher boxes;
             program->start();
-            QTRY_COMPARE(program->records().record_min, 150.0);
+            QTRY_COMPARE(program->records().top_ten().lowest_score(), 150.0);
             QCOMPARE(program->records().outbox().file_path(), outbox);
             program->state().player_name = QStringLiteral("Лис");
             program->table_window()->rules().new_game(6000);
-            program->records().submit_if_record(program->table_window()->rules().bank());
+            program->records().submissions().submit_if_record(program->table_window()->rules().bank());
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);
             QVERIFY(program->records().outbox().busy());
             QElapsedTimer clock;

@@ -8,7 +8,10 @@
 
 #include "records/internet_transfer.h"
 #include "records/online_records.h"
+#include "records/outbox_file.h"
 #include "records/record_outbox.h"
+#include "records/record_submissions.h"
+#include "records/top_ten.h"
 #include "records/top_ten_window.h"
 #include "ui/state.h"
 
@@ -47,28 +50,29 @@ private slots:
         transfer.set_timeout_ms(10'000);
         TopTenWindow top_ten_window;
         OnlineRecords records(main, transfer, host_);
-        records.show_in(top_ten_window);
+        TopTen& top_ten = records.top_ten();
+        top_ten_window.follow(top_ten);
         int boxes = 0;
-        connect(&records, &OnlineRecords::failed, &records, [&] { ++boxes; });
+        connect(&top_ten, &TopTen::failed, &top_ten, [&] { ++boxes; });
 
-        QSignalSpy shown(&records, &OnlineRecords::records_shown);
-        records.download_top_ten();
+        QSignalSpy shown(&top_ten, &TopTen::shown);
+        top_ten.download();
         QVERIFY(shown.wait(10'000));
         QCOMPARE(boxes, 0);
         // A ten nobody entered yet shows empty rows, not places scoring 0.
         QCOMPARE(top_ten_window.name_label(0)->text(), QString());
         QCOMPARE(top_ten_window.score_label(0)->text(), QString());
-        QCOMPARE(records.record_min, 0.0);
+        QCOMPARE(top_ten.lowest_score(), 0.0);
 
         main.player_name = QStringLiteral("Ёжик & Ґ #1 + 50%?");
-        QSignalSpy decided(&records, &OnlineRecords::save_decided);
-        records.submit_if_record(5200);
+        QSignalSpy decided(&records.submissions(), &RecordSubmissions::decided);
+        records.submissions().submit_if_record(5200);
         QSignalSpy delivered(&records.outbox(), &RecordOutbox::delivered);
         QVERIFY(decided.wait(10'000));
         QVERIFY(delivered.wait(10'000));
 
         // Asked for at once, the top ten waits for the record and shows it.
-        records.download_top_ten();
+        top_ten.download();
         QVERIFY(shown.wait(10'000));
         QCOMPARE(records.outbox().pending(), QStringList());
         QCOMPARE(boxes, 0);

@@ -13,7 +13,10 @@
 #include "help/authors_window.h"
 #include "help/rules_window.h"
 #include "records/online_records.h"
+#include "records/outbox_file.h"
+#include "records/record_submissions.h"
 #include "records/records_text_window.h"
+#include "records/top_ten.h"
 #include "records/top_ten_window.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
@@ -39,6 +42,7 @@ public:
             if (!box)
                 return;
             titles << box->windowTitle();
+            icons << box->icon();
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w != box && w->isVisible())
                     window_visible_during_box = true;
@@ -47,6 +51,7 @@ public:
         timer_.start();
     }
     QStringList titles;
+    QList<QMessageBox::Icon> icons;
     bool window_visible_during_box = false;
 
 private:
@@ -92,7 +97,7 @@ private slots:
         QVERIFY(program->table_window()->music_action()->isChecked());
         QCOMPARE(program->table_window()->rules().bank(), 100);
         QCOMPARE(program->table_window()->rules().dealer().position(), 1);
-        QCOMPARE(program->records().record_min, 0.0);
+        QCOMPARE(program->records().top_ten().lowest_score(), 0.0);
         QCOMPARE(program->music().previous_track(), program->music().current_track());
         QVERIFY(program->start_window()->start_picture() == 0 || program->start_window()->start_picture() == 1);
         // The ring and the shuffle were asked for before the effects were switched on.
@@ -102,6 +107,7 @@ private slots:
         // The start window shows at once; the failed download is reported over it, once.
         QVERIFY(boxes.titles.isEmpty());
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
+        QCOMPARE(boxes.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
         QVERIFY(boxes.window_visible_during_box);
         QTest::qWait(100);
         QCOMPARE(boxes.titles.size(), 1);

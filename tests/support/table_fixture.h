@@ -38,7 +38,9 @@ public:
             texts.push_back(window_->text_label()->text());
             if (while_open)
                 while_open();
-            window_->ok_button()->click();
+            // Unless the test put it away itself.
+            if (window_->isVisible())
+                window_->ok_button()->click();
             busy_ = false;
         });
         timer_.start();

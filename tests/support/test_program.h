@@ -2,13 +2,16 @@
 // The whole program as the tests drive it: offscreen, without pauses, with a fixed
 // seed, its windows made at once and its start run whole by start(), and with a shutdown
 // that leaves the test process running.
+#include <QMessageBox>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "records/online_records.h"
+#include "records/top_ten.h"
 #include "shell/program.h"
+#include "ui/texts.h"
 
 namespace fortaklya::testing {
 
@@ -32,10 +35,13 @@ inline void
 hear_records_failures(Program& program,
                       std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> heard = {})
 {
-    OnlineRecords& records = program.records();
-    QObject::disconnect(&records, &OnlineRecords::failed, nullptr, nullptr);
+    TopTen& top_ten = program.records().top_ten();
+    QObject::disconnect(&top_ten, &TopTen::failed, nullptr, nullptr);
+    // The box the program would show: a critical one, titled as every failure box is.
     if (heard)
-        QObject::connect(&records, &OnlineRecords::failed, &records, std::move(heard));
+        QObject::connect(&top_ten, &TopTen::failed, &top_ten, [heard = std::move(heard)](const QString& text) {
+            heard(QMessageBox::Critical, texts::kFailureTitle, text);
+        });
 }
 
 } // namespace fortaklya::testing

@@ -132,21 +132,46 @@ private slots:
         QCOMPARE(f.announcement_label()->palette().color(QPalette::WindowText), QColor(25, 25, 25));
     }
 
-    void message_window_ignores_escape_and_close()
+    // The message window goes as a message box does: Escape and the close box do what
+    // «okay» does (its sound, then the table goes on), and it has no minimise or maximise box.
+    void message_window_goes_as_okay_does_data()
     {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("okay") << QStringLiteral("okay");
+        QTest::newRow("Escape") << QStringLiteral("Escape");
+        QTest::newRow("the close box") << QStringLiteral("close box");
+    }
+
+    void message_window_goes_as_okay_does()
+    {
+        QFETCH(QString, way);
         TableFixture f;
+        const Qt::WindowFlags flags = f.message_window->windowFlags();
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+
+        QSignalSpy pressed(f.message_window, &MessageWindow::button_pressed);
+        QSignalSpy finished(f.message_window, &QDialog::finished);
         bool tried = false;
-        f.answerer->while_open = [&f, &tried] {
+        f.answerer->while_open = [&] {
             if (tried)
                 return;
             tried = true;
-            QTest::keyClick(f.message_window, Qt::Key_Escape);
-            f.message_window->close();
-            QVERIFY(f.message_window->isVisible());
+            if (way == QLatin1String("Escape"))
+                QTest::keyClick(f.message_window, Qt::Key_Escape);
+            else if (way == QLatin1String("close box"))
+                // What the window manager's close request becomes.
+                f.message_window->close();
+            else
+                f.message_window->ok_button()->click();
+            QVERIFY(!f.message_window->isVisible());
         };
         f.stake("");
         f.okay();
         QVERIFY(tried);
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QVERIFY(f.stake_box()->isEnabled());
     }
 };

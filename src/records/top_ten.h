@@ -1,0 +1,87 @@
+#pragma once
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "core/record_line.h"
+#include "core/records_file.h"
+
+namespace fortaklya {
+
+class InternetTransfer;
+class RecordOutbox;
+
+// The online top ten as the game knows it: the rows of the last download, the row of this
+// game's best record, the note that says when they were downloaded after a refresh failed.
+// Nothing here waits for the network, and nothing here is a widget: the top ten's window
+// follows the signals, and the program tells the player of a failure.
+class TopTen : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kRows = static_cast<int>(kTopCount);
+
+    // A download waits while `outbox` reads the top ten or sends a record, and goes once
+    // that has ended, so it shows the record.
+    TopTen(InternetTransfer& transfer, QString records_address, RecordOutbox& outbox, QObject* parent = nullptr);
+
+    // Starts downloading the records file; when it ends, the rows follow it, or the
+    // failure is reported with failed(). While a download runs, or the outbox is busy,
+    // it only lets that finish first.
+    void download();
+
+    // The rows as the window shows them: «Нет данных...» until a download has told them.
+    const QString& row_name(int i) const { return names_.at(static_cast<std::size_t>(i)); }
+    const QString& row_score(int i) const { return scores_.at(static_cast<std::size_t>(i)); }
+    // The row of this game's best record, -1 for none.
+    int marked_row() const { return marked_row_; }
+    // Says when the rows were downloaded, after a refresh failed; empty otherwise.
+    const QString& stale_note() const { return stale_note_; }
+    // True from download() until its rows are in.
+    bool refreshing() const { return refreshing_; }
+    // The lowest score of the last top ten downloaded in this run; 0 while none has arrived.
+    double lowest_score() const { return shown_table_ ? shown_table_->scores[kTopCount - 1] : 0; }
+    // The body of the last download, whatever it held.
+    const QString& last_body() const { return last_body_; }
+
+    // This game's best record that entered the top ten, whose row the next rows mark.
+    void set_own_record(const std::optional<RecordEntry>& record);
+
+signals:
+    // A download() has ended and its outcome is in the rows.
+    void shown();
+    // The rows or their marked row have changed.
+    void rows_changed();
+    // The stale note and the refreshing state, as they change.
+    void stale_note_changed(const QString& text);
+    void refreshing_changed(bool on);
+    // A top ten was read: the lowest score a record must beat.
+    void lowest_score_changed(double score);
+    // A download failed: the player is to be told `text`.
+    void failed(const QString& text);
+
+private:
+    void start_download();
+    void show_records(const QString& body);
+    void set_refreshing(bool on);
+    void fill_rows(const RecordsTable& table);
+    void set_stale_note(const QString& text);
+
+    InternetTransfer& transfer_;
+    QString records_address_;
+    RecordOutbox& outbox_;
+    std::array<QString, kRows> names_;
+    std::array<QString, kRows> scores_;
+    int marked_row_ = -1;
+    QString stale_note_;
+    bool refreshing_ = false;
+    bool downloading_ = false;
+    QString last_body_;
+    std::optional<RecordEntry> own_record_;
+    // The top ten last downloaded in this run, and when.
+    std::optional<RecordsTable> shown_table_;
+    QDateTime shown_at_;
+};
+
+} // namespace fortaklya
