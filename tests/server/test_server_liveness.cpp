@@ -181,6 +181,30 @@ private slots:
         QVERIFY2(!server.log().contains(QStringLiteral("/health")), qPrintable(server.log()));
     }
 
+    // On SQLite /health follows the writer: stuck in a commit (here behind another
+    // connection's write lock, as behind a disk that hangs), it is 503.
+    void healthFollowsAStuckSqliteWriter()
+    {
+        if (onPostgres())
+            QSKIP("the SQLite writer (on PostgreSQL a lock held by another is not a database away)");
+        const QString db = newDatabase(dir_, QStringLiteral("stuck.sqlite3"));
+        RecordsServer server(db);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(healthOf(server.port()), 200);
+        WriteHold hold(db);
+        QVERIFY(hold.held());
+        int saved = 0;
+        QThread* saver =
+            QThread::create([&] { saved = get(server.port(), newSave(QStringLiteral("Ждёт"), 10)).status; });
+        saver->start();
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 503, 5000);
+        hold.release();
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 200, 5000);
+        saver->wait();
+        delete saver;
+        QCOMPARE(saved, 200);
+    }
+
     void metricsListenRefusesABadAddress()
     {
         QProcess process;
@@ -211,6 +235,8 @@ private slots:
 
         Freeze freeze;
         QVERIFY(freeze.freeze());
+        // Within about two seconds; the bound leaves room for a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(stays.port()), 503, 5000);
         constexpr int kSaves = 6;
         QMutex mutex;
         QList<QPair<int, qint64>> answers; // status, milliseconds
@@ -229,7 +255,7 @@ private slots:
         const Reply held = get(stays.port(), kRecordsTarget);
         QCOMPARE(held.status, 200);
         QCOMPARE(recordsText(held.body), expectedRecords({{"Раньше", 700}}));
-        QTRY_COMPARE_WITH_TIMEOUT(healthOf(stays.port()), 503, 6000);
+        QCOMPARE(healthOf(stopped.port()), 503);
 
         // One second to stop; the bound here leaves room for a loaded machine.
         QElapsedTimer stopping;
