@@ -134,6 +134,8 @@ constexpr int kMaxCancelsRunning = 4;
 // that a cutoff set meanwhile by another thread is seen soon.
 bool wait_for_socket(int fd, short events)
 {
+    if (fd < 0)
+        return true; // no socket: libpq reports why on the next call
     for (;;) {
         const auto until = PgDeadlineScope::current();
         const auto now = PgClock::now();
