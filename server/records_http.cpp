@@ -155,7 +155,7 @@ struct RecordsHttp::RequestState {
     // Set before phase turns Done: its id was stored before, or its game holds as much.
     bool already_held = false;
     bool outranked = false;
-    bool repeated = false; // a line without an id, stored lately (through another server)
+    bool repeated = false; // a line without an id, stored lately (here or through another server)
     bool waiting = false;
 };
 
@@ -540,8 +540,7 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
 
     const std::string address_key = request.client.limit_key();
     request.id = submission.id;
-    auto finished = [this, &request, connection, submitted = Clock::now()](bool stored) {
-        metrics_.observe_store(std::chrono::duration<double>(Clock::now() - submitted).count());
+    auto finished = [&request, connection](bool stored) {
         request.stored = stored;
         if (request.phase.exchange(RequestState::Done) == RequestState::Suspended)
             MHD_resume_connection(connection);
@@ -554,7 +553,8 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
         ++waiting_on_commit_;
         request.waiting = true;
         store_->submit(std::move(submission.entry), std::move(submission.id), std::move(submission.game), {},
-                       [&request, finished](RecordStore::Outcome outcome) {
+                       [this, &request, finished, submitted = Clock::now()](RecordStore::Outcome outcome) {
+                           observe_store(submitted);
                            request.already_held = outcome == RecordStore::Outcome::AlreadyHeld;
                            request.outranked = outcome == RecordStore::Outcome::Outranked;
                            finished(outcome != RecordStore::Outcome::Failed);
@@ -567,14 +567,18 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
         auto verdict = recent_.admit(
             request.repeat_key, Clock::now(), [&] { return limiter_.allow(address_key); }, finished);
         switch (verdict) {
-        case RecentSubmissions::Verdict::Stored: return acknowledge(connection, request);
+        case RecentSubmissions::Verdict::Stored:
+            request.repeated = true; // a resend of a line stored lately
+            return acknowledge(connection, request);
         case RecentSubmissions::Verdict::Refused: return refuse(connection, request, 429, status_reason(429));
         case RecentSubmissions::Verdict::Fresh:
             ++waiting_on_commit_;
             request.waiting = true;
             // The store is given the key too: another server may have stored this line.
             store_->submit(std::move(submission.entry), {}, std::move(submission.game), request.repeat_key,
-                           [this, &request, key = request.repeat_key, finished](RecordStore::Outcome outcome) {
+                           [this, &request, key = request.repeat_key, finished,
+                            submitted = Clock::now()](RecordStore::Outcome outcome) {
+                               observe_store(submitted);
                                const bool stored = outcome != RecordStore::Outcome::Failed;
                                request.outranked = outcome == RecordStore::Outcome::Outranked;
                                request.repeated = outcome == RecordStore::Outcome::AlreadyHeld;
@@ -583,6 +587,8 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
                            });
             break;
         case RecentSubmissions::Verdict::Waiting:
+            // A copy of a line whose first copy is being committed: answered as that one.
+            request.repeated = true;
             ++waiting_on_commit_;
             request.waiting = true;
             break;
@@ -621,6 +627,11 @@ MHD_Result RecordsHttp::acknowledge(MHD_Connection* connection, RequestState& re
     MHD_Result queued = respond(connection, request, 200, r, note);
     MHD_destroy_response(r);
     return queued;
+}
+
+void RecordsHttp::observe_store(Clock::time_point submitted)
+{
+    metrics_.observe_store(std::chrono::duration<double>(Clock::now() - submitted).count());
 }
 
 MHD_Result RecordsHttp::answer_health(MHD_Connection* connection, RequestState& request)

@@ -74,6 +74,7 @@ private:
     MHD_Result answer(MHD_Connection* connection, RequestState& request, const char* method);
     MHD_Result answer_submission(MHD_Connection* connection, RequestState& request);
     MHD_Result answer_health(MHD_Connection* connection, RequestState& request);
+    void observe_store(std::chrono::steady_clock::time_point submitted);
     MHD_Result acknowledge(MHD_Connection* connection, RequestState& request);
     MHD_Result respond(MHD_Connection* connection, RequestState& request, int status, MHD_Response* response,
                        std::string_view reason = {});

@@ -122,7 +122,7 @@ private slots:
         const QString db = newDatabase(dir_, QStringLiteral("metrics.sqlite3"));
         QVERIFY(!db.isEmpty());
         RecordsServer server(db,
-                             {"--metrics-listen", "127.0.0.1:0", "--rate-burst", "3", "--rate-per-second", "0.001"});
+                             {"--metrics-listen", "127.0.0.1:0", "--rate-burst", "4", "--rate-per-second", "0.001"});
         // The ban is made before the server that counts starts, so no save waits for it.
         QVERIFY2(server.start(), qPrintable(server.log()));
         QVERIFY(server.stop(SIGTERM));
@@ -133,6 +133,9 @@ private slots:
         QCOMPARE(get(server.port(), first).status, 200);
         QCOMPARE(get(server.port(), newSave(QStringLiteral("Второй"), 200)).status, 200);
         QCOMPARE(get(server.port(), first).status, 200); // known by its id
+        const QByteArray line = saveTarget(recordLine(QStringLiteral("Без номера"), 120));
+        QCOMPARE(get(server.port(), line).status, 200);
+        QCOMPARE(get(server.port(), line).status, 200); // a resend within the window: free, stored once
         QCOMPARE(get(server.port(), kSaveTarget + "?Code=short").status, 400);
         QCOMPARE(get(server.port(), newSave(QStringLiteral("Злодей"), 900)).status, 403);
         QCOMPARE(get(server.port(), newSave(QStringLiteral("Третий"), 100)).status, 429); // the burst is spent
@@ -149,21 +152,22 @@ private slots:
         QVERIFY2(!samples.isEmpty(), qPrintable(error + "\n" + QString::fromUtf8(scraped.body)));
 
         const QString saves = QStringLiteral("fortaklya_records_saves_total");
-        const QList<QPair<QString, int>> outcomes{{"stored", 2}, {"duplicate", 1}, {"refused", 1},
+        const QList<QPair<QString, int>> outcomes{{"stored", 3}, {"duplicate", 2}, {"refused", 1},
                                                   {"banned", 1}, {"limited", 1},   {"unavailable", 0}};
         for (const auto& [outcome, count] : outcomes)
             QVERIFY2(valueOf(samples, saves, {{"outcome", outcome}}) == count, qPrintable(outcome));
         const QString requests = QStringLiteral("fortaklya_records_requests_total");
-        QCOMPARE(valueOf(samples, requests, {{"status", "200"}}), 4.0); // three saves and /health
+        QCOMPARE(valueOf(samples, requests, {{"status", "200"}}), 6.0); // five saves and /health
         QCOMPARE(valueOf(samples, requests, {{"status", "404"}}), 1.0);
         for (const char* status : {"400", "403", "429"})
             QCOMPARE(valueOf(samples, requests, {{"status", status}}), 1.0);
         QVERIFY(valueOf(samples, QStringLiteral("fortaklya_records_open_connections")) >= 0);
         QCOMPARE(valueOf(samples, QStringLiteral("fortaklya_records_store_healthy")), 1.0);
 
-        // The three saves that reached the store, in buckets that only grow up to +Inf.
+        // The four saves that reached the store (the line's resend was known without it), in
+        // buckets that only grow up to +Inf.
         const QString histogram = QStringLiteral("fortaklya_records_store_seconds");
-        QCOMPARE(valueOf(samples, histogram + "_count"), 3.0);
+        QCOMPARE(valueOf(samples, histogram + "_count"), 4.0);
         double previous = 0;
         int buckets = 0;
         for (const Sample& s : samples) {
@@ -174,7 +178,7 @@ private slots:
             ++buckets;
         }
         QVERIFY(buckets > 2);
-        QCOMPARE(valueOf(samples, histogram + "_bucket", {{"le", "+Inf"}}), 3.0);
+        QCOMPARE(valueOf(samples, histogram + "_bucket", {{"le", "+Inf"}}), 4.0);
 
         // A balancer's checks stay out of the log.
         QVERIFY(server.stop(SIGTERM));
