@@ -35,7 +35,9 @@ constexpr auto kQueueWait = std::chrono::seconds(5);
 // from the first to the longest (a little jittered, so servers started together spread out).
 constexpr auto kFirstPause = std::chrono::milliseconds(100);
 constexpr auto kLongestPause = std::chrono::seconds(2);
-constexpr auto kConnectTime = std::chrono::seconds(10);
+// A whole connection attempt. libpq's non-blocking connect ignores connect_timeout, so this
+// is also what lets it give up on a silent host (tcp_user_timeout, 10 s) and try the URI's next.
+constexpr auto kConnectTime = std::chrono::seconds(20);
 // At start a database that does not answer soon is waited for in the background, so the
 // server listens meanwhile.
 constexpr auto kFirstConnectTime = std::chrono::seconds(3);
