@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools libgl-dev
   libmp3lame-dev libmpg123-dev libsqlite3-dev libmicrohttpd-dev libpq-dev libxcb1-dev
+  prometheus-cpp-dev
   # run: Qt platform plugins, MP3 decoding (libmpg123, played through Qt's PulseAudio sink), fonts; Qt's own Russian texts
   libqt6multimedia6 libmpg123-0 qt6-qpa-plugins qt6-translations-l10n
   fonts-comfortaa fonts-comic-neue fonts-liberation fonts-dejavu-core
@@ -17,6 +18,8 @@ packages=(
   wrk nginx-light appstream desktop-file-utils
   # the records server on PostgreSQL: a throwaway cluster for its tests and benchmark
   postgresql
+  # its metrics read by Prometheus's own parser
+  python3-prometheus-client
   # the records page checked in a real browser (headless)
   chromium
 )

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "database_uri.h"
+#include "metrics.h"
 #include "moderation.h"
 #include "options.h"
 #include "rate_limit.h"
@@ -172,6 +173,25 @@ int main(int argc, char** argv)
         ::close(listen_fd);
         return 1;
     }
+    // Metrics on an address of their own, which the operator keeps from the players.
+    std::unique_ptr<MetricsHttp> metrics_http;
+    int metrics_port = options->metrics_port;
+    if (!options->metrics_host.empty()) {
+        int metrics_fd = listen_on(options->metrics_host, metrics_port, error);
+        if (metrics_fd < 0) {
+            std::cerr << "fortaklya-records: cannot listen on "
+                      << shown_address(options->metrics_host, options->metrics_port) << ": " << error << "\n";
+            store->close();
+            ::close(listen_fd);
+            return 1;
+        }
+        metrics_http = std::make_unique<MetricsHttp>(http->metrics(), [&store] { return store->healthy(); });
+        if (!metrics_http->start(metrics_fd, error)) {
+            std::cerr << "fortaklya-records: " << error << "\n";
+            store->close();
+            return 1;
+        }
+    }
     if (!http->start(listen_fd, *store, error)) {
         std::cerr << "fortaklya-records: " << error << "\n";
         store->close();
@@ -181,6 +201,8 @@ int main(int argc, char** argv)
     std::string address = shown_address(options->host, port);
     log_line("fortaklya-records " FORTAKLYA_VERSION " on " + address + ", database " + shown_db);
     std::printf("listening on %s\n", address.c_str());
+    if (metrics_http)
+        std::printf("metrics on %s\n", shown_address(options->metrics_host, metrics_port).c_str());
     std::fflush(stdout);
 
     std::atomic<bool> stopping{false};
@@ -201,6 +223,8 @@ int main(int argc, char** argv)
     store->close();
     http->wait_for_answers(deadline);
     http->stop();
+    if (metrics_http)
+        metrics_http->stop();
     stopping = true;
     sweeper.join();
     log_line("stopped");

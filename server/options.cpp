@@ -71,6 +71,9 @@ std::string usage_text()
            "                            0: no cap); trusted proxies are exempt\n"
            "  --trust-proxy ADDR[,ADDR] believe X-Real-IP only from these peers (the\n"
            "                            reverse proxies in front of the server)\n"
+           "  --metrics-listen HOST:PORT\n"
+           "                            serve GET /metrics (Prometheus) on this address\n"
+           "                            alone (default: off)\n"
            "\n"
            "Moderation, on the database of a running server too (it shows the change\n"
            "within a second); each needs --db unless the default is meant:\n"
@@ -190,6 +193,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
                 return std::nullopt;
             if (!parse_host_port(value, options.host, options.port)) {
                 error = "--listen wants HOST:PORT, got \"" + std::string(value) + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--metrics-listen") {
+            if (!take_value())
+                return std::nullopt;
+            if (!parse_host_port(value, options.metrics_host, options.metrics_port)) {
+                error = "--metrics-listen wants HOST:PORT, got \"" + std::string(value) + "\"";
                 return std::nullopt;
             }
         } else if (arg == "--db") {

@@ -20,6 +20,8 @@ struct Options {
     int max_connections = 4096;
     int max_per_address = 32;               // 0: no cap
     std::vector<IpAddress> trusted_proxies; // whose X-Real-IP is believed
+    std::string metrics_host;               // empty: no metrics listener
+    int metrics_port = 0;
     bool help = false;
     bool version = false;
 

@@ -1,8 +1,14 @@
 #include "pg_database.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <system_error>
+#include <thread>
 
 namespace fortaklya::records {
 
@@ -106,7 +112,7 @@ bool run_pending(PGconn* c, std::string& error)
                     "version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)",
                     &error))
         return false;
-    PgResult applied(PQexec(c, "SELECT coalesce(max(version), 0) FROM schema_migrations"));
+    PgResult applied = pg_query(c, "SELECT coalesce(max(version), 0) FROM schema_migrations");
     if (PQresultStatus(applied.get()) != PGRES_TUPLES_OK) {
         error = pg_error(c, applied.get());
         return false;
@@ -126,10 +132,10 @@ bool run_pending(PGconn* c, std::string& error)
         }
         std::string number = std::to_string(m.version);
         const char* values[] = {number.c_str()};
-        PgResult recorded(PQexecParams(c,
-                                       "INSERT INTO schema_migrations (version, applied_at) "
-                                       "VALUES ($1, extract(epoch FROM now())::bigint)",
-                                       1, nullptr, values, nullptr, nullptr, 0));
+        PgResult recorded = pg_query(c,
+                                     "INSERT INTO schema_migrations (version, applied_at) "
+                                     "VALUES ($1, extract(epoch FROM now())::bigint)",
+                                     1, values);
         if (PQresultStatus(recorded.get()) != PGRES_COMMAND_OK) {
             error = pg_error(c, recorded.get());
             return false;
@@ -138,10 +144,133 @@ bool run_pending(PGconn* c, std::string& error)
     return true;
 }
 
+thread_local PgDeadlineScope* tl_scope = nullptr;
+
+// Cancels still waiting for a database that does not answer; past a few, more would only
+// pile up threads.
+std::atomic<int> cancels_running{0};
+constexpr int kMaxCancelsRunning = 4;
+
+// Until the socket is ready or the thread's deadline passes (false then). In slices, so
+// that a cutoff set meanwhile by another thread is seen soon.
+bool wait_for_socket(int fd, short events)
+{
+    if (fd < 0)
+        return true; // no socket: libpq reports why on the next call
+    for (;;) {
+        const auto until = PgDeadlineScope::current();
+        const auto now = PgClock::now();
+        if (now >= until)
+            return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        pollfd p{fd, events, 0};
+        const int rc = ::poll(&p, 1, static_cast<int>(std::min<decltype(left)>(left, 50)));
+        if (rc > 0 || (rc < 0 && errno != EINTR))
+            return true; // libpq reads the error itself
+    }
+}
+
+bool succeeded(const PGresult* r)
+{
+    ExecStatusType s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
 } // namespace
+
+PgDeadlineScope::PgDeadlineScope(PgClock::time_point deadline, const std::atomic<PgClock::rep>* cutoff)
+    : deadline_(deadline), cutoff_(cutoff), outer_(tl_scope)
+{
+    tl_scope = this;
+}
+
+PgDeadlineScope::~PgDeadlineScope()
+{
+    tl_scope = outer_;
+}
+
+PgClock::time_point PgDeadlineScope::current()
+{
+    auto until = PgClock::time_point::max();
+    for (const PgDeadlineScope* s = tl_scope; s; s = s->outer_) {
+        until = std::min(until, s->deadline_);
+        if (s->cutoff_)
+            if (const PgClock::rep cut = s->cutoff_->load(); cut != 0)
+                until = std::min(until, PgClock::time_point(PgClock::duration(cut)));
+    }
+    return until;
+}
+
+PgResult pg_query(PGconn* c, const char* sql, int count, const char* const* values, bool prepared)
+{
+    if (!tl_scope)
+        return PgResult(prepared    ? PQexecPrepared(c, sql, count, values, nullptr, nullptr, 0)
+                        : count > 0 ? PQexecParams(c, sql, count, nullptr, values, nullptr, nullptr, 0)
+                                    : PQexec(c, sql));
+    const int sent = prepared    ? PQsendQueryPrepared(c, sql, count, values, nullptr, nullptr, 0)
+                     : count > 0 ? PQsendQueryParams(c, sql, count, nullptr, values, nullptr, nullptr, 0)
+                                 : PQsendQuery(c, sql);
+    if (!sent)
+        return nullptr;
+    const int fd = PQsocket(c);
+    for (;;) {
+        const int flushed = PQflush(c);
+        if (flushed == 0)
+            break;
+        if (flushed < 0 || !wait_for_socket(fd, POLLIN | POLLOUT) || !PQconsumeInput(c))
+            return nullptr;
+    }
+    PgResult kept;
+    for (;;) {
+        while (PQisBusy(c))
+            if (!wait_for_socket(fd, POLLIN) || !PQconsumeInput(c))
+                return nullptr;
+        PgResult next(PQgetResult(c));
+        if (!next)
+            break;
+        if (!kept || succeeded(kept.get()))
+            kept = std::move(next);
+    }
+    return kept;
+}
+
+bool pg_usable(PGconn* c)
+{
+    return c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_ACTIVE;
+}
+
+void pg_abandon(PgConnection c)
+{
+    if (!c)
+        return;
+    if (PQstatus(c.get()) == CONNECTION_OK && PQtransactionStatus(c.get()) == PQTRANS_ACTIVE
+        && cancels_running.load() < kMaxCancelsRunning) {
+        // The backend may be busy for a while yet (a slow database rather than a frozen
+        // one); without the cancel it would hold its locks until it next writes to us.
+        if (PGcancel* cancel = PQgetCancel(c.get())) {
+            ++cancels_running;
+            try {
+                std::thread([cancel] {
+                    char reason[256];
+                    PQcancel(cancel, reason, sizeof reason);
+                    PQfreeCancel(cancel);
+                    --cancels_running;
+                }).detach();
+            } catch (const std::system_error&) {
+                PQfreeCancel(cancel);
+                --cancels_running;
+            }
+        }
+    }
+    // Non-blocking: the goodbye is sent if the socket takes it, and it is closed either way.
+    c.reset();
+}
 
 std::string pg_error(PGconn* connection, const PGresult* result)
 {
+    if (!result && connection && PQstatus(connection) == CONNECTION_OK
+        && PQtransactionStatus(connection) == PQTRANS_ACTIVE)
+        return "the database did not answer in time";
     const char* message = result ? PQresultErrorMessage(result) : nullptr;
     if (!message || !*message)
         message = connection ? PQerrorMessage(connection) : "out of memory";
@@ -156,9 +285,8 @@ std::string pg_error(PGconn* connection, const PGresult* result)
 
 bool pg_exec(PGconn* connection, const char* sql, std::string* error)
 {
-    PgResult r(PQexec(connection, sql));
-    ExecStatusType status = PQresultStatus(r.get());
-    bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    PgResult r = pg_query(connection, sql);
+    bool ok = succeeded(r.get());
     if (!ok && error)
         *error = pg_error(connection, r.get());
     return ok;
@@ -194,6 +322,51 @@ PgConnection connect_postgres(const std::string& uri, std::string& error)
     }
     PQsetNoticeProcessor(c.get(), &ignore_notice, nullptr);
     if (PQsetClientEncoding(c.get(), "UTF8") != 0) {
+        error = pg_error(c.get());
+        return nullptr;
+    }
+    return c;
+}
+
+PgConnection connect_postgres_async(const std::string& uri, std::string& error)
+{
+    // Before dbname, so that whatever the URI says wins; the encoding after it, since the
+    // server reads and writes UTF-8 whatever the URI says. libpq leaves connect_timeout to
+    // the caller of PQconnectPoll: the thread's deadline is the bound here.
+    const char* keys[] = {"connect_timeout",
+                          "keepalives",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "tcp_user_timeout",
+                          "application_name",
+                          "options",
+                          "dbname",
+                          "client_encoding",
+                          nullptr};
+    const char* values[] = {
+        "5",         "1",    "10",   "5", "3", "10000", "fortaklya-records", "-c statement_timeout=15000",
+        uri.c_str(), "UTF8", nullptr};
+    PgConnection c(PQconnectStartParams(keys, values, 1));
+    if (!c) {
+        error = "out of memory";
+        return nullptr;
+    }
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK) {
+        if (state == PGRES_POLLING_FAILED || PQstatus(c.get()) == CONNECTION_BAD) {
+            error = pg_error(c.get());
+            return nullptr;
+        }
+        if (state != PGRES_POLLING_ACTIVE
+            && !wait_for_socket(PQsocket(c.get()), state == PGRES_POLLING_READING ? POLLIN : POLLOUT)) {
+            error = "no answer from the database in time";
+            return nullptr;
+        }
+        state = PQconnectPoll(c.get());
+    }
+    PQsetNoticeProcessor(c.get(), &ignore_notice, nullptr);
+    if (PQsetnonblocking(c.get(), 1) != 0) {
         error = pg_error(c.get());
         return nullptr;
     }

@@ -2,6 +2,8 @@
 // PostgreSQL through libpq: connecting with the server's defaults, and the schema.
 #include <libpq-fe.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,7 +29,52 @@ inline constexpr const char* kChangeChannel = "fortaklya_records";
 // nullptr and a one-line reason (libpq never puts the password in it) on failure.
 PgConnection connect_postgres(const std::string& uri, std::string& error);
 
-// libpq's last message for the connection or result, on one line.
+using PgClock = std::chrono::steady_clock;
+
+// How long database work on this thread may take. A database that is stopped, frozen or
+// unreachable answers nothing at all, and neither statement_timeout nor TCP notices that
+// (the kernel still acknowledges), so every wait for it ends at the deadline, or sooner
+// once the server stops (cutoff, the time since the epoch of PgClock; 0 for none). While a
+// scope is alive, pg_exec, pg_query and migrate_postgres on this thread keep to it; without
+// one they block as libpq does (the moderator's commands).
+class PgDeadlineScope {
+public:
+    PgDeadlineScope(PgClock::time_point deadline, const std::atomic<PgClock::rep>* cutoff = nullptr);
+    ~PgDeadlineScope();
+    PgDeadlineScope(const PgDeadlineScope&) = delete;
+    PgDeadlineScope& operator=(const PgDeadlineScope&) = delete;
+
+    // The earlier of the deadline and the cutoff; max() when no scope is alive.
+    static PgClock::time_point current();
+
+private:
+    PgClock::time_point deadline_;
+    const std::atomic<PgClock::rep>* cutoff_;
+    PgDeadlineScope* outer_;
+};
+
+// Connects as connect_postgres does, without blocking past the thread's deadline; the
+// connection comes back in non-blocking mode, for pg_query.
+PgConnection connect_postgres_async(const std::string& uri, std::string& error);
+
+// Runs one command (several, without parameters), or with prepared a prepared statement by
+// that name, and returns its result (of several commands the first that failed, else the
+// last). Past the thread's deadline it gives up and returns nullptr: the connection then still
+// has the command running and must be abandoned (pg_usable says so).
+PgResult pg_query(PGconn* connection, const char* sql, int count = 0, const char* const* values = nullptr,
+                  bool prepared = false);
+
+// Whether the connection can take the next command: not broken, and not left with a command
+// that ran past its deadline.
+bool pg_usable(PGconn* connection);
+
+// Drops a connection that may have a command running: asks the database to cancel it (on a
+// thread of its own, since a frozen database would not answer that either) and closes the
+// socket at once.
+void pg_abandon(PgConnection connection);
+
+// libpq's last message for the connection or result, on one line (for a command that ran
+// past its deadline, that it did).
 std::string pg_error(PGconn* connection, const PGresult* result = nullptr);
 
 // Runs one command without parameters; false and a reason when it does not succeed.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -27,11 +28,31 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWriters = 2;
-// A save that found no free connection for this long is refused (503); the game sends it
-// again later.
+// A save waits this long for a connection that works and its commit; then it is refused
+// (503) and the game sends it again later.
 constexpr auto kQueueWait = std::chrono::seconds(5);
-// After a failed connect, saves fail at once for this long instead of each trying again.
-constexpr auto kReconnectPause = std::chrono::milliseconds(200);
+// A connection that could not be opened is tried again at once, then after pauses doubling
+// from the first to the longest (a little jittered, so servers started together spread out).
+constexpr auto kFirstPause = std::chrono::milliseconds(100);
+constexpr auto kLongestPause = std::chrono::seconds(2);
+// A whole connection attempt. libpq's non-blocking connect ignores connect_timeout, so this
+// is also what lets it give up on a silent host (tcp_user_timeout, 10 s) and try the URI's next.
+constexpr auto kConnectTime = std::chrono::seconds(20);
+// At start a database that does not answer soon is waited for in the background, so the
+// server listens meanwhile.
+constexpr auto kFirstConnectTime = std::chrono::seconds(3);
+// At start the migrations may wait for another server's.
+constexpr auto kOpenTime = std::chrono::seconds(30);
+// An idle connection is tried this often, with this long to answer; the store is healthy
+// while such an answer is at most kHealthyFor old.
+constexpr auto kProbeEvery = std::chrono::seconds(1);
+constexpr auto kAnswerTime = std::chrono::seconds(1);
+constexpr auto kHealthyFor = std::chrono::seconds(2);
+constexpr auto kReloadTime = std::chrono::seconds(2);
+// What is under way when the server stops gets this long, so it exits within a second.
+constexpr auto kStopGrace = std::chrono::milliseconds(400);
+// A batch that lost its connection gives back to the queue the saves with at least this long left.
+constexpr auto kWorthRequeuing = std::chrono::milliseconds(100);
 constexpr std::size_t kMaxBatch = 512;
 constexpr std::int64_t kRepeatWindowSeconds = 600;
 // The listener reads the ten again at most this often, however many saves are announced.
@@ -42,6 +63,24 @@ std::int64_t unix_now()
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+class Backoff {
+public:
+    void reset() { pause_ = Clock::duration::zero(); }
+    // Zero the first time after a reset.
+    Clock::duration next()
+    {
+        const Clock::duration now = pause_;
+        pause_ = pause_ == Clock::duration::zero() ? Clock::duration(kFirstPause)
+                                                   : std::min<Clock::duration>(pause_ * 2, kLongestPause);
+        std::uniform_real_distribution<double> jitter(0.8, 1.2);
+        return std::chrono::duration_cast<Clock::duration>(now * jitter(random_));
+    }
+
+private:
+    Clock::duration pause_ = Clock::duration::zero();
+    std::minstd_rand random_{std::random_device{}()};
+};
 
 struct Statement {
     const char* name;
@@ -73,7 +112,8 @@ constexpr Statement kStatements[] = {
 bool prepare_all(PGconn* c, std::string& error)
 {
     for (const Statement& s : kStatements) {
-        PgResult r(PQprepare(c, s.name, s.sql, 0, nullptr));
+        const std::string prepare = std::string("PREPARE ") + s.name + " AS " + s.sql;
+        PgResult r = pg_query(c, prepare.c_str());
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
             error = pg_error(c, r.get());
             return false;
@@ -86,7 +126,7 @@ bool prepare_all(PGconn* c, std::string& error)
 PgResult run(PGconn* c, const char* name, std::initializer_list<const char*> params)
 {
     std::vector<const char*> values(params);
-    return PgResult(PQexecPrepared(c, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+    return pg_query(c, name, static_cast<int>(values.size()), values.data(), true);
 }
 
 bool succeeded(const PgResult& r)
@@ -107,6 +147,8 @@ public:
 
     bool open(std::string& error);
     void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) override;
+    bool ready() const override { return ready_.load(); }
+    bool healthy() const override;
     void close() override;
 
 private:
@@ -120,6 +162,7 @@ private:
         std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
         std::int64_t replaced = -1; // the game's row it took the place of, if any
         bool outranked = false;     // stored out of sight
+        Clock::time_point deadline() const { return queued + kQueueWait; }
         void forget()
         {
             row = -1;
@@ -134,82 +177,164 @@ private:
     };
 
     PgConnection connect(std::string& error);
-    void run_writer();
+    void note_connect(bool ok, const std::string& error);
+    void note_answer(Clock::time_point asked);
+    bool probe(PGconn* c);
+    bool pause(Clock::duration pause);
+    void requeue(std::vector<Pending>& batch);
+    void run_writer(PgConnection c);
     void run_listener();
+    void run_expiry();
     Result commit(PGconn* c, std::vector<Pending>& batch);
     Result store_one(PGconn* c, Pending& p, const std::string& now, PgResult& failure);
     bool may_change_top(const std::vector<Pending>& batch);
     bool reload(PGconn* c);
-    bool wait_or_stop(std::chrono::milliseconds pause);
 
     const std::string uri_;
     TopChanged on_change_;
 
     std::mutex mutex_;
     std::condition_variable wake_;      // writers only: notify_one must reach a writer
-    std::condition_variable stop_wake_; // the listener's pauses
-    std::vector<Pending> queue_;
+    std::condition_variable stop_wake_; // pauses, and the listener's start
+    std::condition_variable expiry_wake_;
+    std::vector<Pending> queue_; // oldest first
     bool closing_ = false;
-    bool stop_listening_ = false;
+    bool expiry_stop_ = false;
+    int first_attempts_ = 0; // writers that tried to connect once
     std::vector<std::thread> writers_;
     std::thread listener_;
+    std::thread expiry_;
+    // Set when the server stops: every wait for the database ends by then.
+    std::atomic<Clock::rep> cutoff_{0};
 
-    // Reads of the ten take turns, so a later read never publishes an older ten.
+    // Reads of the ten may overlap; only the latest begun is published, so a later read
+    // never gives way to an older ten.
     std::mutex reload_mutex_;
+    std::atomic<std::uint64_t> reload_ticket_{0};
+    std::uint64_t published_ticket_ = 0;
     std::vector<RecordEntry> top_;
     bool top_known_ = false;
+    std::atomic<bool> ready_{false};
+    std::atomic<bool> listening_{false};
+    std::atomic<Clock::rep> last_answer_{0};
 
+    std::mutex schema_mutex_;
+    bool schema_ready_ = false;
     std::mutex connect_mutex_;
-    Clock::time_point connect_failed_at_{};
-    bool connect_failed_ = false;
+    bool unreachable_ = false;
     std::atomic<std::int64_t> lines_forgotten_at_{0};
 };
 
+// A new connection, with the schema brought up to date (by the first one to connect) and
+// the statements prepared; the first also reads the ten and the bans.
 PgConnection PgRecordStore::connect(std::string& error)
 {
+    PgConnection c;
     {
-        std::lock_guard lock(connect_mutex_);
-        if (connect_failed_ && Clock::now() - connect_failed_at_ < kReconnectPause) {
-            error = "the database is unreachable";
+        PgDeadlineScope scope(Clock::now() + kConnectTime, &cutoff_);
+        c = connect_postgres_async(uri_, error);
+    }
+    if (!c)
+        return nullptr;
+    PgDeadlineScope scope(Clock::now() + kOpenTime, &cutoff_);
+    {
+        std::lock_guard lock(schema_mutex_);
+        if (!schema_ready_ && !migrate_postgres(c.get(), error)) {
+            pg_abandon(std::move(c));
             return nullptr;
         }
+        schema_ready_ = true;
     }
-    PgConnection c = connect_postgres(uri_, error);
-    if (c && !prepare_all(c.get(), error))
-        c.reset();
-    std::lock_guard lock(connect_mutex_);
-    const bool was_down = connect_failed_;
-    connect_failed_ = !c;
-    if (!c) {
-        connect_failed_at_ = Clock::now();
-        if (!was_down)
-            log_line("database unreachable: " + error);
-    } else if (was_down) {
-        log_line("database reachable again");
+    const auto asked = Clock::now();
+    if (!prepare_all(c.get(), error) || (!ready_ && !reload(c.get()))) {
+        if (error.empty())
+            error = pg_error(c.get());
+        pg_abandon(std::move(c));
+        return nullptr;
     }
+    note_answer(asked);
     return c;
+}
+
+void PgRecordStore::note_connect(bool ok, const std::string& error)
+{
+    std::lock_guard lock(connect_mutex_);
+    if (!ok && !unreachable_)
+        log_line("database unreachable: " + error + "; trying again");
+    else if (ok && unreachable_)
+        log_line("database reachable again");
+    unreachable_ = !ok;
+}
+
+void PgRecordStore::note_answer(Clock::time_point asked)
+{
+    const auto now = Clock::now();
+    if (now - asked < kAnswerTime)
+        last_answer_.store(now.time_since_epoch().count());
+}
+
+bool PgRecordStore::healthy() const
+{
+    const Clock::rep at = last_answer_.load();
+    return ready_ && at != 0 && Clock::now() - Clock::time_point(Clock::duration(at)) < kHealthyFor;
+}
+
+// An idle connection is tried now and then, so a dead one is replaced before a save needs
+// it. Without a listener (no slot for it) the try reads the ten and the bans, which then
+// still follow other servers' saves and the moderator.
+bool PgRecordStore::probe(PGconn* c)
+{
+    const auto asked = Clock::now();
+    PgDeadlineScope scope(asked + kAnswerTime, &cutoff_);
+    const bool ok = listening_ ? pg_exec(c, "SELECT 1") : reload(c);
+    if (ok)
+        note_answer(asked);
+    return ok;
+}
+
+bool PgRecordStore::pause(Clock::duration pause)
+{
+    std::unique_lock lock(mutex_);
+    stop_wake_.wait_for(lock, pause, [&] { return closing_; });
+    return !closing_;
 }
 
 bool PgRecordStore::open(std::string& error)
 {
-    PgConnection c = connect_postgres(uri_, error);
-    if (!c || !migrate_postgres(c.get(), error) || !prepare_all(c.get(), error) || !reload(c.get())) {
-        if (error.empty())
-            error = c ? pg_error(c.get()) : "cannot connect";
-        return false;
+    PgConnection first;
+    {
+        PgDeadlineScope scope(Clock::now() + kFirstConnectTime, &cutoff_);
+        first = connect_postgres_async(uri_, error);
     }
-    if (!top_known_ && on_change_)
-        on_change_(top_);
-    top_known_ = true;
-    for (int i = 0; i < kWriters; ++i)
-        writers_.emplace_back([this] { run_writer(); });
+    if (first) {
+        // A database that answers but cannot be set up (made by a newer server, no rights)
+        // is the operator's to fix: the server does not start.
+        PgDeadlineScope scope(Clock::now() + kOpenTime, &cutoff_);
+        if (!migrate_postgres(first.get(), error) || !prepare_all(first.get(), error) || !reload(first.get())) {
+            if (error.empty())
+                error = pg_error(first.get());
+            return false;
+        }
+        schema_ready_ = true;
+        last_answer_.store(Clock::now().time_since_epoch().count());
+    } else {
+        // Not up yet (started together with it, or it restarts): serve what can be served
+        // and take it once it answers.
+        log_line("database unreachable: " + error + "; waiting for it");
+        unreachable_ = true;
+        error.clear();
+    }
+    expiry_ = std::thread([this] { run_expiry(); });
+    writers_.emplace_back([this, c = std::move(first)]() mutable { run_writer(std::move(c)); });
+    for (int i = 1; i < kWriters; ++i)
+        writers_.emplace_back([this] { run_writer(nullptr); });
     listener_ = std::thread([this] { run_listener(); });
     return true;
 }
 
 bool PgRecordStore::reload(PGconn* c)
 {
-    std::lock_guard lock(reload_mutex_);
+    const std::uint64_t ticket = ++reload_ticket_;
     PgResult top = run(c, "top", {});
     PgResult banned = run(c, "banned", {});
     if (!succeeded(top) || !succeeded(banned))
@@ -223,6 +348,10 @@ bool PgRecordStore::reload(PGconn* c)
     std::unordered_set<std::string> keys;
     for (int i = 0; i < PQntuples(banned.get()); ++i)
         keys.emplace(PQgetvalue(banned.get(), i, 0), static_cast<std::size_t>(PQgetlength(banned.get(), i, 0)));
+    std::lock_guard lock(reload_mutex_);
+    if (ticket < published_ticket_)
+        return true; // a read begun later has been published already
+    published_ticket_ = ticket;
     replace_banned(std::move(keys));
     const bool changed =
         !top_known_ || fresh.size() != top_.size()
@@ -231,17 +360,21 @@ bool PgRecordStore::reload(PGconn* c)
            });
     if (changed) {
         top_ = std::move(fresh);
-        if (top_known_ && on_change_)
+        top_known_ = true;
+        if (on_change_)
             on_change_(top_);
     }
+    ready_ = true;
     return true;
 }
 
 void PgRecordStore::submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done)
 {
+    bool first_in_queue = false;
     {
         std::lock_guard lock(mutex_);
         if (!closing_) {
+            first_in_queue = queue_.empty();
             queue_.push_back(Pending{std::move(entry), std::move(id), std::move(game), std::move(repeat_key),
                                      std::move(done), Clock::now()});
             done = nullptr;
@@ -252,15 +385,20 @@ void PgRecordStore::submit(RecordEntry entry, std::string id, std::string game, 
         return;
     }
     wake_.notify_one();
+    if (first_in_queue)
+        expiry_wake_.notify_one();
 }
 
 void PgRecordStore::close()
 {
     {
         std::lock_guard lock(mutex_);
+        if (closing_ && writers_.empty())
+            return;
         closing_ = true;
-        stop_listening_ = true;
     }
+    // Commits under way may finish within the grace; nothing waits for the database longer.
+    cutoff_ = (Clock::now() + kStopGrace).time_since_epoch().count();
     wake_.notify_all();
     stop_wake_.notify_all();
     for (std::thread& t : writers_)
@@ -269,25 +407,122 @@ void PgRecordStore::close()
     writers_.clear();
     if (listener_.joinable())
         listener_.join();
+    std::vector<Pending> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(queue_);
+        expiry_stop_ = true;
+    }
+    expiry_wake_.notify_all();
+    if (expiry_.joinable())
+        expiry_.join();
+    for (Pending& p : left)
+        if (p.done)
+            p.done(Outcome::Failed);
 }
 
-bool PgRecordStore::wait_or_stop(std::chrono::milliseconds pause)
+// Saves that no connection took in time are answered here, whatever the writers are
+// waiting for (a connect, a frozen database).
+void PgRecordStore::run_expiry()
 {
     std::unique_lock lock(mutex_);
-    stop_wake_.wait_for(lock, pause, [&] { return stop_listening_; });
-    return stop_listening_;
+    while (!expiry_stop_) {
+        if (queue_.empty()) {
+            expiry_wake_.wait(lock);
+            continue;
+        }
+        const auto due = queue_.front().deadline();
+        if (Clock::now() < due) {
+            expiry_wake_.wait_until(lock, due);
+            continue;
+        }
+        std::vector<Pending> late;
+        const auto now = Clock::now();
+        auto it = queue_.begin();
+        while (it != queue_.end() && it->deadline() <= now)
+            ++it;
+        late.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(it));
+        queue_.erase(queue_.begin(), it);
+        lock.unlock();
+        for (Pending& p : late)
+            if (p.done)
+                p.done(Outcome::Failed);
+        lock.lock();
+    }
 }
 
-void PgRecordStore::run_writer()
+// Saves of a batch whose connection failed under it go back to the queue, oldest first,
+// for whichever connection works next; those with no time left are refused.
+void PgRecordStore::requeue(std::vector<Pending>& batch)
 {
-    PgConnection c;
+    const auto now = Clock::now();
+    auto keep = std::stable_partition(batch.begin(), batch.end(),
+                                      [&](const Pending& p) { return p.deadline() - now >= kWorthRequeuing; });
+    if (keep == batch.begin())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        if (closing_)
+            return;
+        for (auto it = batch.begin(); it != keep; ++it)
+            it->forget();
+        std::vector<Pending> merged;
+        merged.reserve(queue_.size() + static_cast<std::size_t>(keep - batch.begin()));
+        std::merge(std::make_move_iterator(batch.begin()), std::make_move_iterator(keep),
+                   std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()),
+                   std::back_inserter(merged), [](const Pending& a, const Pending& b) { return a.queued < b.queued; });
+        queue_.swap(merged);
+    }
+    batch.erase(batch.begin(), keep);
+    wake_.notify_one();
+    expiry_wake_.notify_one();
+}
+
+void PgRecordStore::run_writer(PgConnection c)
+{
+    Backoff backoff;
+    bool tried = static_cast<bool>(c);
+    if (tried) {
+        std::lock_guard lock(mutex_);
+        ++first_attempts_;
+    }
+    stop_wake_.notify_all();
+    auto next_probe = Clock::now() + kProbeEvery;
     std::vector<Pending> batch;
     for (;;) {
+        if (!c) {
+            if (!pause(backoff.next()))
+                return;
+            std::string error;
+            c = connect(error);
+            note_connect(static_cast<bool>(c), error);
+            if (!tried) {
+                tried = true;
+                {
+                    std::lock_guard lock(mutex_);
+                    ++first_attempts_;
+                }
+                stop_wake_.notify_all();
+            }
+            if (!c)
+                continue;
+            backoff.reset();
+            next_probe = Clock::now() + kProbeEvery;
+        }
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return !queue_.empty() || closing_; });
-            if (queue_.empty())
-                return; // closing, and nothing left to commit
+            wake_.wait_until(lock, next_probe, [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) {
+                if (closing_)
+                    return; // closing, and nothing left to commit
+                lock.unlock();
+                if (!probe(c.get())) {
+                    log_line("database connection lost: " + pg_error(c.get()));
+                    pg_abandon(std::move(c));
+                }
+                next_probe = Clock::now() + kProbeEvery;
+                continue;
+            }
             if (queue_.size() <= kMaxBatch) {
                 batch.swap(queue_);
             } else {
@@ -297,42 +532,49 @@ void PgRecordStore::run_writer()
                 wake_.notify_one(); // the rest for another writer
             }
         }
-        // Whoever waited too long for a connection is answered now (503), not later.
-        const auto too_old = Clock::now() - kQueueWait;
+        // Whoever waited too long is answered now (503), not later.
+        const auto now = Clock::now();
         auto stale =
-            std::stable_partition(batch.begin(), batch.end(), [&](const Pending& p) { return p.queued >= too_old; });
+            std::stable_partition(batch.begin(), batch.end(), [&](const Pending& p) { return p.deadline() > now; });
         for (auto it = stale; it != batch.end(); ++it)
             if (it->done)
                 it->done(Outcome::Failed);
         batch.erase(stale, batch.end());
+        if (batch.empty())
+            continue;
 
         Result result = Result::Failed;
-        std::string error;
-        // A connection found broken (the database restarted since it was last used) is
-        // replaced once at once. Running the batch again is safe even if a COMMIT was cut
-        // off after it took effect: its ids and lines are then known, and answered as such.
-        for (int attempt = 0, reconnects = 0; attempt < 4; ++attempt) {
-            if (!c)
-                c = connect(error);
-            if (!c)
-                break;
-            result = commit(c.get(), batch);
-            if (PQstatus(c.get()) != CONNECTION_OK) {
-                log_line("database connection lost: " + pg_error(c.get()));
-                c.reset();
-                if (reconnects++ == 0)
-                    continue;
+        bool lost = false;
+        {
+            // The oldest save's time is the batch's: nobody in it waits longer than asked.
+            const auto asked = Clock::now();
+            PgDeadlineScope scope(batch.front().deadline(), &cutoff_);
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                result = commit(c.get(), batch);
+                if (result != Result::Retry || !pg_usable(c.get()))
+                    break;
             }
-            if (result != Result::Retry)
-                break;
+            if (result == Result::Retry) {
+                log_line("a batch gave way to other servers' commits four times; its saves are answered 503");
+                result = Result::Failed;
+            }
+            // Committed all the same when the read fails; the listener reads the ten again.
+            if (result == Result::Ok && may_change_top(batch))
+                reload(c.get());
+            lost = !pg_usable(c.get());
+            if (!lost)
+                note_answer(asked);
         }
-        if (result == Result::Retry) {
-            log_line("a batch gave way to other servers' commits four times; its saves are answered 503");
-            result = Result::Failed;
+        if (lost) {
+            log_line("database connection lost: " + pg_error(c.get()));
+            pg_abandon(std::move(c));
+            backoff.reset();
+            // Run again on a connection that works: a COMMIT cut off after it took effect
+            // is then known by its ids and lines, and answered as such.
+            if (result != Result::Ok)
+                requeue(batch);
         }
         const bool ok = result == Result::Ok;
-        if (ok && may_change_top(batch) && !reload(c.get()) && PQstatus(c.get()) != CONNECTION_OK)
-            c.reset(); // committed all the same; the listener reads the ten once it reconnects
         for (Pending& p : batch)
             if (p.done)
                 p.done(!ok           ? Outcome::Failed
@@ -366,7 +608,7 @@ PgRecordStore::Result PgRecordStore::commit(PGconn* c, std::vector<Pending>& bat
     if (!pg_exec(c, "BEGIN"))
         return Result::Failed;
     auto give_up = [&](Result result) {
-        if (PQstatus(c) == CONNECTION_OK)
+        if (pg_usable(c))
             pg_exec(c, "ROLLBACK");
         for (Pending& p : batch)
             p.forget();
@@ -376,7 +618,7 @@ PgRecordStore::Result PgRecordStore::commit(PGconn* c, std::vector<Pending>& bat
         PgResult failure;
         Result r = store_one(c, p, now, failure);
         if (r != Result::Ok) {
-            if (r == Result::Failed && PQstatus(c) == CONNECTION_OK)
+            if (r == Result::Failed && pg_usable(c))
                 log_line("database refused a batch: " + pg_error(c, failure.get()));
             return give_up(r);
         }
@@ -388,7 +630,7 @@ PgRecordStore::Result PgRecordStore::commit(PGconn* c, std::vector<Pending>& bat
         if (!succeeded(run(c, "forget_lines", {before.c_str()})))
             return give_up(Result::Failed);
     }
-    PgResult done(PQexec(c, "COMMIT"));
+    PgResult done = pg_query(c, "COMMIT");
     // A transaction that failed inside answers COMMIT with ROLLBACK.
     if (PQresultStatus(done.get()) != PGRES_COMMAND_OK || std::strcmp(PQcmdStatus(done.get()), "COMMIT") != 0)
         return give_up(pg_retryable(done.get()) ? Result::Retry : Result::Failed);
@@ -469,36 +711,68 @@ PgRecordStore::Result PgRecordStore::store_one(PGconn* c, Pending& p, const std:
 
 void PgRecordStore::run_listener()
 {
+    // The writers connect first: when connection slots are short, saves matter more, and
+    // the writers' tries read the ten without a listener.
+    {
+        std::unique_lock lock(mutex_);
+        stop_wake_.wait(lock, [&] { return first_attempts_ >= kWriters || closing_; });
+    }
     PgConnection c;
+    Backoff backoff;
     bool due = false; // a change was heard and not read yet
     Clock::time_point last_reload{};
-    while (!wait_or_stop(std::chrono::milliseconds(0))) {
+    Clock::time_point next_probe{};
+    auto drop = [&] {
+        listening_ = false;
+        pg_abandon(std::move(c));
+    };
+    for (;;) {
         if (!c) {
+            if (!pause(backoff.next()))
+                return;
             std::string error;
-            c = connect_postgres(uri_, error);
-            if (c && (!prepare_all(c.get(), error) || !pg_exec(c.get(), "LISTEN fortaklya_records", &error)))
-                c.reset();
-            if (!c) {
-                if (wait_or_stop(std::chrono::milliseconds(250)))
-                    return;
-                continue;
+            c = connect(error);
+            if (c) {
+                PgDeadlineScope scope(Clock::now() + kAnswerTime, &cutoff_);
+                if (!pg_exec(c.get(), "LISTEN fortaklya_records", &error))
+                    pg_abandon(std::move(c));
             }
+            note_connect(static_cast<bool>(c), error);
+            if (!c)
+                continue;
+            backoff.reset();
+            listening_ = true;
             due = true; // changes made while nobody listened
+            next_probe = Clock::now() + kProbeEvery;
         }
-        if (due && Clock::now() - last_reload >= kReloadSpacing) {
+        {
+            std::lock_guard lock(mutex_);
+            if (closing_)
+                break;
+        }
+        auto now = Clock::now();
+        if (due && now - last_reload >= kReloadSpacing) {
+            PgDeadlineScope scope(now + kReloadTime, &cutoff_);
             if (!reload(c.get())) {
-                c.reset();
+                drop();
                 continue;
             }
             due = false;
             last_reload = Clock::now();
         }
+        if (now >= next_probe) {
+            if (!probe(c.get())) {
+                drop();
+                continue;
+            }
+            next_probe = Clock::now() + kProbeEvery;
+        }
         pollfd p{PQsocket(c.get()), POLLIN, 0};
-        const int wait_ms = due ? 20 : 250;
+        const int wait_ms = due ? 20 : 100;
         if (::poll(&p, 1, wait_ms) < 0)
             continue;
         if (!PQconsumeInput(c.get()) || PQstatus(c.get()) != CONNECTION_OK) {
-            c.reset();
+            drop();
             continue;
         }
         while (PGnotify* n = PQnotifies(c.get())) {
@@ -506,6 +780,7 @@ void PgRecordStore::run_listener()
             PQfreemem(n);
         }
     }
+    drop();
 }
 
 } // namespace

@@ -9,8 +9,14 @@
 // is still stored once and a race with another server never fails the rest of a batch.
 // A listener connection hears every change (triggers NOTIFY) and reads the top ten and the
 // bans again, so each server's records.dat follows the others' saves and a moderator's
-// commands. A connection that breaks is dropped; the next batch connects anew, and until
-// the database answers again saves fail (503) at once rather than wait.
+// commands.
+//
+// Nothing waits for the database without a deadline: a save waits at most five seconds for
+// a connection that works and its commit, whatever the database does (stopped, frozen,
+// slow, out of connection slots); a statement that runs past its time is cancelled and its
+// connection dropped. A connection that could not be opened, or was dropped, is opened again
+// with growing pauses, and saves go meanwhile to those that work. Idle connections are tried
+// every second, which is also what healthy() reports.
 #include <memory>
 #include <string>
 

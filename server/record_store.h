@@ -47,6 +47,14 @@ public:
     // Whether a name was banned by a moderator; any thread.
     bool is_banned(std::u16string_view name) const;
 
+    // Whether the bans and the top ten have been read once: until then saves are refused
+    // (a banned name would pass) and there is no records file to serve. Any thread.
+    virtual bool ready() const { return true; }
+
+    // Whether the database has lately answered within a second (what /health reports);
+    // any thread.
+    virtual bool healthy() const = 0;
+
     // Commits what is queued, refuses what comes later, and closes the database.
     virtual void close() = 0;
 

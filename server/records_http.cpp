@@ -21,6 +21,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// For load balancers: whether the store answers.
+constexpr std::string_view kHealthPath = "/health";
 constexpr const char* kNoSniff = "nosniff";
 // Says the reply comes from this server, not from a proxy, a portal or another site on
 // the address: the game settles a record only on a reply that carries it.
@@ -153,7 +155,7 @@ struct RecordsHttp::RequestState {
     // Set before phase turns Done: its id was stored before, or its game holds as much.
     bool already_held = false;
     bool outranked = false;
-    bool repeated = false; // a line without an id, stored lately (through another server)
+    bool repeated = false; // a line without an id, stored lately (here or through another server)
     bool waiting = false;
 };
 
@@ -164,13 +166,18 @@ RecordsHttp::RecordsHttp(RateLimiter& limiter, HttpSettings settings)
     ok_ = text_response(ok, "text/plain; charset=utf-8", false);
     if (ok_)
         MHD_add_response_header(ok_, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    static constexpr std::string_view healthy = "ok\n";
+    healthy_ = text_response(healthy, "text/plain; charset=utf-8", false);
+    if (healthy_)
+        MHD_add_response_header(healthy_, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
 }
 
 RecordsHttp::~RecordsHttp()
 {
     stop();
-    if (ok_)
-        MHD_destroy_response(ok_);
+    for (MHD_Response* r : {ok_, healthy_})
+        if (r)
+            MHD_destroy_response(r);
 }
 
 bool RecordsHttp::start(int listen_fd, RecordStore& store, std::string& error)
@@ -344,6 +351,7 @@ void RecordsHttp::connection_event(void* self_ptr, MHD_Connection* connection, v
         c->waiting_since = ticks(Clock::now());
         const auto& proxies = self->settings_.trusted_proxies;
         c->counted = std::find(proxies.begin(), proxies.end(), c->peer) == proxies.end();
+        self->metrics_.connection_opened();
         std::lock_guard lock(self->connections_mutex_);
         self->connections_.insert(c);
         if (c->counted)
@@ -354,6 +362,7 @@ void RecordsHttp::connection_event(void* self_ptr, MHD_Connection* connection, v
     auto* c = static_cast<ConnectionState*>(*socket_context);
     if (!c)
         return;
+    self->metrics_.connection_closed();
     {
         std::lock_guard lock(self->connections_mutex_);
         self->connections_.erase(c);
@@ -408,6 +417,11 @@ void RecordsHttp::request_ends(void* self_ptr, MHD_Connection* connection, void*
     } else if (how != MHD_REQUEST_TERMINATED_COMPLETED_OK && status == 0) {
         reason = "client gone before the answer";
     }
+    if (status != 0)
+        self->metrics_.count_request(status);
+    // A balancer asks every few seconds; its answers are in the metrics, not the log.
+    if (request->started && request->path == kHealthPath)
+        return;
     if (status >= 400 && status < 500 && !self->refusals_.count(request->client.limit_key(), status))
         return;
     if (!request->started && status == 0)
@@ -484,10 +498,18 @@ MHD_Result RecordsHttp::answer(MHD_Connection* connection, RequestState& request
 {
     const bool read = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
     const std::string_view path = request.path;
+    if (path == kHealthPath) {
+        if (!read)
+            return refuse(connection, request, 405, status_reason(405), false, "GET, HEAD");
+        return answer_health(connection, request);
+    }
     if (path == kRecordsPath || path == "/") {
         if (!read)
             return refuse(connection, request, 405, status_reason(405), false, "GET, HEAD");
         auto published = current();
+        // PostgreSQL away since the start: nothing has been read yet to serve.
+        if (!published)
+            return refuse(connection, request, 503, "the records are not loaded yet, try again later");
         if (path == "/")
             return respond(connection, request, 200, published->page_reply);
         if (not_modified(published->validators,
@@ -510,6 +532,9 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
     if (auto* refused = std::get_if<Rejection>(&read))
         return refuse(connection, request, refused->status, refused->reason);
     Submission submission = std::get<Submission>(std::move(read));
+    // Until the bans are known a banned name would pass.
+    if (!store_->ready())
+        return refuse(connection, request, 503, status_reason(503));
     if (store_->is_banned(submission.entry.name))
         return refuse(connection, request, 403, status_reason(403));
 
@@ -528,7 +553,8 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
         ++waiting_on_commit_;
         request.waiting = true;
         store_->submit(std::move(submission.entry), std::move(submission.id), std::move(submission.game), {},
-                       [&request, finished](RecordStore::Outcome outcome) {
+                       [this, &request, finished, submitted = Clock::now()](RecordStore::Outcome outcome) {
+                           observe_store(submitted);
                            request.already_held = outcome == RecordStore::Outcome::AlreadyHeld;
                            request.outranked = outcome == RecordStore::Outcome::Outranked;
                            finished(outcome != RecordStore::Outcome::Failed);
@@ -541,14 +567,18 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
         auto verdict = recent_.admit(
             request.repeat_key, Clock::now(), [&] { return limiter_.allow(address_key); }, finished);
         switch (verdict) {
-        case RecentSubmissions::Verdict::Stored: return acknowledge(connection, request);
+        case RecentSubmissions::Verdict::Stored:
+            request.repeated = true; // a resend of a line stored lately
+            return acknowledge(connection, request);
         case RecentSubmissions::Verdict::Refused: return refuse(connection, request, 429, status_reason(429));
         case RecentSubmissions::Verdict::Fresh:
             ++waiting_on_commit_;
             request.waiting = true;
             // The store is given the key too: another server may have stored this line.
             store_->submit(std::move(submission.entry), {}, std::move(submission.game), request.repeat_key,
-                           [this, &request, key = request.repeat_key, finished](RecordStore::Outcome outcome) {
+                           [this, &request, key = request.repeat_key, finished,
+                            submitted = Clock::now()](RecordStore::Outcome outcome) {
+                               observe_store(submitted);
                                const bool stored = outcome != RecordStore::Outcome::Failed;
                                request.outranked = outcome == RecordStore::Outcome::Outranked;
                                request.repeated = outcome == RecordStore::Outcome::AlreadyHeld;
@@ -557,6 +587,8 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
                            });
             break;
         case RecentSubmissions::Verdict::Waiting:
+            // A copy of a line whose first copy is being committed: answered as that one.
+            request.repeated = true;
             ++waiting_on_commit_;
             request.waiting = true;
             break;
@@ -597,11 +629,35 @@ MHD_Result RecordsHttp::acknowledge(MHD_Connection* connection, RequestState& re
     return queued;
 }
 
+void RecordsHttp::observe_store(Clock::time_point submitted)
+{
+    metrics_.observe_store(std::chrono::duration<double>(Clock::now() - submitted).count());
+}
+
+MHD_Result RecordsHttp::answer_health(MHD_Connection* connection, RequestState& request)
+{
+    if (store_->healthy())
+        return respond(connection, request, 200, healthy_);
+    return refuse(connection, request, 503, "the database does not answer");
+}
+
 MHD_Result RecordsHttp::respond(MHD_Connection* connection, RequestState& request, int status, MHD_Response* response,
                                 std::string_view reason)
 {
     if (!response)
         return MHD_NO; // no memory for a reply: the library closes the connection
+    if (request.path == kSavePath) {
+        SaveOutcome outcome = SaveOutcome::Refused;
+        if (status == 200)
+            outcome = request.already_held || request.repeated ? SaveOutcome::Duplicate : SaveOutcome::Stored;
+        else if (status == 403)
+            outcome = SaveOutcome::Banned;
+        else if (status == 429)
+            outcome = SaveOutcome::Limited;
+        else if (status >= 500)
+            outcome = SaveOutcome::Unavailable;
+        metrics_.count_save(outcome);
+    }
     request.status = status;
     request.reason = reason;
     return MHD_queue_response(connection, static_cast<unsigned>(status), response);

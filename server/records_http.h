@@ -16,6 +16,7 @@
 #include "client_address.h"
 #include "core/record_line.h"
 #include "http_cache.h"
+#include "metrics.h"
 #include "rate_limit.h"
 #include "recent_submissions.h"
 #include "request_log.h"
@@ -55,6 +56,8 @@ public:
     // Closes every connection and stops the threads.
     void stop();
 
+    const Metrics& metrics() const { return metrics_; }
+
     struct Published;
     struct ConnectionState;
     struct RequestState;
@@ -70,6 +73,8 @@ private:
 
     MHD_Result answer(MHD_Connection* connection, RequestState& request, const char* method);
     MHD_Result answer_submission(MHD_Connection* connection, RequestState& request);
+    MHD_Result answer_health(MHD_Connection* connection, RequestState& request);
+    void observe_store(std::chrono::steady_clock::time_point submitted);
     MHD_Result acknowledge(MHD_Connection* connection, RequestState& request);
     MHD_Result respond(MHD_Connection* connection, RequestState& request, int status, MHD_Response* response,
                        std::string_view reason = {});
@@ -95,6 +100,8 @@ private:
     std::unordered_map<std::string, unsigned> per_address_;
 
     MHD_Response* ok_ = nullptr;
+    MHD_Response* healthy_ = nullptr;
+    Metrics metrics_;
 };
 
 } // namespace fortaklya::records

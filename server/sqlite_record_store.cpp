@@ -87,6 +87,7 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& pa
     store->seen_data_version_ = store->data_version();
     if (store->on_change_)
         store->on_change_(store->top_entries());
+    store->writer_alive_at_ = std::chrono::steady_clock::now().time_since_epoch().count();
     store->writer_ = std::thread([s = store.get()] { s->run_writer(); });
     return store;
 }
@@ -248,6 +249,13 @@ void SqliteRecordStore::close()
     }
 }
 
+bool SqliteRecordStore::healthy() const
+{
+    // Answering within a second, give or take the quarter second the writer may sleep.
+    const auto alive_at = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(writer_alive_at_));
+    return std::chrono::steady_clock::now() - alive_at < std::chrono::milliseconds(1250);
+}
+
 void SqliteRecordStore::run_writer()
 {
     std::vector<Pending> batch;
@@ -261,6 +269,7 @@ void SqliteRecordStore::run_writer()
             batch.swap(queue_);
         }
         reread_after_outside_change();
+        writer_alive_at_ = std::chrono::steady_clock::now().time_since_epoch().count();
         if (batch.empty())
             continue;
         bool ok = commit(batch);

@@ -6,6 +6,7 @@
 // reports back, so an acknowledged result is on disk and a burst of players costs one
 // fsync rather than one each. The writer also notices when someone else (a moderator)
 // changed the database and reads the top ten and the banned names again.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,7 @@ public:
     // One server owns the file, so its own memory of recent lines is the whole truth:
     // repeat_key is not kept here.
     void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) override;
+    bool healthy() const override;
     void close() override;
 
 private:
@@ -81,6 +83,9 @@ private:
     std::vector<Pending> queue_;
     bool closing_ = false;
     std::thread writer_;
+    // When the writer last came round its loop (it does at least four times a second
+    // unless a commit or a read hangs).
+    std::atomic<std::int64_t> writer_alive_at_{0};
 
     // Checkpoints run on a connection of their own, so no commit waits for one.
     sqlite3* checkpoint_db_ = nullptr;

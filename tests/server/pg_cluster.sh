@@ -7,6 +7,8 @@
 #   pg_cluster.sh stop POINTER   stops it (fast), keeping its data
 #   pg_cluster.sh start POINTER  starts it again on the same port
 #   pg_cluster.sh destroy POINTER  stops it and removes its folder and POINTER
+#   pg_cluster.sh freeze POINTER   stops every process of it with SIGSTOP (a hung host)
+#   pg_cluster.sh thaw POINTER     lets them go on (SIGCONT)
 #
 # The cluster's folder holds uri (a libpq URI of the database "postgres", which tests
 # copy to make their own databases) and port. initdb refuses root, so as root the
@@ -85,6 +87,16 @@ case $command in
     fi
     case $dir in /tmp/fortaklya-pg.*) rm -rf "$dir" ;; esac
     rm -f "$pointer"
+    ;;
+  freeze | thaw)
+    # The postmaster and its children (each of them leads a process group of its own).
+    dir=$(cat "$pointer")
+    pid=$(head -n 1 "$dir/data/postmaster.pid")
+    if [ "$command" = freeze ]; then signal=STOP; else signal=CONT; kill -CONT "$pid"; fi
+    for child in $(ps -o pid= --ppid "$pid"); do
+      kill -"$signal" "$child" 2>/dev/null || true
+    done
+    if [ "$command" = freeze ]; then kill -STOP "$pid"; fi
     ;;
   *)
     echo "pg_cluster: unknown command $command" >&2

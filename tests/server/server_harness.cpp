@@ -474,6 +474,18 @@ bool RecordsServer::start(const QProcessEnvironment& env)
     if (!match.hasMatch())
         return false;
     port_ = static_cast<quint16>(match.captured(1).toUInt());
+    metricsPort_ = 0;
+    if (extraArgs_.contains(QStringLiteral("--metrics-listen"))) {
+        const QRegularExpression metrics(QStringLiteral("\nmetrics on 127\\.0\\.0\\.1:(\\d+)\n"));
+        while (!metrics.match(QString::fromUtf8(out)).hasMatch() && !deadline.hasExpired()) {
+            if (!process_->waitForReadyRead(500) && process_->state() != QProcess::Running)
+                return false;
+            out += process_->readAllStandardOutput();
+        }
+        metricsPort_ = static_cast<quint16>(metrics.match(QString::fromUtf8(out)).captured(1).toUInt());
+        if (metricsPort_ == 0)
+            return false;
+    }
     return port_ != 0;
 }
 

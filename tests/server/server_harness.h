@@ -121,6 +121,8 @@ public:
     // Starts on 127.0.0.1:0 and waits for "listening on ..."; false with log() on failure.
     bool start(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
     quint16 port() const { return port_; }
+    // With --metrics-listen 127.0.0.1:0 among the arguments: the port it printed.
+    quint16 metricsPort() const { return metricsPort_; }
     qint64 pid() const;
     // Sends the signal and waits: true for a normal exit with code 0.
     bool stop(int signalNumber);
@@ -137,6 +139,7 @@ private:
     QString logPath_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
+    quint16 metricsPort_ = 0;
 };
 
 } // namespace server_test

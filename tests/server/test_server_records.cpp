@@ -1118,6 +1118,7 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
         QTest::newRow("per-address cap not a number")
             << QStringList{"--max-per-address", "-1"} << 2 << "--max-per-address";
         QTest::newRow("port taken") << QStringList{"--listen", "@taken"} << 1 << "cannot listen";
+        QTest::newRow("metrics port taken") << QStringList{"--metrics-listen", "@taken"} << 1 << "cannot listen";
         QTest::newRow("database in use") << QStringList{"--db", "@shared"} << 1 << "another fortaklya-records is using";
     }
 

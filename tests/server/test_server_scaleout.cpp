@@ -241,7 +241,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((QMutexLocker(&mutex), acknowledged.size() >= 20), 20000);
         QVERIFY(runCluster(QStringLiteral("stop")));
         restart.stopped = true;
-        QTRY_VERIFY_WITH_TIMEOUT(refused >= 10, 20000);
+        // Each save waits its five seconds for a connection that works before its 503.
+        QTRY_VERIFY_WITH_TIMEOUT(refused >= 2, 30000);
         // Reads go on from memory meanwhile.
         QCOMPARE(get(a->port(), kRecordsTarget).status, 200);
         QVERIFY(runCluster(QStringLiteral("start")));

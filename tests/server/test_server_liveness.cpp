@@ -1,0 +1,346 @@
+// What an operator and a load balancer see of fortaklya-records: /health, the metrics, and,
+// on PostgreSQL, a database that freezes (its processes stopped, as on a hung host) or that
+// has no connection slots to spare. Every save is answered in time, whatever the database
+// does, and the server stops when told.
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QThread>
+
+#include <signal.h>
+
+#include "server/server_harness.h"
+
+using namespace server_test;
+
+namespace {
+
+template <typename Fn>
+void onThreads(int n, Fn fn)
+{
+    QList<QThread*> threads;
+    for (int i = 0; i < n; ++i)
+        threads << QThread::create(fn, i);
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+}
+
+bool runCluster(const QString& command)
+{
+    QProcess process;
+    process.start(QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/tests/server/pg_cluster.sh"),
+                  {command, pgClusterPointer()});
+    return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The cluster's processes stopped for as long as this lives: it runs again for the tests
+// after this one, whatever happens here.
+struct Freeze {
+    bool frozen = false;
+    bool freeze() { return frozen = runCluster(QStringLiteral("freeze")); }
+    bool thaw()
+    {
+        frozen = !runCluster(QStringLiteral("thaw"));
+        return !frozen;
+    }
+    ~Freeze()
+    {
+        if (frozen)
+            runCluster(QStringLiteral("thaw"));
+    }
+};
+
+QByteArray newSave(const QString& name, qint64 score)
+{
+    return saveTargetWithId(recordLine(name, score), newRecordId());
+}
+
+struct Sample {
+    QString name;
+    QVariantMap labels;
+    double value = 0;
+};
+
+// The exposition as Prometheus's own parser reads it (python3-prometheus-client).
+QList<Sample> parsedMetrics(const QByteArray& text, QString* error)
+{
+    QProcess parser;
+    // Debian's Python, which python3-prometheus-client is installed for.
+    parser.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/tests/server/read_metrics.py")});
+    parser.write(text);
+    parser.closeWriteChannel();
+    QList<Sample> samples;
+    if (!parser.waitForFinished(30000) || parser.exitStatus() != QProcess::NormalExit || parser.exitCode() != 0) {
+        *error = QString::fromUtf8(parser.readAllStandardError());
+        return samples;
+    }
+    for (const QByteArray& line : parser.readAllStandardOutput().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        samples.append(
+            {o.value("name").toString(), o.value("labels").toObject().toVariantMap(), o.value("value").toDouble()});
+    }
+    return samples;
+}
+
+double valueOf(const QList<Sample>& samples, const QString& name, const QVariantMap& labels = {})
+{
+    for (const Sample& s : samples)
+        if (s.name == name && s.labels == labels)
+            return s.value;
+    return -1;
+}
+
+int healthOf(quint16 port)
+{
+    return get(port, "/health").status;
+}
+
+} // namespace
+
+class TestServerLiveness : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    // Each kind of answer to a save is counted once, in a text Prometheus reads.
+    void metricsCountWhatWasSent()
+    {
+        const QString db = newDatabase(dir_, QStringLiteral("metrics.sqlite3"));
+        QVERIFY(!db.isEmpty());
+        RecordsServer server(db,
+                             {"--metrics-listen", "127.0.0.1:0", "--rate-burst", "4", "--rate-per-second", "0.001"});
+        // The ban is made before the server that counts starts, so no save waits for it.
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QVERIFY(server.stop(SIGTERM));
+        QString out;
+        QCOMPARE(server.runCommand({"--ban-name", QStringLiteral("Злодей")}, &out), 0);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray first = newSave(QStringLiteral("Первый"), 300);
+        QCOMPARE(get(server.port(), first).status, 200);
+        QCOMPARE(get(server.port(), newSave(QStringLiteral("Второй"), 200)).status, 200);
+        QCOMPARE(get(server.port(), first).status, 200); // known by its id
+        const QByteArray line = saveTarget(recordLine(QStringLiteral("Без номера"), 120));
+        QCOMPARE(get(server.port(), line).status, 200);
+        QCOMPARE(get(server.port(), line).status, 200); // a resend within the window: free, stored once
+        QCOMPARE(get(server.port(), kSaveTarget + "?Code=short").status, 400);
+        QCOMPARE(get(server.port(), newSave(QStringLiteral("Злодей"), 900)).status, 403);
+        QCOMPARE(get(server.port(), newSave(QStringLiteral("Третий"), 100)).status, 429); // the burst is spent
+        QCOMPARE(healthOf(server.port()), 200);
+
+        // The metrics are served on their own address only.
+        QCOMPARE(get(server.port(), "/metrics").status, 404);
+        QCOMPARE(get(server.metricsPort(), "/health").status, 404);
+        const Reply scraped = get(server.metricsPort(), "/metrics");
+        QCOMPARE(scraped.status, 200);
+        QVERIFY2(scraped.header("Content-Type").startsWith("text/plain; version=0.0.4"), scraped.headers.constData());
+        QString error;
+        const QList<Sample> samples = parsedMetrics(scraped.body, &error);
+        QVERIFY2(!samples.isEmpty(), qPrintable(error + "\n" + QString::fromUtf8(scraped.body)));
+
+        const QString saves = QStringLiteral("fortaklya_records_saves_total");
+        const QList<QPair<QString, int>> outcomes{{"stored", 3}, {"duplicate", 2}, {"refused", 1},
+                                                  {"banned", 1}, {"limited", 1},   {"unavailable", 0}};
+        for (const auto& [outcome, count] : outcomes)
+            QVERIFY2(valueOf(samples, saves, {{"outcome", outcome}}) == count, qPrintable(outcome));
+        const QString requests = QStringLiteral("fortaklya_records_requests_total");
+        QCOMPARE(valueOf(samples, requests, {{"status", "200"}}), 6.0); // five saves and /health
+        QCOMPARE(valueOf(samples, requests, {{"status", "404"}}), 1.0);
+        for (const char* status : {"400", "403", "429"})
+            QCOMPARE(valueOf(samples, requests, {{"status", status}}), 1.0);
+        QVERIFY(valueOf(samples, QStringLiteral("fortaklya_records_open_connections")) >= 0);
+        QCOMPARE(valueOf(samples, QStringLiteral("fortaklya_records_store_healthy")), 1.0);
+
+        // The four saves that reached the store (the line's resend was known without it), in
+        // buckets that only grow up to +Inf.
+        const QString histogram = QStringLiteral("fortaklya_records_store_seconds");
+        QCOMPARE(valueOf(samples, histogram + "_count"), 4.0);
+        double previous = 0;
+        int buckets = 0;
+        for (const Sample& s : samples) {
+            if (s.name != histogram + "_bucket")
+                continue;
+            QVERIFY(s.value >= previous);
+            previous = s.value;
+            ++buckets;
+        }
+        QVERIFY(buckets > 2);
+        QCOMPARE(valueOf(samples, histogram + "_bucket", {{"le", "+Inf"}}), 4.0);
+
+        // A balancer's checks stay out of the log.
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(!server.log().contains(QStringLiteral("/health")), qPrintable(server.log()));
+    }
+
+    // On SQLite /health follows the writer: stuck in a commit (here behind another
+    // connection's write lock, as behind a disk that hangs), it is 503.
+    void healthFollowsAStuckSqliteWriter()
+    {
+        if (onPostgres())
+            QSKIP("the SQLite writer (on PostgreSQL a lock held by another is not a database away)");
+        const QString db = newDatabase(dir_, QStringLiteral("stuck.sqlite3"));
+        RecordsServer server(db);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(healthOf(server.port()), 200);
+        WriteHold hold(db);
+        QVERIFY(hold.held());
+        int saved = 0;
+        QThread* saver =
+            QThread::create([&] { saved = get(server.port(), newSave(QStringLiteral("Ждёт"), 10)).status; });
+        saver->start();
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 503, 5000);
+        hold.release();
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 200, 5000);
+        saver->wait();
+        delete saver;
+        QCOMPARE(saved, 200);
+    }
+
+    void metricsListenRefusesABadAddress()
+    {
+        QProcess process;
+        process.start(QStringLiteral(FORTAKLYA_RECORDS_SERVER),
+                      {"--listen", "127.0.0.1:0", "--db", dir_.filePath("bad.sqlite3"), "--metrics-listen", "nowhere"});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardError().contains("--metrics-listen"));
+    }
+
+    // The database's processes stopped: every save is answered 503 within its five seconds,
+    // reads go on from memory, /health turns 503, SIGTERM is obeyed at once; a server
+    // started meanwhile waits for the database; once it wakes, both take saves again.
+    void frozenDatabase()
+    {
+        if (!onPostgres())
+            QSKIP("freezing PostgreSQL's processes (FORTAKLYA_TEST_STORE=postgres)");
+        const QString db = newDatabase(dir_);
+        QVERIFY(!db.isEmpty());
+        RecordsServer stays(db);
+        RecordsServer stopped(db);
+        QVERIFY2(stays.start(), qPrintable(stays.log()));
+        QVERIFY2(stopped.start(), qPrintable(stopped.log()));
+        QCOMPARE(get(stays.port(), newSave(QStringLiteral("Раньше"), 700)).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(stopped.port(), kRecordsTarget).body),
+                                  expectedRecords({{"Раньше", 700}}), 5000);
+        QCOMPARE(healthOf(stays.port()), 200);
+
+        Freeze freeze;
+        QVERIFY(freeze.freeze());
+        // Within about two seconds; the bound leaves room for a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(stays.port()), 503, 5000);
+        constexpr int kSaves = 6;
+        QMutex mutex;
+        QList<QPair<int, qint64>> answers; // status, milliseconds
+        onThreads(kSaves, [&](int i) {
+            QElapsedTimer clock;
+            clock.start();
+            const int status =
+                get(i % 2 ? stays.port() : stopped.port(), newSave(QStringLiteral("Во сне %1").arg(i), 100 + i)).status;
+            QMutexLocker lock(&mutex);
+            answers.append({status, clock.elapsed()});
+        });
+        for (const auto& [status, ms] : std::as_const(answers)) {
+            QCOMPARE(status, 503);
+            QVERIFY2(ms < 6000, qPrintable(QStringLiteral("answered after %1 ms").arg(ms)));
+        }
+        const Reply held = get(stays.port(), kRecordsTarget);
+        QCOMPARE(held.status, 200);
+        QCOMPARE(recordsText(held.body), expectedRecords({{"Раньше", 700}}));
+        QCOMPARE(healthOf(stopped.port()), 503);
+
+        // One second to stop; the bound here leaves room for a loaded machine.
+        QElapsedTimer stopping;
+        stopping.start();
+        QVERIFY2(stopped.stop(SIGTERM), qPrintable(stopped.log()));
+        QVERIFY2(stopping.elapsed() < 3000, qPrintable(QStringLiteral("stopped after %1 ms").arg(stopping.elapsed())));
+
+        // Started while the database does not answer: it listens, refuses saves and has
+        // no records to serve until it has read them.
+        RecordsServer late(db);
+        QVERIFY2(late.start(), qPrintable(late.log()));
+        QCOMPARE(get(late.port(), newSave(QStringLiteral("Рано"), 50)).status, 503);
+        QCOMPARE(get(late.port(), kRecordsTarget).status, 503);
+        QCOMPARE(healthOf(late.port()), 503);
+
+        QVERIFY(freeze.thaw());
+        for (RecordsServer* server : {&stays, &late}) {
+            QTRY_COMPARE_WITH_TIMEOUT(healthOf(server->port()), 200, 15000);
+            QCOMPARE(get(server->port(), newSave(QStringLiteral("Проснулся"), 800)).status, 200);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recordsText(get(late.port(), kRecordsTarget).body).count(QStringLiteral("Проснулся")),
+                                  2, 5000);
+        QCOMPARE(storedRows(db).size(), 3);
+        QVERIFY2(late.log().contains(QStringLiteral("waiting for it")), qPrintable(late.log()));
+        QVERIFY(stays.stop(SIGTERM));
+        QVERIFY(late.stop(SIGTERM));
+    }
+
+    // Fewer connection slots than the servers want (a role allowed seven, three servers
+    // wanting three each): the last server holds one, and every save sent to it is stored
+    // on it; the others it could not open are tried again until they open.
+    void savesUseTheConnectionThatWorks()
+    {
+        if (!onPostgres())
+            QSKIP("connection slots of PostgreSQL (FORTAKLYA_TEST_STORE=postgres)");
+        const QString db = newDatabase(dir_);
+        QVERIFY(!db.isEmpty());
+        const QByteArray role = "saver_" + QByteArray::number(QCoreApplication::applicationPid());
+        const QByteArray name = QUrl(db).path().mid(1).toUtf8();
+        QString error;
+        QVERIFY2(execSql(db, "CREATE ROLE " + role + " LOGIN CONNECTION LIMIT 7", &error), qPrintable(error));
+        QVERIFY2(execSql(db, "ALTER DATABASE " + name + " OWNER TO " + role, &error), qPrintable(error));
+        QString limited = db;
+        limited.replace(QStringLiteral("postgresql://fortaklya@"), QStringLiteral("postgresql://%1@").arg(role));
+        auto connections = [&] {
+            return sqlColumn(db, "SELECT count(*) FROM pg_stat_activity WHERE usename = '" + role + "'")
+                .value(0)
+                .toInt();
+        };
+
+        std::vector<std::unique_ptr<RecordsServer>> servers;
+        for (int held : {3, 6, 7}) {
+            servers.push_back(std::make_unique<RecordsServer>(limited));
+            QVERIFY2(servers.back()->start(), qPrintable(servers.back()->log()));
+            QTRY_COMPARE_WITH_TIMEOUT(connections(), held, 10000);
+        }
+        RecordsServer& last = *servers.back();
+        QMutex mutex;
+        QList<int> statuses;
+        onThreads(20, [&](int i) {
+            const int status = get(last.port(), newSave(QStringLiteral("Слот %1").arg(i), 10 + i)).status;
+            QMutexLocker lock(&mutex);
+            statuses << status;
+        });
+        QCOMPARE(statuses.count(200), 20);
+        QCOMPARE(storedRows(db).size(), 20);
+
+        // Without a listener of its own it still follows the others' saves.
+        QCOMPARE(get(servers.front()->port(), newSave(QStringLiteral("Первый"), 99999)).status, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            recordsText(get(last.port(), kRecordsTarget).body).startsWith(QStringLiteral(">*<Первый>*<99999>*<")),
+            10000);
+
+        // Slots set free are taken by the connections it could not open.
+        QVERIFY(servers.front()->stop(SIGTERM));
+        QTRY_COMPARE_WITH_TIMEOUT(connections(), 6, 15000);
+        QVERIFY2(last.log().contains(QStringLiteral("database unreachable")), qPrintable(last.log()));
+        for (auto& server : servers)
+            server->stop(SIGTERM);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerLiveness)
+#include "test_server_liveness.moc"
