@@ -6,7 +6,7 @@
 # code held to what every x86-64 processor has (through gdb), and compares them with the
 # package's: a picture that depends on the processor fails here, not on another machine.
 # Differences are shown with diffoscope when it is installed. Takes two package builds
-# (about 20 minutes on two cores) and leaves everything in build/reproducible/.
+# (15 to 30 minutes on two cores) and leaves everything in build/reproducible/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work="${FORTAKLYA_REPRODUCIBLE_DIR:-$root/build/reproducible}"
@@ -58,7 +58,8 @@ done
 source_dir=$(ls -d "$work"/first/src/fortaklya-*)
 obj=$(ls -d "$source_dir"/obj-*)
 assetgen=$obj/tools/assetgen/assetgen
-mkdir -m 700 -p "$work/runtime"
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
 env XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
   FONTCONFIG_FILE="$source_dir/tools/assetgen/no-system-fonts.conf" \
   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4,-AVX JSIMD_FORCENONE=1 \
