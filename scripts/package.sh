@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian packages of the game and its records server from a copy of the source
 # tree in build/deb/src (the tree itself stays clean), checks them with lintian and leaves
-# fortaklya_<version>_<arch>.deb and fortaklya-records_<version>_<arch>.deb in build/deb/.
+# fortaklya_<version>_<arch>.deb and fortaklya-records_<version>_<arch>.deb in build/deb/
+# (or in $FORTAKLYA_DEB_DIR).
 # Installs the packaging tools and the build dependencies it misses (sudo when not root).
 # The tests do not run here: scripts/test.sh runs them on the source tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out="$root/build/deb"
+out="${FORTAKLYA_DEB_DIR:-$root/build/deb}"
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
@@ -30,7 +31,9 @@ fi
 version=$(sed -n 's/^project(fortaklya VERSION \([^ )]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
 src="$out/src/fortaklya-$version"
-rm -rf "$out"
+# Only what an earlier run left: the folder may be one the caller named.
+rm -rf "$out/src"
+rm -f "$out"/fortaklya*.deb "$out"/fortaklya_*.changes "$out"/fortaklya_*.buildinfo
 mkdir -p "$src"
 
 # The tree as git sees it (tracked and new files, nothing ignored), or without git the
@@ -44,12 +47,13 @@ else
 fi
 
 # The package's version is the project's: a version the changelog does not name yet gets
-# an entry of its own in the copy.
+# an entry of its own in the copy, dated as the changelog's last one, since that date
+# becomes every file's time in the packages (SOURCE_DATE_EPOCH).
 changelog_version=$(cd "$src" && dpkg-parsechangelog -S Version)
 if [ "$changelog_version" != "$version" ]; then
   maintainer=$(sed -n 's/^Maintainer: //p' "$src/debian/control")
   { printf 'fortaklya (%s) unstable; urgency=medium\n\n  * Version %s.\n\n -- %s  %s\n\n' \
-      "$version" "$version" "$maintainer" "$(date -R)"
+      "$version" "$version" "$maintainer" "$(cd "$src" && dpkg-parsechangelog -S Date)"
     cat "$src/debian/changelog"; } > "$src/debian/changelog.new"
   mv "$src/debian/changelog.new" "$src/debian/changelog"
 fi
@@ -60,7 +64,7 @@ if ! (cd "$src" && dpkg-checkbuilddeps) 2>/dev/null; then
   "${SUDO[@]}" apt-get build-dep -y -q --no-install-recommends "$src"
 fi
 
-jobs=$(nproc)
+jobs=${FORTAKLYA_PACKAGE_JOBS:-$(nproc)}
 started=$(date +%s)
 (cd "$src" && DEB_BUILD_OPTIONS="nocheck noddebs parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
   dpkg-buildpackage -b -us -uc)

@@ -21,9 +21,12 @@ cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure "$@"
 
 # The Debian packages, built from a copy of the tree and passed by lintian, and the game run
-# from them as they install it (77: the records address was taken and no namespace could be had).
+# from them as they install it (77: the records address was taken and no namespace could be had);
+# then the records server's package installed, upgraded, removed and purged by dpkg in a
+# scratch root (77: neither root nor user namespaces).
 "$root/scripts/package.sh"
 "$root/tests/package/test_installed.sh" || [ $? -eq 77 ]
+"$root/tests/package/test_lifecycle.sh" || [ $? -eq 77 ]
 
 cmake -S "$root" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFORTAKLYA_BUILD_TESTS=ON -DFORTAKLYA_BUILD_SERVER=ON -DFORTAKLYA_BUILD_E2E_TESTS=OFF \

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QResource>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -34,11 +35,11 @@
 #include "ui/scale.h"
 #include "ui/texts.h"
 
-// The logo and the icon are compiled into the game library; a static library's
-// resources must be registered by hand.
-static void register_embedded_pictures()
+// The logo and the icon come as one resource file beside the other pictures, not
+// compiled in: drawn bytes inside the executable read as words to the package checks.
+static void register_embedded_pictures(const QString& program_folder)
 {
-    Q_INIT_RESOURCE(embedded);
+    QResource::registerResource(program_folder + QStringLiteral("/Textures/embedded.rcc"));
 }
 
 namespace fortaklya {
@@ -74,7 +75,7 @@ Program::Program(const Settings& settings, const QString& program_folder)
     : rng_(settings.seed ? *settings.seed : Rng::random_seed()), settings_(settings),
       preferences_(settings.preferences_file)
 {
-    register_embedded_pictures();
+    register_embedded_pictures(program_folder);
     state_.program_folder = program_folder;
     state_.language = settings.language;
 

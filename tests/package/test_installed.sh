@@ -50,7 +50,7 @@ command="$r/usr/games/fortaklya"
 game=$(readlink -f "$command")
 game_dir=$(dirname "$game")
 [[ "$game_dir" == "$r"/usr/lib/*/fortaklya ]] || fail "the game lies in $game_dir"
-for f in Textures/cards/back.jpg Textures/cards/13_4.jpg Textures/images/logo_0.jpg sounds/button.wav \
+for f in Textures/cards/back.jpg Textures/cards/13_4.jpg Textures/images/logo_0.jpg Textures/embedded.rcc sounds/button.wav \
          music/01.mp3 libfortaklya-sound.so libfortaklya-network.so fortaklya-records-keeper; do
   [ -e "$game_dir/$f" ] || fail "the game's folder has no $f"
 done

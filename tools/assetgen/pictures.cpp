@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "assetgen.h"
@@ -111,24 +111,19 @@ QColor alpha(QColor c, int a)
 
 // ---------------------------------------------------------------- text
 
-// Comfortaa if it is installed and has every letter we draw, else DejaVu Sans.
+// The lettering font, loaded from the file a build dependency installs (the build
+// names the path) rather than whatever the machine's font configuration offers, so
+// every machine draws the same letters. Without it the pictures cannot be made.
 QString fontFamily()
 {
     static const QString family = [] {
-        const QString want = QStringLiteral("Comfortaa");
-        if (QFontDatabase::families().contains(want)) {
-            QFont f(want);
-            f.setPixelSize(64);
-            f.setStyleStrategy(QFont::NoFontMerging);
-            const QFontMetricsF fm(f);
-            bool all = QFontInfo(f).family() == want;
-            for (QChar c : QStringLiteral("ФортаклВДКFortaklyJQK0123456789"))
-                all = all && fm.inFont(c);
-            if (all)
-                return want;
+        const QString file = QStringLiteral(FORTAKLYA_LETTERING_FONT);
+        const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file));
+        if (families.isEmpty()) {
+            QTextStream(stderr) << "assetgen: cannot load the lettering font " << file << "\n";
+            std::exit(1);
         }
-        QTextStream(stderr) << "assetgen: Comfortaa missing, drawing text with DejaVu Sans\n";
-        return QStringLiteral("DejaVu Sans");
+        return families.first();
     }();
     return family;
 }
@@ -137,8 +132,8 @@ QString fontFamily()
 // tall. Outlines scale exactly and allow gradients and strokes on titles.
 QPainterPath textPath(const QString& s, double capHeight, double stretch = 1.0)
 {
-    QFont f;
-    f.setFamilies({fontFamily(), QStringLiteral("DejaVu Sans")});
+    QFont f(fontFamily());
+    f.setStyleStrategy(QFont::NoFontMerging);
     f.setPixelSize(200);
     f.setWeight(QFont::Bold);
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -158,6 +153,14 @@ QPainterPath textPath(const QString& s, double capHeight, double stretch = 1.0)
 QPainterPath placeText(const QPainterPath& p, double x, double baseline)
 {
     return p.translated(x - p.boundingRect().center().x(), baseline);
+}
+
+// Qt's fast smooth fetchers for turned or scaled ARGB32 pictures have AVX2 versions that
+// round otherwise than the SSE2 ones; its generic path for RGBA8888 draws the same on every
+// x86-64, so a picture is handed over in that format wherever it is drawn turned or scaled.
+QImage forTransformedDrawing(const QImage& picture)
+{
+    return picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
 
 // ---------------------------------------------------------------- suits
@@ -312,7 +315,8 @@ void softShadow(QPainter& p, const QPainterPath& shape, double blur, const QColo
     p.save();
     p.resetTransform();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(box.topLeft(), QSizeF(small.width() * down, small.height() * down)), small);
+    p.drawImage(QRectF(box.topLeft(), QSizeF(small.width() * down, small.height() * down)),
+                forTransformedDrawing(small));
     p.restore();
 }
 
@@ -1174,7 +1178,7 @@ void layCard(QPainter& p, const QImage& card, QPointF c, double widthLogical, do
     QPainterPath outline = cardOutline().translated(-kCardW / 2, -kCardH / 2);
     softShadow(p, outline, 6, QColor(0, 0, 0, int(255 * shadow)), QPointF(3, 5));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(-kCardW / 2, -kCardH / 2, kCardW, kCardH), card);
+    p.drawImage(QRectF(-kCardW / 2, -kCardH / 2, kCardW, kCardH), forTransformedDrawing(card));
     p.restore();
 }
 
@@ -1397,7 +1401,7 @@ QImage titleLogo(Language language)
         p.scale(k, k);
         softShadow(p, cardOutline().translated(-kCardW / 2, -kCardH / 2), 7, QColor(0, 0, 0, 150), QPointF(4, 6));
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(-kCardW / 2, -kCardH / 2, kCardW, kCardH), face);
+        p.drawImage(QRectF(-kCardW / 2, -kCardH / 2, kCardW, kCardH), forTransformedDrawing(face));
         p.restore();
     }
     return img;
@@ -1497,9 +1501,18 @@ bool saveJpeg(const QImage& img, const QString& path)
     return ok;
 }
 
+// Undone pixel by pixel: Qt's converter from premultiplied alpha has SSE4.1 and AVX2
+// versions whose rounding differs from the plain one.
 bool savePng(const QImage& img, const QString& path)
 {
-    const bool ok = img.convertToFormat(QImage::Format_ARGB32).save(path, "PNG");
+    QImage straight = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < straight.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(straight.scanLine(y));
+        for (int x = 0; x < straight.width(); ++x)
+            line[x] = qUnpremultiply(line[x]);
+    }
+    straight.reinterpretAsFormat(QImage::Format_ARGB32);
+    const bool ok = straight.save(path, "PNG");
     if (!ok)
         QTextStream(stderr) << "assetgen: cannot write " << path << "\n";
     return ok;
