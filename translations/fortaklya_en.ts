@@ -390,6 +390,10 @@ The game&apos;s network module is missing</translation>
         <translation>Records server: SQLite — public domain; GNU libmicrohttpd — GNU LGPL 2.1 or later; libpq (the PostgreSQL client) — PostgreSQL licence</translation>
     </message>
     <message>
+        <source>Метрики сервера рекордов: prometheus-cpp — лицензия MIT</source>
+        <translation>Records server metrics: prometheus-cpp — MIT licence</translation>
+    </message>
+    <message>
         <source>Валет</source>
         <comment>value button</comment>
         <translation>J</translation>

@@ -208,6 +208,7 @@ inline constexpr Text kCredits[] = {
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Сервер рекордов: SQLite — общественное достояние; "
                                         "GNU libmicrohttpd — GNU LGPL 2.1 или новее; "
                                         "libpq (клиент PostgreSQL) — лицензия PostgreSQL")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "Метрики сервера рекордов: prometheus-cpp — лицензия MIT")},
 };
 
 // The records a player won, told and marked.

@@ -278,6 +278,7 @@ private slots:
             {QStringLiteral("libsqlite3."), QStringLiteral("SQLite")},
             {QStringLiteral("libmicrohttpd."), QStringLiteral("libmicrohttpd")},
             {QStringLiteral("libpq."), QStringLiteral("libpq")},
+            {QStringLiteral("libprometheus-cpp-core."), QStringLiteral("prometheus-cpp")},
         };
         QStringList runtime{QStringLiteral("libc."), QStringLiteral("libm."), QStringLiteral("libstdc++."),
                             QStringLiteral("libgcc_s."), QStringLiteral("ld-linux")};
