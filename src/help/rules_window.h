@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "ui/effects.h"
+#include "core/effects.h"
 
 class QLabel;
 class QPushButton;

@@ -215,9 +215,9 @@ void OnlineRecords::submit_if_record(std::int64_t bank)
         candidates_.insert(id, Candidate{game_id_, std::get<RecordEntry>(parsed), true});
 }
 
-void OnlineRecords::start_game()
+void OnlineRecords::start_game(const QString& game_id)
 {
-    game_id_ = new_record_id();
+    game_id_ = game_id.isEmpty() ? new_record_id() : game_id;
     game_records_.new_game();
 }
 

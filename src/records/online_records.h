@@ -41,9 +41,10 @@ public:
     void submit_if_record(std::int64_t bank);
     // Lays out the record line for `bank` and hands it to the outbox to be sent as it is.
     void send_record(std::int64_t bank);
-    // A game begins (the first table, every new game): its records share a new game id,
-    // so the server keeps one row for the game, its best bank.
-    void start_game();
+    // A game begins (the first table, every new game): its records share the game's id
+    // (the session's; a new one when none is given), so the server keeps one row for the
+    // game, its best bank.
+    void start_game(const QString& game_id = {});
     QString game_id() const { return game_id_; }
     // The menu item "Горячая десятка": the window shown with show_in() opens at once and
     // fills in later.

@@ -10,7 +10,7 @@ namespace fortaklya {
 namespace {
 
 // A missing or broken picture file still leaves a playable card on the table.
-QPixmap stand_in(const QString& name, QSize layout, QSize pixels)
+QPixmap stand_in(std::optional<Card> card, QSize layout, QSize pixels)
 {
     QPixmap pixmap(pixels);
     pixmap.fill(Qt::transparent);
@@ -20,7 +20,7 @@ QPixmap stand_in(const QString& name, QSize layout, QSize pixels)
     QRectF r(QPointF(0, 0), QSizeF(layout));
     QPainterPath path;
     path.addRoundedRect(r.adjusted(1, 1, -1, -1), 8, 8);
-    const bool is_back = name == QLatin1String("back");
+    const bool is_back = !card;
     p.fillPath(path, is_back ? QColor(110, 20, 30) : QColor(250, 250, 245));
     p.setPen(QPen(QColor(40, 40, 40), 1.5));
     p.drawPath(path);
@@ -29,10 +29,12 @@ QPixmap stand_in(const QString& name, QSize layout, QSize pixels)
         font.setPixelSize(37);
         font.setBold(true);
         p.setFont(font);
-        const int value = card_value(name.toStdString());
-        static const char16_t* names[] = {u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"В", u"Д", u"К"};
+        static const char16_t* names[kValues] = {u"2", u"3", u"4",  u"5", u"6", u"7",
+                                                 u"8", u"9", u"10", u"В", u"Д", u"К"};
+        const int value = card->value;
         p.drawText(r, Qt::AlignCenter,
-                   value >= kMinValue && value <= kMaxValue ? QString::fromUtf16(names[value - kMinValue]) : name);
+                   value >= kMinValue && value <= kMaxValue ? QString::fromUtf16(names[value - kMinValue])
+                                                            : QString::fromStdString(card_code(*card)));
     }
     return pixmap;
 }
@@ -44,19 +46,20 @@ CardPictures::CardPictures(const QString& cards_folder, QSize layout_size) : fol
 
 FittedPicture CardPictures::back() const
 {
-    return picture(QStringLiteral("back"));
+    return picture(std::nullopt);
 }
 
-FittedPicture CardPictures::face(const QString& code) const
+FittedPicture CardPictures::face(Card card) const
 {
-    return picture(code);
+    return picture(card);
 }
 
-FittedPicture CardPictures::picture(const QString& name) const
+FittedPicture CardPictures::picture(std::optional<Card> card) const
 {
     const QSize layout = size_;
+    const QString name = card ? QString::fromStdString(card_code(*card)) : QStringLiteral("back");
     return FittedPicture(folder_ + u'/' + name + QStringLiteral(".jpg"),
-                         [name, layout](QSize pixels, double) { return stand_in(name, layout, pixels); });
+                         [card, layout](QSize pixels, double) { return stand_in(card, layout, pixels); });
 }
 
 } // namespace fortaklya

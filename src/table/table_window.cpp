@@ -16,12 +16,13 @@
 #include <QPushButton>
 #include <QWindowStateChangeEvent>
 #include <cmath>
-#include <tuple>
+#include <map>
 
-#include "core/card_names.h"
 #include "core/numtext.h"
+#include "core/random.h"
+#include "session/session.h"
 #include "table/bet_cards_strip.h"
-#include "table/bet_script.h"
+#include "table/message_texts.h"
 #include "table/message_window.h"
 #include "table/value_keys.h"
 #include "ui/picture_box.h"
@@ -48,7 +49,7 @@ struct ValueButton {
     const char16_t* caption; // the digits; the jack, queen and king are words of the catalogue
     int left, top, width;
 };
-constexpr ValueButton kValueButtons[12] = {
+constexpr ValueButton kValueButtons[kValues] = {
     {u"2", 600, 4560, 495},   {u"3", 1200, 4560, 495},    {u"4", 1800, 4560, 495},    {u"5", 2400, 4560, 495},
     {u"6", 3000, 4560, 495},  {u"7", 3600, 4560, 495},    {u"8", 4200, 4560, 495},    {u"9", 600, 5040, 495},
     {u"10", 1200, 5040, 495}, {nullptr, 1800, 5040, 855}, {nullptr, 2760, 5040, 735}, {nullptr, 3600, 5040, 1095},
@@ -57,7 +58,7 @@ constexpr ValueButton kValueButtons[12] = {
 struct Segment {
     int x1, y1, x2, y2;
 };
-constexpr Segment kCross[6] = {
+constexpr Segment kCross[speeds::kCrossStrokes] = {
     {1560, 960, 2280, 1920}, {2280, 1920, 3000, 2880}, {3000, 2880, 3720, 3840},
     {3840, 720, 3120, 1680}, {3120, 1680, 2280, 2760}, {2280, 2760, 1440, 3840},
 };
@@ -89,15 +90,23 @@ private:
     TableWindow* owner_;
 };
 
-TableWindow::TableWindow(ProgramState& main, Rng& rng, double pause_scale, QWidget* parent)
+TableWindow::TableWindow(Session& session, ProgramState& main, Rng& rng, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      main_(main), rng_(rng), game_(rng), script_(game_, *this, pause_scale),
-      cards_(main.resource(QStringLiteral("Textures/cards")), kCard)
+      session_(session), main_(main), rng_(rng), cards_(main.resource(QStringLiteral("Textures/cards")), kCard)
 {
     setObjectName(QStringLiteral("Form2"));
     build_controls();
     build_menus();
+    session_.set_view(*this);
+    connect(&session_, &Session::pace_changed, this, &TableWindow::show_pace);
+    show_pace(session_.pace());
+    connect(&session_, &Session::seated, this, &TableWindow::show_title);
+    // The record's place belongs to the bet that won it: the next bet's first click clears it.
+    connect(&session_, &Session::running_changed, this, [this](bool running) {
+        if (running && !session_.game().bet_open())
+            record_place_label_->hide();
+    });
 }
 
 TableWindow::~TableWindow() = default;
@@ -113,7 +122,7 @@ void TableWindow::build_controls()
     card_picture_->setObjectName(QStringLiteral("img_card"));
     card_picture_->setGeometry(twips(1560, 840, 2295, 3015));
     table_->installEventFilter(this);
-    card_picture_->setAccessibleName(QCoreApplication::translate("cards", back_name().data()));
+    card_picture_->setAccessibleName(texts::kBackName);
     card_picture_->setAccessibleDescription(texts::kCardOnTable);
 
     // The bet's cards so far, to the left of the card, as tall as it.
@@ -121,7 +130,7 @@ void TableWindow::build_controls()
     bet_cards_->setObjectName(QStringLiteral("bet_cards"));
     bet_cards_->setGeometry(4, 56, 96, 201);
 
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < speeds::kCrossStrokes; ++i) {
         const Segment& s = kCross[i];
         cross_lines_[i] = new CrossLine(twips_point(s.x1, s.y1), twips_point(s.x2, s.y2), table_);
         cross_lines_[i]->setObjectName(QStringLiteral("Line1(%1)").arg(i));
@@ -193,7 +202,7 @@ void TableWindow::build_controls()
     stake_button_->setGeometry(twips(2160, 4800, 1095, 495));
     stake_button_->setFont(layout_font("Comic Sans MS", 12, true));
     stake_button_->setStyleSheet(QString::fromLatin1(kYellowButton));
-    connect(stake_button_, &QPushButton::clicked, this, [this] { script_.okay(stake_box_->text()); });
+    connect(stake_button_, &QPushButton::clicked, this, [this] { session_.okay(stake_box_->text()); });
     stake_button_->setToolTip(texts::kOkayKey);
     stake_button_->setAccessibleDescription(stake_button_->toolTip());
     connect(stake_box_, &QLineEdit::returnPressed, this, &TableWindow::stake_box_entered);
@@ -204,15 +213,15 @@ void TableWindow::build_controls()
     new_game_button_->setFont(stake_button_->font());
     new_game_button_->setStyleSheet(QString::fromLatin1(kYellowButton));
     new_game_button_->setAccessibleDescription(texts::kNewGameWithBank.tr().arg(kStartingBank));
-    new_game_button_->setToolTip(texts::kNewGameWithBankKey.tr().arg(kStartingBank));
+    new_game_button_->setToolTip(with_key(texts::kNewGameWithBank.tr().arg(kStartingBank), CommandId::new_game));
     // Enter presses it too, as Space does.
     new_game_button_->setAutoDefault(true);
     new_game_button_->hide();
-    connect(new_game_button_, &QPushButton::clicked, this, [this] { new_game_action_->trigger(); });
+    connect(new_game_button_, &QPushButton::clicked, this, [this] { action(CommandId::new_game)->trigger(); });
 
     QFont value_font = layout_font("Arial Black", 9.75);
     value_font.setWeight(QFont::Black);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < kValues; ++i) {
         const ValueButton& v = kValueButtons[i];
         auto* button =
             new QPushButton(v.caption ? QString::fromUtf16(v.caption) : QString(texts::kFaceButtons[i - 9]), table_);
@@ -222,7 +231,7 @@ void TableWindow::build_controls()
         button->setStyleSheet(QString::fromLatin1(kYellowButton));
         button->setToolTip(value_key_hint(i));
         button->setAccessibleDescription(button->toolTip());
-        connect(button, &QPushButton::clicked, this, [this, i] { script_.value_chosen(i, stake_box_->text()); });
+        connect(button, &QPushButton::clicked, this, [this, i] { session_.value_chosen(i, stake_box_->text()); });
         value_buttons_[i] = button;
     }
 
@@ -252,111 +261,75 @@ void TableWindow::build_controls()
 
 void TableWindow::build_menus()
 {
-    auto add = [this](QMenu* menu, const char* name, const QString& caption, QKeySequence key) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        // Shortcuts of the table's menu win over the text boxes' own editing keys.
-        action->setShortcutContext(Qt::WindowShortcut);
-        return action;
+    std::map<MenuId, QMenu*> made;
+    // A menu shows where its first command comes, after its own menu.
+    auto menu_of = [this, &made](MenuId id, auto& self) -> QMenu* {
+        if (auto it = made.find(id); it != made.end())
+            return it->second;
+        const Menu& m = menu(id);
+        QMenu* parent = m.parent ? self(*m.parent, self) : nullptr;
+        QMenu* created = parent ? parent->addMenu(m.caption) : menuBar()->addMenu(m.caption);
+        created->setObjectName(QString::fromLatin1(m.object_name));
+        // A greyed-out switch says why.
+        created->setToolTipsVisible(true);
+        made.emplace(id, created);
+        return created;
     };
-
-    QMenu* file = menuBar()->addMenu(texts::kGameMenu);
-    file->setObjectName(QStringLiteral("File"));
-    new_game_action_ = add(file, "New_Game", texts::kNewGame, QKeySequence(Qt::CTRL | Qt::Key_N));
-    top_ten_action_ = add(file, "ten", texts::kTopTenItem, QKeySequence(Qt::CTRL | Qt::Key_D));
-    own_results_action_ = add(file, "own_results", texts::kOwnResults, QKeySequence(Qt::CTRL | Qt::Key_I));
-    quit_action_ = add(file, "Exit", texts::kQuitItem, QKeySequence(Qt::CTRL | Qt::Key_X));
-
-    QMenu* options = menuBar()->addMenu(texts::kOptionsMenu);
-    options->setObjectName(QStringLiteral("Options"));
-    // A greyed-out switch says why.
-    options->setToolTipsVisible(true);
-    sounds_action_ = add(options, "sounds", texts::kSoundsItem, QKeySequence(Qt::CTRL | Qt::Key_S));
-    music_action_ = add(options, "music", texts::kMusicItem, QKeySequence(Qt::CTRL | Qt::Key_M));
-    sounds_action_->setCheckable(true);
-    music_action_->setCheckable(true);
-
-    build_zoom_menu(options);
-
-    // «Темп»: one choice of three, shown as the preferences have it.
-    QMenu* pace = options->addMenu(texts::kPace);
-    pace->setObjectName(QStringLiteral("pace"));
     pace_actions_ = new QActionGroup(this);
     pace_actions_->setExclusive(true);
-    for (const auto& [name, caption, value] : {std::tuple{"pace_as_is", texts::kPaceAsIs, Pace::as_is},
-                                               std::tuple{"pace_brisk", texts::kPaceBrisk, Pace::brisk},
-                                               std::tuple{"pace_quick", texts::kPaceQuick, Pace::quick}}) {
-        QAction* action = pace->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setCheckable(true);
-        action->setData(int(value));
-        pace_actions_->addAction(action);
-        connect(action, &QAction::triggered, this, [this, chosen = value] {
-            play(Effect::button);
-            // The mark follows the owner's answer.
-            set_pace(script_.pace());
-            emit pace_requested(chosen);
+    for (const Command& c : commands()) {
+        QMenu* owner = menu_of(c.menu, menu_of);
+        if (c.separated)
+            owner->addSeparator();
+        QAction* item = owner->addAction(c.caption);
+        item->setObjectName(QString::fromLatin1(c.object_name));
+        item->setShortcuts(shortcuts(c));
+        // Shortcuts of the table's menu win over the text boxes' own editing keys.
+        item->setShortcutContext(Qt::WindowShortcut);
+        item->setCheckable(c.checkable);
+        if (c.menu == MenuId::pace)
+            pace_actions_->addAction(item);
+        actions_[std::size_t(c.id)] = item;
+        connect(item, &QAction::triggered, this, [this, id = c.id, clicks = c.clicks](bool checked) {
+            if (clicks)
+                play(Effect::button);
+            command_chosen(id, checked);
         });
     }
-    set_pace(Pace::as_is);
-
-    QMenu* help = menuBar()->addMenu(texts::kHelpMenu);
-    help->setObjectName(QStringLiteral("Help"));
-    rules_action_ = add(help, "Rules", texts::kRulesItem, QKeySequence(Qt::Key_F1));
-    authors_action_ = add(help, "Autors", texts::kAuthorsItem, QKeySequence(Qt::Key_F2));
-
-    connect(new_game_action_, &QAction::triggered, this, &TableWindow::start_new_game);
-    connect(top_ten_action_, &QAction::triggered, this, &TableWindow::top_ten_requested);
-    connect(own_results_action_, &QAction::triggered, this, &TableWindow::own_results_requested);
-    connect(quit_action_, &QAction::triggered, this, &TableWindow::leave_game);
-    // The check marks show switches owned elsewhere: the owner turns them, after the click
-    // is played, and sets the marks.
-    connect(sounds_action_, &QAction::triggered, this, [this](bool now) {
-        sounds_action_->setChecked(!now);
-        emit sounds_switch_requested();
-    });
-    connect(music_action_, &QAction::triggered, this, [this](bool now) {
-        music_action_->setChecked(!now);
-        emit music_switch_requested();
-    });
-    connect(rules_action_, &QAction::triggered, this, &TableWindow::rules_requested);
-    connect(authors_action_, &QAction::triggered, this, &TableWindow::authors_requested);
-
-    connect(&script_, &BetScript::drawn, this, &TableWindow::drawn);
-    connect(&script_, &BetScript::announced, this, &TableWindow::announced);
-    connect(&script_, &BetScript::bet_won, this, &TableWindow::bet_won);
-    connect(&script_, &BetScript::bet_ended, this, &TableWindow::bet_ended);
-    connect(&script_, &BetScript::running_changed, this, &TableWindow::turn_running);
-    // The record's place belongs to the bet that won it: the next bet's first click clears it.
-    connect(&script_, &BetScript::running_changed, this, [this](bool running) {
-        if (running && !game_.bet_open())
-            record_place_label_->hide();
-    });
 }
 
-void TableWindow::build_zoom_menu(QMenu* options)
+void TableWindow::command_chosen(CommandId id, bool checked)
 {
-    QMenu* zoom = options->addMenu(texts::kZoomMenu);
-    zoom->setObjectName(QStringLiteral("zoom"));
-    auto add = [zoom](const char* name, const QString& caption, QList<QKeySequence> keys) {
-        QAction* action = zoom->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        return action;
-    };
-    zoom_in_action_ =
-        add("zoom_in", texts::kZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    zoom_out_action_ = add("zoom_out", texts::kZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    zoom_reset_action_ = add("zoom_reset", texts::kZoomReset, {QKeySequence(Qt::CTRL | Qt::Key_0)});
-    zoom->addSeparator();
-    full_screen_action_ = add("full_screen", texts::kFullScreen, {QKeySequence(Qt::Key_F11)});
-    full_screen_action_->setCheckable(true);
-    connect(zoom_in_action_, &QAction::triggered, this, &TableWindow::zoom_in_requested);
-    connect(zoom_out_action_, &QAction::triggered, this, &TableWindow::zoom_out_requested);
-    connect(zoom_reset_action_, &QAction::triggered, this, &TableWindow::zoom_reset_requested);
-    connect(full_screen_action_, &QAction::triggered, this, [this] { set_full_screen(!isFullScreen()); });
+    switch (id) {
+    case CommandId::new_game: start_new_game(); break;
+    case CommandId::top_ten: emit top_ten_requested(); break;
+    case CommandId::own_results: emit own_results_requested(); break;
+    case CommandId::quit: emit quit_requested(); break;
+    // The check marks show switches owned elsewhere: the owner turns them and sets the marks.
+    case CommandId::sounds:
+        sounds_action()->setChecked(!checked);
+        emit sounds_switch_requested();
+        break;
+    case CommandId::music:
+        music_action()->setChecked(!checked);
+        emit music_switch_requested();
+        break;
+    case CommandId::zoom_in: emit zoom_in_requested(); break;
+    case CommandId::zoom_out: emit zoom_out_requested(); break;
+    case CommandId::zoom_reset: emit zoom_reset_requested(); break;
+    case CommandId::full_screen: set_full_screen(!isFullScreen()); break;
+    case CommandId::pace_as_is:
+    case CommandId::pace_brisk:
+    case CommandId::pace_quick:
+        // The mark follows the session's answer.
+        show_pace(session_.pace());
+        session_.set_pace(id == CommandId::pace_brisk   ? Pace::brisk
+                          : id == CommandId::pace_quick ? Pace::quick
+                                                        : Pace::as_is);
+        break;
+    case CommandId::rules: emit rules_requested(); break;
+    case CommandId::authors: emit authors_requested(); break;
+    }
 }
 
 void TableWindow::set_full_screen(bool on)
@@ -376,7 +349,7 @@ void TableWindow::set_full_screen(bool on)
 void TableWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange)
-        full_screen_action_->setChecked(isFullScreen());
+        action(CommandId::full_screen)->setChecked(isFullScreen());
     QMainWindow::changeEvent(event);
 }
 
@@ -384,7 +357,7 @@ void TableWindow::set_message_window(MessageWindow* message_window)
 {
     message_window_ = message_window;
     connect(message_window_, &MessageWindow::button_pressed, this, [this] { play(Effect::button); });
-    connect(message_window_, &QDialog::finished, &script_, &BetScript::message_closed);
+    connect(message_window_, &QDialog::finished, &session_, &Session::message_closed);
 }
 
 void TableWindow::play(Effect effect)
@@ -394,23 +367,7 @@ void TableWindow::play(Effect effect)
 
 void TableWindow::load()
 {
-    game_.new_game();
-    script_.show_counts();
-    shown_turn_ = game_.side();
-    set_status(turn_label_->text());
-    show_bet_cards(game_.bet_cards());
-    hide_cross();
-    set_value_buttons_visible(false);
-    show_back();
     choose_background();
-    shuffle();
-    new_game_action_->setEnabled(false);
-}
-
-void TableWindow::shuffle()
-{
-    play(Effect::shuffle);
-    game_.new_deck();
 }
 
 void TableWindow::choose_background()
@@ -426,7 +383,7 @@ void TableWindow::show_counts(Side turn, int card_number, std::int64_t bank)
     attempt_label_->setText(texts::kCardNumber + QString::fromStdString(number_text(card_number)));
     bank_box_->setText(texts::kBank + QString::fromStdString(number_text(bank)));
     show_title();
-    if (turn != shown_turn_) {
+    if (turn != shown_turn_ || status_line_->text().isEmpty()) {
         shown_turn_ = turn;
         set_status(turn_label_->text());
     }
@@ -434,37 +391,27 @@ void TableWindow::show_counts(Side turn, int card_number, std::int64_t bank)
 
 void TableWindow::show_title()
 {
-    setWindowTitle(texts::kGameName + QStringLiteral(" (") + main_.player_name + u')');
+    setWindowTitle(texts::kGameName + QStringLiteral(" (") + session_.player_name() + u')');
 }
 
 void TableWindow::start_new_game()
 {
-    play(Effect::button);
-    new_game_action_->setEnabled(false);
-    game_.new_game();
-    show_bet_cards(game_.bet_cards());
+    // The cloth is chosen before the session shuffles, so a seed deals the same games.
+    choose_background();
+    session_.new_game();
     stake_box_->setText(texts::kStakeHint);
-    hide_cross();
-    set_value_buttons_visible(false);
-    // Okay is back in its place, and the keyboard in the stake box, ready to be typed over.
-    new_game_button_->hide();
-    stake_button_->show();
-    stake_button_->setEnabled(true);
-    stake_box_->setEnabled(true);
     stake_box_->setFocus(Qt::OtherFocusReason);
     stake_box_->selectAll();
-    choose_background();
-    shuffle();
-    script_.show_counts();
     record_place_label_->hide();
-    emit game_started();
 }
 
-void TableWindow::set_pace(Pace pace)
+void TableWindow::show_pace(Pace pace)
 {
-    script_.set_pace(pace);
-    for (QAction* action : pace_actions_->actions())
-        action->setChecked(action->data().toInt() == int(pace));
+    const CommandId marked = pace == Pace::brisk   ? CommandId::pace_brisk
+                             : pace == Pace::quick ? CommandId::pace_quick
+                                                   : CommandId::pace_as_is;
+    for (CommandId id : {CommandId::pace_as_is, CommandId::pace_brisk, CommandId::pace_quick})
+        action(id)->setChecked(id == marked);
 }
 
 QString TableWindow::status_text() const
@@ -494,9 +441,9 @@ void TableWindow::show_bet_cards(const std::vector<JudgedCard>& cards)
 
 void TableWindow::disable_sound_switches(const QString& reason)
 {
-    for (QAction* action : {sounds_action_, music_action_}) {
-        action->setEnabled(false);
-        action->setToolTip(reason);
+    for (QAction* item : {sounds_action(), music_action()}) {
+        item->setEnabled(false);
+        item->setToolTip(reason);
     }
 }
 
@@ -504,12 +451,6 @@ void TableWindow::show_record_place(int place)
 {
     record_place_label_->setText(QString(texts::kRecordPlace).arg(place));
     record_place_label_->show();
-}
-
-void TableWindow::leave_game()
-{
-    play(Effect::button);
-    emit quit_requested();
 }
 
 void TableWindow::closeEvent(QCloseEvent* event)
@@ -521,9 +462,9 @@ void TableWindow::closeEvent(QCloseEvent* event)
 bool TableWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The card lets clicks through to the table under it.
-    if (watched == table_ && event->type() == QEvent::MouseButtonPress && script_.running()
+    if (watched == table_ && event->type() == QEvent::MouseButtonPress && session_.running()
         && card_picture_->geometry().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        script_.skip();
+        session_.skip();
         return true;
     }
     if (watched == stake_box_) {
@@ -536,12 +477,9 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(stake_box_, &QLineEdit::selectAll, Qt::QueuedConnection);
         if (event->type() == QEvent::ShortcutOverride) {
             // Let the menu's shortcuts (Ctrl+X, Ctrl+D...) act even while typing a stake.
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QKeySequence pressed(key->keyCombination());
-            for (QAction* action :
-                 {new_game_action_, top_ten_action_, own_results_action_, quit_action_, sounds_action_, music_action_,
-                  rules_action_, authors_action_, zoom_in_action_, zoom_out_action_, zoom_reset_action_})
-                if (action->shortcuts().contains(pressed)) {
+            const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+            for (const Command& c : commands())
+                if (shortcuts(c).contains(pressed)) {
                     event->ignore();
                     return true;
                 }
@@ -554,8 +492,8 @@ void TableWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (script_.running())
-            script_.skip();
+        if (session_.running())
+            session_.skip();
         else
             leave_full_screen();
         return;
@@ -592,6 +530,11 @@ void TableWindow::stake_box_entered()
 
 void TableWindow::keyboard_after_bet(int value_button)
 {
+    // Nothing is left but «Заново»: the keyboard goes there.
+    if (!new_game_button_->isHidden()) {
+        new_game_button_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The keyboard goes on where the game does: the value keys in the player's turn (on
     // the button just pressed), the stake box in the bot's.
     QPushButton* value = value_buttons_[value_button < 0 ? 0 : value_button];
@@ -603,19 +546,22 @@ void TableWindow::keyboard_after_bet(int value_button)
     }
 }
 
-void TableWindow::offer_new_game()
+void TableWindow::show_controls(const Controls& controls)
 {
-    stake_button_->hide();
-    stake_box_->setEnabled(false);
-    set_value_buttons_visible(false);
-    new_game_button_->show();
-    new_game_button_->setEnabled(true);
-    new_game_button_->setFocus(Qt::OtherFocusReason);
-}
-
-void TableWindow::enable_new_game()
-{
-    new_game_action_->setEnabled(true);
+    if (controls_shown_ && controls == shown_controls_)
+        return;
+    controls_shown_ = true;
+    shown_controls_ = controls;
+    stake_box_->setEnabled(controls.stake_box_enabled);
+    stake_button_->setVisible(controls.okay_visible);
+    stake_button_->setEnabled(controls.okay_enabled);
+    for (QPushButton* button : value_buttons_) {
+        button->setEnabled(controls.values_enabled);
+        button->setVisible(controls.values_visible);
+    }
+    new_game_button_->setVisible(controls.new_game_offered);
+    new_game_button_->setEnabled(controls.new_game_offered);
+    action(CommandId::new_game)->setEnabled(controls.new_game_enabled);
 }
 
 void TableWindow::show_named_value(int value)
@@ -633,7 +579,7 @@ void TableWindow::show_announcement(int value)
 {
     announcement_label_->show();
     show_named_value(value);
-    const QString named = QCoreApplication::translate("cards", value_name(value).data());
+    const QString named = texts::value_name(value);
     set_status(QString(shown_turn_ == Side::bot ? texts::kBotNames : texts::kPlayerNames).arg(named));
 }
 
@@ -642,11 +588,12 @@ void TableWindow::hide_announcement()
     announcement_label_->hide();
 }
 
-void TableWindow::show_face(const QString& card)
+void TableWindow::show_face(Card card)
 {
-    card_picture_->set_picture(cards_.face(card), card);
-    set_card_name(spoken_card_name(card));
-    set_status(QString(texts::kCardTurned).arg(spoken_card_name(card)));
+    card_picture_->set_picture(cards_.face(card), QString::fromStdString(card_code(card)));
+    const QString name = texts::card_name(card);
+    set_card_name(name);
+    set_status(QString(texts::kCardTurned).arg(name));
 }
 
 void TableWindow::set_card_name(const QString& name)
@@ -657,65 +604,26 @@ void TableWindow::set_card_name(const QString& name)
     card_picture_->setAccessibleName(name);
 }
 
-void TableWindow::show_cross_stroke(int stroke)
+void TableWindow::show_cross(int strokes)
 {
-    cross_lines_[stroke]->show();
+    for (int i = 0; i < speeds::kCrossStrokes; ++i)
+        cross_lines_[i]->setVisible(i < strokes);
 }
 
-void TableWindow::hide_cross()
+void TableWindow::tell(const Message& message)
 {
-    for (CrossLine* line : cross_lines_)
-        line->hide();
-}
-
-void TableWindow::show_message(const QString& text)
-{
-    // In one line: a headline without a stop of its own gets one before the bank.
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString& line : lines) {
-        line = line.simplified();
-        if (&line != &lines.back() && !line.isEmpty() && !QStringLiteral(".!?").contains(line.back()))
-            line += u'.';
-    }
-    set_status(lines.join(u' '));
+    set_status(message_line(message));
     if (message_window_)
-        message_window_->show_message(text);
+        message_window_->show_message(message_text(message));
     else
-        // Nobody to tell: the script goes on as if told.
-        script_.message_closed();
-}
-
-void TableWindow::set_stake_box_enabled(bool enabled)
-{
-    stake_box_->setEnabled(enabled);
-}
-
-void TableWindow::set_okay_enabled(bool enabled)
-{
-    stake_button_->setEnabled(enabled);
-}
-
-void TableWindow::set_okay_visible(bool visible)
-{
-    stake_button_->setVisible(visible);
-}
-
-void TableWindow::set_value_buttons_enabled(bool enabled)
-{
-    for (QPushButton* button : value_buttons_)
-        button->setEnabled(enabled);
-}
-
-void TableWindow::set_value_buttons_visible(bool visible)
-{
-    for (QPushButton* button : value_buttons_)
-        button->setVisible(visible);
+        // Nobody to tell: the session goes on as if told.
+        session_.message_closed();
 }
 
 void TableWindow::show_back()
 {
     card_picture_->set_picture(cards_.back(), QStringLiteral("back"));
-    set_card_name(QCoreApplication::translate("cards", back_name().data()));
+    set_card_name(texts::kBackName);
 }
 
 } // namespace fortaklya

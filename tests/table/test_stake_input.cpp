@@ -68,7 +68,7 @@ private slots:
         f.bot_will_guess({5});
         f.lay_out(deck_pos + 1, {TableFixture::hit(player ? 7 : 5)});
         std::vector<QString> bank_announced;
-        QObject::connect(f.window.get(), &TableWindow::announced,
+        QObject::connect(f.session.get(), &Session::announced,
                          [&f, &bank_announced] { bank_announced.push_back(f.bank_box()->text()); });
         auto place = [&f, player] {
             if (player)
