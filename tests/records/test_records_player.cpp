@@ -87,6 +87,7 @@ struct Play {
     }
 
     TableWindow* table;
+    Session* session;
     MessageAnswerer answerer;
     bool running = false;
 };
