@@ -27,6 +27,7 @@
 #include "shell/close_requests.h"
 #include "shell/start_window.h"
 #include "table/message_window.h"
+#include "table/table_view.h"
 #include "table/table_window.h"
 #include "ui/commands.h"
 #include "ui/scale.h"
@@ -201,7 +202,7 @@ void Program::wire_table()
             records_->submit_if_record(bank);
     });
     connect(table, &TableWindow::top_ten_requested, this, &Program::open_top_ten);
-    connect(records_.get(), &OnlineRecords::record_place, table, &TableWindow::show_record_place);
+    connect(records_.get(), &OnlineRecords::record_place, table->view(), &TableView::show_record_place);
     // Each bet counts for the game it was played in.
     connect(session_.get(), &Session::bet_ended, player_results_.get(),
             [this](Side side, bool won, qint64 bank, const QString& game_id, const QString& name) {

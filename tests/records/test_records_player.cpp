@@ -23,6 +23,7 @@
 #include "shell/start_window.h"
 #include "support/table_fixture.h"
 #include "support/test_program.h"
+#include "table/table_view.h"
 #include "table/table_window.h"
 
 using namespace fortaklya;
@@ -134,7 +135,7 @@ private slots:
         program->start_window()->name_box()->setText(QStringLiteral("Я"));
         program->start_window()->start_button()->click();
         Play play(*program);
-        QLabel* place = program->table_window()->record_place_label();
+        QLabel* place = program->table_window()->view()->record_place_label();
         QVERIFY(place);
         QCOMPARE(place->objectName(), QStringLiteral("lbl_record_place"));
 

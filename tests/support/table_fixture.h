@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "session/session.h"
 #include "table/message_window.h"
+#include "table/table_view.h"
 #include "table/table_window.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"

@@ -121,13 +121,13 @@ private slots:
     void my_switch_names_values()
     {
         TableFixture f;
-        f.window->show_named_value(11);
+        f.window->view()->show_named_value(11);
         QCOMPARE(f.announcement_label()->text(), QStringLiteral("Валет"));
-        f.window->show_named_value(2);
+        f.window->view()->show_named_value(2);
         QCOMPARE(f.announcement_label()->text(), QStringLiteral("Двойка"));
-        f.window->show_named_value(13);
+        f.window->view()->show_named_value(13);
         QCOMPARE(f.announcement_label()->text(), QStringLiteral("Король"));
-        f.window->show_named_value(14);
+        f.window->view()->show_named_value(14);
         QCOMPARE(f.announcement_label()->text(), QStringLiteral("Король"));
         QCOMPARE(f.announcement_label()->palette().color(QPalette::WindowText), QColor(25, 25, 25));
     }
