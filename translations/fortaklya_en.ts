@@ -96,10 +96,6 @@
         <translation>Start a new game with a bank of %1</translation>
     </message>
     <message>
-        <source>Начать новую игру с банком %1 (Ctrl+N)</source>
-        <translation>Start a new game with a bank of %1 (Ctrl+N)</translation>
-    </message>
-    <message>
         <source>Банк</source>
         <translation>Bank</translation>
     </message>
@@ -425,10 +421,6 @@ The game&apos;s network module is missing</translation>
         <translation>Your turn. Before each card, press the value you think it is. Guess right and the stake is doubled and you keep the turn. Thirteen misses and the stake is gone, and the bot takes over.</translation>
     </message>
     <message>
-        <source>Клавиши: 2…9, 0 (десятка), В, Д, К — значения; Enter — «okay»; Esc или щелчок по карте — сразу к итогу ставки; Ctrl+N — заново, когда банк пуст; Ctrl+D — горячая десятка; Ctrl+I — мои итоги; Ctrl+S и Ctrl+M — звуки и музыка; Ctrl+= и Ctrl+- — крупнее и мельче, Ctrl+0 — как было; F11 — во весь экран; F1 — эти правила, F2 — разрабы; Ctrl+X — уйти.</source>
-        <translation>Keys: 2…9, 0 (ten), J, Q, K — values; Enter — “okay”; Esc or a click on the card — straight to the result; Ctrl+N — a new game when the bank is empty; Ctrl+D — the top ten; Ctrl+I — my results; Ctrl+S and Ctrl+M — sounds and music; Ctrl+= and Ctrl+- — bigger and smaller, Ctrl+0 — back to normal; F11 — full screen; F1 — these rules, F2 — the credits; Ctrl+X — quit.</translation>
-    </message>
-    <message>
         <source>Вы в горячей десятке: %1-е место</source>
         <translation>You’re in the top ten: #%1</translation>
     </message>
@@ -611,55 +603,64 @@ as of %1</translation>
         <source>Оставить</source>
         <translation>Keep</translation>
     </message>
-</context>
-<context>
-    <name>cards</name>
     <message>
         <source>Двойка</source>
+        <comment>card name</comment>
         <translation>Two</translation>
     </message>
     <message>
         <source>Тройка</source>
+        <comment>card name</comment>
         <translation>Three</translation>
     </message>
     <message>
         <source>Четвёрка</source>
+        <comment>card name</comment>
         <translation>Four</translation>
     </message>
     <message>
         <source>Пятёрка</source>
+        <comment>card name</comment>
         <translation>Five</translation>
     </message>
     <message>
         <source>Шестёрка</source>
+        <comment>card name</comment>
         <translation>Six</translation>
     </message>
     <message>
         <source>Семёрка</source>
+        <comment>card name</comment>
         <translation>Seven</translation>
     </message>
     <message>
         <source>Восьмёрка</source>
+        <comment>card name</comment>
         <translation>Eight</translation>
     </message>
     <message>
         <source>Девятка</source>
+        <comment>card name</comment>
         <translation>Nine</translation>
     </message>
     <message>
         <source>Десятка</source>
+        <comment>card name</comment>
         <translation>Ten</translation>
     </message>
     <message>
         <source>Валет</source>
+        <comment>card name</comment>
         <translation>Jack</translation>
     </message>
     <message>
         <source>Дама</source>
+        <comment>card name</comment>
         <translation>Queen</translation>
     </message>
     <message>
         <source>Король</source>
+        <comment>card name</comment>
         <translation>King</translation>
     </message>
     <message>
@@ -681,6 +682,62 @@ as of %1</translation>
     <message>
         <source>Рубашка</source>
         <translation>Face down</translation>
+    </message>
+    <message>
+        <source>Клавиши: 2…9, 0 (десятка), В, Д, К — значения; Enter — «okay»; Esc или щелчок по карте — сразу к итогу ставки</source>
+        <translation>Keys: 2…9, 0 (ten), J, Q, K — values; Enter — “okay”; Esc or a click on the card — straight to the result</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>заново, когда банк пуст</source>
+        <translation>start again when the bank is empty</translation>
+    </message>
+    <message>
+        <source>горячая десятка</source>
+        <translation>the Hot Ten</translation>
+    </message>
+    <message>
+        <source>мои итоги</source>
+        <translation>my scores</translation>
+    </message>
+    <message>
+        <source>уйти</source>
+        <translation>scram</translation>
+    </message>
+    <message>
+        <source>звуки</source>
+        <translation>sounds</translation>
+    </message>
+    <message>
+        <source>музыка</source>
+        <translation>music</translation>
+    </message>
+    <message>
+        <source>крупнее</source>
+        <translation>bigger</translation>
+    </message>
+    <message>
+        <source>мельче</source>
+        <translation>smaller</translation>
+    </message>
+    <message>
+        <source>как было</source>
+        <translation>back to normal</translation>
+    </message>
+    <message>
+        <source>во весь экран</source>
+        <translation>full screen</translation>
+    </message>
+    <message>
+        <source>эти правила</source>
+        <translation>these rules</translation>
+    </message>
+    <message>
+        <source>разрабы</source>
+        <translation>the devs</translation>
     </message>
 </context>
 </TS>

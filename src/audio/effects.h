@@ -2,7 +2,7 @@
 // Which file each sound effect is, in one table (effects.cpp).
 #include <QString>
 
-#include "ui/effects.h"
+#include "core/effects.h"
 
 namespace fortaklya {
 

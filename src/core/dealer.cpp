@@ -61,6 +61,7 @@ Dealer::Card Dealer::draw()
     card.position = position_;
     card.code = deck_[position_];
     card.value = card_value(card.code);
+    card.face = parse_card(card.code).value_or(fortaklya::Card{card.value, 0});
     return card;
 }
 

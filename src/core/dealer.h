@@ -30,6 +30,7 @@ public:
         int position = 0;        // 1..48, where it lay
         std::string code;        // "12_3"
         int value = 0;           // 2..13
+        fortaklya::Card face;    // the card itself, read from its code once
         bool reshuffled = false; // the deck ran out, was rebuilt and shuffled first
     };
 

@@ -16,6 +16,18 @@ int card_value(std::string_view code)
     return static_cast<int>(leading_number(code.substr(0, 2)));
 }
 
+std::optional<Card> parse_card(std::string_view code)
+{
+    const std::size_t mark = code.find('_');
+    if (mark == std::string_view::npos)
+        return std::nullopt;
+    const Card card{card_value(code), static_cast<int>(leading_number(code.substr(mark + 1)))};
+    if (card.value < kMinValue || card.value > kMaxValue || card.suit < 1 || card.suit > kSuits
+        || card_code(card) != code)
+        return std::nullopt;
+    return card;
+}
+
 int cards_construct(Deck& deck)
 {
     int fill = 1;

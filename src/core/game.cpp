@@ -78,7 +78,7 @@ std::optional<Dealer::Card> Game::begin_attempt()
     attempt_ += 1;
     Dealer::Card card = dealer_.draw();
     card_value_ = card.value;
-    card_code_ = card.code;
+    card_ = card.face;
     bot_guess_ = 0;
     phase_ = Phase::card_drawn;
     return card;
@@ -103,7 +103,7 @@ Judgement Game::judge(int guess)
     judgement.hit = guess == card_value_;
     if (!judgement.hit)
         misses_ += 1;
-    bet_cards_.push_back({card_code_, judgement.hit});
+    bet_cards_.push_back({card_, judgement.hit});
     const bool last_attempt = attempt_ >= kAttemptsPerBet;
     if (side_ == Side::bot) {
         if (judgement.hit)

@@ -62,7 +62,7 @@ struct Judgement {
 
 // A card of a bet, as it was judged.
 struct JudgedCard {
-    std::string code;
+    Card card;
     bool hit = false;
 };
 
@@ -169,7 +169,7 @@ private:
     int attempt_ = 0;
     int misses_ = 0;
     int card_value_ = 0; // value of the card drawn for the attempt under way
-    std::string card_code_;
+    Card card_;
     std::vector<JudgedCard> bet_cards_;
     int bot_guess_ = 0; // the bot's guess for the attempt under way; 0 not yet drawn
     int previous_guess_ = 1;

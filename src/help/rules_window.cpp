@@ -6,6 +6,7 @@
 
 #include "core/deck.h"
 #include "core/game.h"
+#include "ui/commands.h"
 #include "ui/texts.h"
 #include "ui/twips.h"
 
@@ -68,6 +69,7 @@ void RulesWindow::load()
     QStringList how_to_play;
     for (const texts::Text& line : texts::kHowToPlay)
         how_to_play << line;
+    how_to_play << keys_told();
     how_to_play_label_->setText(how_to_play.join(u'\n'));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/effects.h"
+#include "core/effects.h"
 #include "ui/paper_dialog.h"
 
 class QLabel;

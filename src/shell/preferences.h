@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <optional>
 
-#include "table/speeds.h"
+#include "core/pace.h"
 
 namespace fortaklya {
 

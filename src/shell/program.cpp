@@ -28,10 +28,13 @@
 #include "records/records_text_window.h"
 #include "records/top_ten.h"
 #include "records/top_ten_window.h"
+#include "session/session.h"
 #include "shell/close_requests.h"
 #include "shell/start_window.h"
 #include "table/message_window.h"
+#include "table/table_view.h"
 #include "table/table_window.h"
+#include "ui/commands.h"
 #include "ui/scale.h"
 #include "ui/texts.h"
 
@@ -105,7 +108,8 @@ void Program::make_windows()
 {
     if (table_window_)
         return;
-    table_window_ = std::make_unique<TableWindow>(state_, rng_, settings_.pause_scale);
+    session_ = std::make_unique<Session>(rng_, settings_.pause_scale);
+    table_window_ = std::make_unique<TableWindow>(*session_, state_, rng_);
     message_window_ = new MessageWindow(table_window_.get());
     table_window_->set_message_window(message_window_);
 
@@ -121,12 +125,10 @@ void Program::make_windows()
     connect(&preferences_, &Preferences::sounds_changed, table_window_->sounds_action(), &QAction::setChecked);
     connect(&preferences_, &Preferences::music_changed, table_window_->music_action(), &QAction::setChecked);
     connect(&records_->top_ten(), &TopTen::failed, this, &Program::show_failure_box);
-    start_game();
 
-    // The pace too: the preferences keep it, the table plays at it and shows it.
-    table_window_->set_pace(preferences_.pace());
-    connect(&preferences_, &Preferences::pace_changed, table_window_.get(), &TableWindow::set_pace);
-    connect(table_window_.get(), &TableWindow::pace_requested, &preferences_, &Preferences::set_pace);
+    // The session plays at the pace the preferences kept, and they keep each change.
+    session_->set_pace(preferences_.pace());
+    connect(session_.get(), &Session::pace_changed, &preferences_, &Preferences::set_pace);
 
     wire_table();
     scale_->add_window(table_window_.get());
@@ -165,11 +167,6 @@ void Program::open_top_ten()
     records_->top_ten().download();
     window->show();
     window->activateWindow();
-}
-
-void Program::start_game()
-{
-    records_->submissions().set_game(new_record_id());
 }
 
 void Program::show_failure_box(const QString& text)
@@ -226,13 +223,12 @@ void Program::prepare_help_window(QDialog* window)
     apply_scale(window, scale_->factor());
     // The help windows open over the table and go by their own button; a turn under way
     // stands still behind them and goes on once they are closed.
-    connect(window, &QDialog::finished, table_window_.get(), [this] { table_window_->hold_turn(false); });
+    connect(window, &QDialog::finished, session_.get(), [this] { session_->hold(false); });
 }
 
 void Program::open_help(QDialog* window)
 {
-    sound_->play(Effect::button);
-    table_window_->hold_turn(true);
+    session_->hold(true);
     window->open();
 }
 
@@ -240,29 +236,30 @@ void Program::wire_table()
 {
     TableWindow* table = table_window_.get();
     connect(table, &TableWindow::effect_requested, sound_.get(), &Sound::play);
+    connect(session_.get(), &Session::effect, sound_.get(), &Sound::play);
+    // The records follow the session's game: its id, and the bank of each bet it won.
     RecordSubmissions& submissions = records_->submissions();
-    connect(table, &TableWindow::bet_won, &submissions,
-            [this, &submissions] { submissions.submit_if_record(table_window_->rules().bank()); });
-    connect(table, &TableWindow::game_started, this, &Program::start_game);
+    connect(session_.get(), &Session::game_started, &submissions, &RecordSubmissions::set_game);
+    connect(session_.get(), &Session::seated, this, [this](const QString& name) { state_.player_name = name; });
+    connect(session_.get(), &Session::bet_ended, &submissions, [&submissions](Side, bool won, qint64 bank) {
+        if (won)
+            submissions.submit_if_record(bank);
+    });
     connect(table, &TableWindow::top_ten_requested, this, &Program::open_top_ten);
-    connect(&submissions, &RecordSubmissions::record_place, table, &TableWindow::show_record_place);
-    // Each bet counts for the game its records carry the id of.
-    connect(table, &TableWindow::bet_ended, player_results_.get(),
-            [this, &submissions](bool players_turn, bool won, qint64 bank) {
-                player_results_->count_bet(submissions.game_id(), state_.player_name, players_turn, won, bank);
+    connect(&submissions, &RecordSubmissions::record_place, table->view(), &TableView::show_record_place);
+    // Each bet counts for the game it was played in.
+    connect(session_.get(), &Session::bet_ended, player_results_.get(),
+            [this](Side side, bool won, qint64 bank, const QString& game_id, const QString& name) {
+                player_results_->count_bet(game_id, name, side == Side::player, won, bank);
             });
     connect(table, &TableWindow::own_results_requested, this, [this] { player_results_window()->open_results(); });
     connect(table, &TableWindow::rules_requested, this, [this] { open_help(rules_window()); });
     connect(table, &TableWindow::authors_requested, this, [this] { open_help(authors_window()); });
-    // The click is heard when effects are on before the switch turns.
-    connect(table, &TableWindow::sounds_switch_requested, this, [this] {
-        sound_->play(Effect::button);
-        preferences_.set_sounds(!preferences_.sounds());
-    });
-    connect(table, &TableWindow::music_switch_requested, this, [this] {
-        sound_->play(Effect::button);
-        preferences_.set_music(!preferences_.music());
-    });
+    // The table's click is heard when effects are on, before the switch turns.
+    connect(table, &TableWindow::sounds_switch_requested, this,
+            [this] { preferences_.set_sounds(!preferences_.sounds()); });
+    connect(table, &TableWindow::music_switch_requested, this,
+            [this] { preferences_.set_music(!preferences_.music()); });
     connect(table, &TableWindow::zoom_in_requested, scale_.get(), &Scale::zoom_in);
     connect(table, &TableWindow::zoom_out_requested, scale_.get(), &Scale::zoom_out);
     connect(table, &TableWindow::zoom_reset_requested, scale_.get(), &Scale::zoom_reset);
@@ -290,16 +287,16 @@ void Program::download_top_ten()
         records_->top_ten().download();
 }
 
-void Program::show_table()
+void Program::show_table(const QString& name)
 {
     // A player quicker than the first paint still finds the table ready.
     finish_start();
     if (!table_window_)
         return;
+    session_->seat(name);
     // The name offered next time; the stand-in for no name is not one.
-    if (state_.player_name != texts::kAnonymous)
-        preferences_.set_last_name(state_.player_name);
-    table_window_->show_title();
+    if (name != texts::kAnonymous)
+        preferences_.set_last_name(name);
     if (!table_shown_ && kept_table_size_) {
         // The size the player left the window at, as far as this screen has room for it.
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -332,6 +329,7 @@ Program::~Program()
     player_results_window_ = nullptr;
     records_text_window_.reset();
     table_window_.reset();
+    session_.reset();
     start_window_.reset();
 }
 
@@ -386,9 +384,8 @@ bool Program::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         QWidget* modal = QApplication::activeModalWidget();
         // Only over the table: in the start window Ctrl+X still cuts the typed name.
-        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_X) && modal
-            && modal != table_window_.get() && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == modal) {
+        if (command_for_key(key->keyCombination()) == CommandId::quit && modal && modal != table_window_.get()
+            && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == modal) {
             quit_game();
             return true;
         }
@@ -416,6 +413,7 @@ void Program::finish_start()
     make_windows();
     // The windows in caption order, each prepared as it is named.
     table_window_->load();
+    session_->deal();
     for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), message_window_})
         window->setWindowTitle(texts::kGameName);
     set_sound_and_music_switches();
@@ -439,8 +437,8 @@ void Program::quit_game()
         return;
     quitting_ = true;
     // Nothing of a turn under way happens after this: no sound, no message, no record.
-    if (table_window_)
-        table_window_->abandon_turn();
+    if (session_)
+        session_->cancel();
     // A record still on its way is kept for the next start.
     if (records_)
         records_->outbox().write_file();

@@ -29,6 +29,7 @@ class RecordsServerLauncher;
 class RecordsTextWindow;
 class RulesWindow;
 class Scale;
+class Session;
 class Sound;
 class StartWindow;
 class TableWindow;
@@ -56,8 +57,10 @@ public:
     // window and says ended(). Runs once.
     void quit_game();
 
-    // The player's name and the program's folder, handed to the windows.
+    // The program's folder, handed to the windows.
     ProgramState& state() { return state_; }
+    // The game at the table: the rules, the turn, the player, the game's id, the pace.
+    Session& session() const { return *session_; }
 
     // The sound and music switches and the last name are kept here as they change.
     Preferences& preferences() { return preferences_; }
@@ -104,12 +107,11 @@ private:
     void prepare_help_window(QDialog* window);
     void download_top_ten();
     void open_top_ten();
-    // A game begins at the table: its records share a new game id.
-    void start_game();
     // Tells the player that the records could not be downloaded, without waiting for the
     // box, one box at a time, over whichever window is in front.
     void show_failure_box(const QString& text);
-    void show_table();
+    // The player sat down under `name`: the table shows.
+    void show_table(const QString& name);
     // Where records that could not be sent wait for the next start.
     static QString outbox_file();
     // Where the player's own results are kept.
@@ -132,6 +134,7 @@ private:
     std::unique_ptr<EffectPlayer> effects_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<StartWindow> start_window_;
+    std::unique_ptr<Session> session_;
     std::unique_ptr<TableWindow> table_window_;
     std::unique_ptr<RecordsTextWindow> records_text_window_;
     // Owned by the table window, over which they open.

@@ -100,15 +100,15 @@ void StartWindow::name_box_clicked()
 void StartWindow::start_clicked()
 {
     emit effect_requested(Effect::button);
-    main_.player_name = clean_player_name(name_box_->text());
-    if (main_.player_name != name_box_->text())
-        name_box_->setText(main_.player_name);
-    if (main_.player_name == texts::kNameHint || main_.player_name.isEmpty()) {
-        main_.player_name = texts::kAnonymous;
+    QString name = clean_player_name(name_box_->text());
+    if (name != name_box_->text())
+        name_box_->setText(name);
+    if (name == texts::kNameHint || name.isEmpty()) {
+        name = texts::kAnonymous;
         name_box_->setText(texts::kAnonymous);
     }
     hide();
-    emit player_seated();
+    emit player_seated(name);
 }
 
 void StartWindow::paintEvent(QPaintEvent*)

@@ -43,8 +43,9 @@ signals:
     // The window has been painted for the first time.
     void first_painted();
     void effect_requested(Effect effect);
-    // "Поехали!": the player's name is set and the window has gone; the table is wanted.
-    void player_seated();
+    // "Поехали!": the player sits down at the table under `name` (cleaned, or Anonymous);
+    // the window has gone.
+    void player_seated(const QString& name);
     // The window was closed: the game ends.
     void close_requested();
 

@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 
-#include "core/card_names.h"
 #include "core/deck.h"
 #include "core/numtext.h"
 #include "ui/texts.h"
@@ -34,17 +33,6 @@ constexpr QSizeF kStripLayout{96, 201};
 constexpr QSizeF kCardLayout{29, 38};
 
 } // namespace
-
-QString spoken_card_name(const QString& code)
-{
-    const std::string name = card_name(code.toStdString());
-    if (name.empty())
-        return code;
-    // Read back as its two parts, each translated.
-    const std::size_t space = name.find(' ');
-    return QCoreApplication::translate("cards", name.substr(0, space).c_str()) + u' '
-           + QCoreApplication::translate("cards", name.substr(space + 1).c_str());
-}
 
 BetCard::BetCard(FittedPicture picture, bool missed, QWidget* parent)
     : QWidget(parent), picture_(std::move(picture)), missed_(missed)
@@ -93,7 +81,7 @@ BetCardsStrip::BetCardsStrip(const CardPictures& cards, QWidget* parent) : QWidg
 
 void BetCardsStrip::show_cards(const std::vector<JudgedCard>& cards)
 {
-    const auto same = [](const JudgedCard& a, const JudgedCard& b) { return a.code == b.code && a.hit == b.hit; };
+    const auto same = [](const JudgedCard& a, const JudgedCard& b) { return a.card == b.card && a.hit == b.hit; };
     bool starts_afresh = cards.size() < judged_.size();
     for (std::size_t i = 0; !starts_afresh && i < judged_.size(); ++i)
         starts_afresh = !same(cards[i], judged_[i]);
@@ -103,10 +91,9 @@ void BetCardsStrip::show_cards(const std::vector<JudgedCard>& cards)
         judged_.clear();
     }
     for (std::size_t i = judged_.size(); i < cards.size() && shown_.size() < kColumns * kRows; ++i) {
-        const QString code = QString::fromStdString(cards[i].code);
-        auto* card = new BetCard(cards_.face(code), !cards[i].hit, this);
+        auto* card = new BetCard(cards_.face(cards[i].card), !cards[i].hit, this);
         card->setObjectName(QStringLiteral("bet_card_%1").arg(i + 1));
-        QString name = spoken_card_name(code);
+        QString name = texts::card_name(cards[i].card);
         if (!cards[i].hit)
             name += texts::kMissedSuffix;
         card->setAccessibleName(name);

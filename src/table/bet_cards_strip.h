@@ -50,7 +50,4 @@ private:
     std::vector<JudgedCard> judged_;
 };
 
-// The name of the card of `code` as the player's language says it («Дама пик»).
-QString spoken_card_name(const QString& code);
-
 } // namespace fortaklya

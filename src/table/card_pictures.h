@@ -2,6 +2,7 @@
 #include <QSize>
 #include <QString>
 
+#include "core/deck.h"
 #include "ui/pictures.h"
 
 namespace fortaklya {
@@ -14,10 +15,11 @@ public:
     CardPictures(const QString& cards_folder, QSize layout_size, Language language);
 
     FittedPicture back() const;
-    FittedPicture face(const QString& code) const;
+    FittedPicture face(Card card) const;
 
 private:
-    FittedPicture picture(const QString& name) const;
+    // `card` none for the back.
+    FittedPicture picture(std::optional<Card> card) const;
 
     QString folder_;
     QSize size_;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "core/deck.h"
 #include "ui/texts.h"
 
 namespace fortaklya {
@@ -9,7 +10,7 @@ namespace fortaklya {
 namespace {
 
 // The keys of each value button; the first is shown in the tooltip first.
-constexpr char16_t kValueKeys[12][2] = {
+constexpr char16_t kValueKeys[kValues][2] = {
     {u'2', 0}, {u'3', 0}, {u'4', 0}, {u'5', 0},    {u'6', 0},    {u'7', 0},
     {u'8', 0}, {u'9', 0}, {u'0', 0}, {u'В', u'J'}, {u'Д', u'Q'}, {u'К', u'K'},
 };
@@ -18,7 +19,7 @@ constexpr char16_t kValueKeys[12][2] = {
 
 QString value_key_hint(int index)
 {
-    if (index < 0 || index > 11)
+    if (index < 0 || index >= kValues)
         return {};
     const char16_t* keys = kValueKeys[index];
     if (keys[1] == 0)
@@ -41,7 +42,7 @@ int value_button_for_key(const QKeyEvent& key)
     if (text.size() != 1)
         return -1;
     const QChar typed = text.front().toUpper();
-    for (int index = 0; index < 12; ++index)
+    for (int index = 0; index < kValues; ++index)
         for (char16_t k : kValueKeys[index])
             if (k != 0 && typed == QChar(k))
                 return index;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/commands.h"
 #include "ui/pictures.h"
 
 namespace fortaklya {
@@ -460,13 +461,11 @@ bool Scale::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (!(key->modifiers() & Qt::ControlModifier) || (key->modifiers() & Qt::AltModifier))
-        return false;
-    const int code = key->key();
-    const bool in = code == Qt::Key_Equal || code == Qt::Key_Plus;
-    const bool out = code == Qt::Key_Minus || code == Qt::Key_Underscore;
-    const bool reset = code == Qt::Key_0;
+    // The zoom's keys work over every window of the game, as in the table's menu.
+    const std::optional<CommandId> command = command_for_key(static_cast<QKeyEvent*>(event)->keyCombination());
+    const bool in = command == CommandId::zoom_in;
+    const bool out = command == CommandId::zoom_out;
+    const bool reset = command == CommandId::zoom_reset;
     if ((!in && !out && !reset) || !ours(watched))
         return false;
     if (in)

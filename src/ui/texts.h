@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "core/deck.h"
+
 namespace fortaklya::texts {
 
 // A text of the catalogue: its Russian source, shown in the player's language.
@@ -73,7 +75,6 @@ inline constexpr Text kNewGame{QT_TRANSLATE_NOOP("Fortaklya", "Заново")};
 inline constexpr Text kNewGameItem QT_TRANSLATE_NOOP3("Fortaklya", "Заново", "menu item");
 // %1 is the starting bank.
 inline constexpr Text kNewGameWithBank{QT_TRANSLATE_NOOP("Fortaklya", "Начать новую игру с банком %1")};
-inline constexpr Text kNewGameWithBankKey{QT_TRANSLATE_NOOP("Fortaklya", "Начать новую игру с банком %1 (Ctrl+N)")};
 inline constexpr Text kBankBox{QT_TRANSLATE_NOOP("Fortaklya", "Банк")};
 // The values 2 to 13 by name, as a guess announces them.
 inline constexpr Text kNamedValues[12] = {
@@ -84,6 +85,31 @@ inline constexpr Text kNamedValues[12] = {
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Десятка")},   Text{QT_TRANSLATE_NOOP("Fortaklya", "Валет")},
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Дама")},      Text{QT_TRANSLATE_NOOP("Fortaklya", "Король")},
 };
+// The values 2 to 13 as a card's name says them, spelt with ё («Четвёрка»), which a screen
+// reader reads; the announcement above keeps the spelling drawn over the card.
+inline constexpr Text kValueNames[12] = {
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Двойка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Тройка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Четвёрка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Пятёрка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Шестёрка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Семёрка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Восьмёрка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Девятка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Десятка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Валет", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Дама", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Король", "card name"),
+};
+// A card's suit, after its value («Дама пик»): 1 spades, 2 clubs, 3 hearts, 4 diamonds.
+inline constexpr Text kSuitNames[4] = {
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "пик")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "треф")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "червей")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "бубён")},
+};
+// A card shown face down.
+inline constexpr Text kBackName{QT_TRANSLATE_NOOP("Fortaklya", "Рубашка")};
 // The captions of the jack's, the queen's and the king's value buttons (the others are
 // digits): narrow buttons.
 inline constexpr Text kFaceButtons[3] = {
@@ -175,13 +201,25 @@ inline constexpr Text kHowToPlay[] = {
     Text{QT_TRANSLATE_NOOP("Fortaklya",
                            "Ваш ход. Перед каждой картой нажмите её значение. Угадали — ставка вдвойне, "
                            "и ход остаётся за вами. Тринадцать промахов — ставка пропала, ход уходит к боту.")},
-    Text{QT_TRANSLATE_NOOP(
-        "Fortaklya",
-        "Клавиши: 2…9, 0 (десятка), В, Д, К — значения; Enter — «okay»; Esc или щелчок "
-        "по карте — сразу к итогу ставки; Ctrl+N — заново, когда банк пуст; Ctrl+D — "
-        "горячая десятка; Ctrl+I — мои итоги; Ctrl+S и Ctrl+M — звуки и музыка; Ctrl+= и Ctrl+- — крупнее "
-        "и мельче, Ctrl+0 — как было; F11 — во весь экран; F1 — эти правила, F2 — разрабы; Ctrl+X — уйти.")},
 };
+// The keys, after how to play: the keys of the table, then each command's key (%1) and
+// what it does (%2), from the table of commands (ui/commands.h).
+inline constexpr Text kKeysIntro{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши: 2…9, 0 (десятка), В, Д, К — значения; "
+                                                                "Enter — «okay»; Esc или щелчок по карте — сразу к "
+                                                                "итогу ставки")};
+inline constexpr Text kKeyDoes{QT_TRANSLATE_NOOP("Fortaklya", "%1 — %2")};
+inline constexpr Text kToldNewGame{QT_TRANSLATE_NOOP("Fortaklya", "заново, когда банк пуст")};
+inline constexpr Text kToldTopTen{QT_TRANSLATE_NOOP("Fortaklya", "горячая десятка")};
+inline constexpr Text kToldOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "мои итоги")};
+inline constexpr Text kToldQuit{QT_TRANSLATE_NOOP("Fortaklya", "уйти")};
+inline constexpr Text kToldSounds{QT_TRANSLATE_NOOP("Fortaklya", "звуки")};
+inline constexpr Text kToldMusic{QT_TRANSLATE_NOOP("Fortaklya", "музыка")};
+inline constexpr Text kToldZoomIn{QT_TRANSLATE_NOOP("Fortaklya", "крупнее")};
+inline constexpr Text kToldZoomOut{QT_TRANSLATE_NOOP("Fortaklya", "мельче")};
+inline constexpr Text kToldZoomReset{QT_TRANSLATE_NOOP("Fortaklya", "как было")};
+inline constexpr Text kToldFullScreen{QT_TRANSLATE_NOOP("Fortaklya", "во весь экран")};
+inline constexpr Text kToldRules{QT_TRANSLATE_NOOP("Fortaklya", "эти правила")};
+inline constexpr Text kToldAuthors{QT_TRANSLATE_NOOP("Fortaklya", "разрабы")};
 
 // The credits: who made the game, under which licence, and what it uses of other
 // people's work, each with its licence (the Debian packages' copyright files say which).
@@ -270,5 +308,18 @@ inline constexpr Text kPace{QT_TRANSLATE_NOOP("Fortaklya", "Темп")};
 inline constexpr Text kPaceAsIs{QT_TRANSLATE_NOOP("Fortaklya", "Как есть")};
 inline constexpr Text kPaceBrisk{QT_TRANSLATE_NOOP("Fortaklya", "Живее")};
 inline constexpr Text kPaceQuick{QT_TRANSLATE_NOOP("Fortaklya", "Шустро")};
+
+// A value's name as a card's name says it («Дама»); empty for no value.
+inline QString value_name(int value)
+{
+    return value >= kMinValue && value <= kMaxValue ? kValueNames[value - kMinValue].tr() : QString();
+}
+// A card's name as a screen reader says it («Дама пик»); empty for no card.
+inline QString card_name(Card card)
+{
+    if (value_name(card.value).isEmpty() || card.suit < 1 || card.suit > kSuits)
+        return {};
+    return value_name(card.value) + u' ' + kSuitNames[card.suit - 1].tr();
+}
 
 } // namespace fortaklya::texts

@@ -9,6 +9,7 @@
 
 #include "audio/music.h"
 #include "records/online_records.h"
+#include "session/session.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "support/test_program.h"
@@ -68,7 +69,7 @@ private slots:
         program->table_window()->findChild<QPushButton*>(QStringLiteral("cmd_rate_accept"))->click();
         // The bet was taken and ran to its message.
         QTRY_VERIFY_WITH_TIMEOUT(messages >= 1, 10000);
-        QCOMPARE(program->table_window()->rules().stake(), 10);
+        QCOMPARE(program->session().game().stake(), 10);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
 
         // Music switched off and on again with no device: still no box.

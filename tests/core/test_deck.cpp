@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <set>
 
-#include "core/card_names.h"
 #include "core/deck.h"
 
 using namespace fortaklya;
@@ -117,37 +116,31 @@ private slots:
         QCOMPARE(card_value(code.toStdString()), value);
     }
 
-    // Every card's name as a screen reader says it; codes that are no card have none.
-    void card_names_data()
+    // A code is read into a card once, where it comes in; codes that are no card give none.
+    void parse_card_data()
     {
         QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("name");
-        const char* values[] = {"Двойка",    "Тройка",  "Четвёрка", "Пятёрка", "Шестёрка", "Семёрка",
-                                "Восьмёрка", "Девятка", "Десятка",  "Валет",   "Дама",     "Король"};
-        const char* suits[] = {"пик", "треф", "червей", "бубён"};
+        QTest::addColumn<int>("value"); // 0: no card
+        QTest::addColumn<int>("suit");
         for (int value = kMinValue; value <= kMaxValue; ++value)
             for (int suit = 1; suit <= kSuits; ++suit) {
                 const std::string code = card_code(value, suit);
-                QTest::newRow(code.c_str())
-                    << QString::fromStdString(code)
-                    << QString::fromUtf8(values[value - 2]) + u' ' + QString::fromUtf8(suits[suit - 1]);
+                QTest::newRow(code.c_str()) << QString::fromStdString(code) << value << suit;
             }
         for (const char* code : {"", "back", "1_1", "14_1", "12_0", "12_5", "12_", "12_1x", "_1"})
-            QTest::newRow(code) << QString::fromLatin1(code) << QString();
+            QTest::newRow(code) << QString::fromLatin1(code) << 0 << 0;
     }
-    void card_names()
+    void parse_card()
     {
         QFETCH(QString, code);
-        QFETCH(QString, name);
-        QCOMPARE(QString::fromStdString(card_name(code.toStdString())), name);
-    }
-    void card_name_parts()
-    {
-        QCOMPARE(QString::fromUtf8(card_name(12, 1)), QStringLiteral("Дама пик"));
-        QCOMPARE(QString::fromUtf8(card_name(10, 3)), QStringLiteral("Десятка червей"));
-        QCOMPARE(QString::fromUtf8(value_name(13).data()), QStringLiteral("Король"));
-        QCOMPARE(QString::fromUtf8(back_name().data()), QStringLiteral("Рубашка"));
-        QVERIFY(value_name(1).empty() && suit_name(0).empty() && card_name(2, 5).empty());
+        QFETCH(int, value);
+        QFETCH(int, suit);
+        const std::optional<Card> card = fortaklya::parse_card(code.toStdString());
+        QCOMPARE(card.has_value(), value != 0);
+        if (card) {
+            QCOMPARE(*card, (Card{value, suit}));
+            QCOMPARE(card_code(*card), code.toStdString());
+        }
     }
 };
 

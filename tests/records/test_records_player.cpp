@@ -20,11 +20,13 @@
 #include "records/record_submissions.h"
 #include "records/top_ten.h"
 #include "records/top_ten_window.h"
+#include "session/session.h"
 #include "shell/fonts.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "support/table_fixture.h"
 #include "support/test_program.h"
+#include "table/table_view.h"
 #include "table/table_window.h"
 
 using namespace fortaklya;
@@ -42,9 +44,10 @@ const QByteArray kExample =
 // The program's table, played through its controls with the cards and the bot's guesses
 // chosen here; the message window is answered as it opens.
 struct Play {
-    explicit Play(Program& program) : table(program.table_window()), answerer(program.message_window())
+    explicit Play(Program& program)
+        : table(program.table_window()), session(&program.session()), answerer(program.message_window())
     {
-        QObject::connect(table, &TableWindow::turn_running, [this](bool on) { running = on; });
+        QObject::connect(session, &Session::running_changed, [this](bool on) { running = on; });
     }
 
     template <typename T>
@@ -54,7 +57,7 @@ struct Play {
     }
     void lay_out(const std::vector<TableFixture::Want>& wants)
     {
-        Dealer& dealer = table->rules().dealer();
+        Dealer& dealer = session->game().dealer();
         const int first = dealer.position() + 1;
         const Deck deck = TableFixture::laid_out(first, wants);
         QVERIFY(dealer.stack_next(
@@ -68,7 +71,7 @@ struct Play {
     void bot_bet(int stake, bool won)
     {
         const std::vector<int> guesses = TableFixture::thirteen_guesses();
-        table->rules().set_guesser(
+        session->game().set_guesser(
             [guesses, n = std::size_t(0)](int) mutable { return guesses[n++ % guesses.size()]; });
         lay_out(TableFixture::cards_for(guesses, won ? 0 : 1));
         control<QLineEdit>("txt_rate")->setText(QString::number(stake));
@@ -88,6 +91,7 @@ struct Play {
     }
 
     TableWindow* table;
+    Session* session;
     MessageAnswerer answerer;
     bool running = false;
 };
@@ -134,21 +138,21 @@ private slots:
         program->start_window()->name_box()->setText(QStringLiteral("Я"));
         program->start_window()->start_button()->click();
         Play play(*program);
-        QLabel* place = program->table_window()->record_place_label();
+        QLabel* place = program->table_window()->view()->record_place_label();
         QVERIFY(place);
         QCOMPARE(place->objectName(), QStringLiteral("lbl_record_place"));
 
         // 150 equals the lowest score: compared, not a record.
         QSignalSpy decided(&program->records().submissions(), &RecordSubmissions::decided);
         play.bot_bet(50, true);
-        QCOMPARE(program->table_window()->rules().bank(), 150);
+        QCOMPARE(program->session().game().bank(), 150);
         QVERIFY(decided.wait(10000));
         QTest::qWait(100);
         QVERIFY(place->isHidden());
 
         // 250 in the player's turn: the tenth place, told once the win has been said.
         play.player_bet(100, true);
-        QCOMPARE(program->table_window()->rules().bank(), 250);
+        QCOMPARE(program->session().game().bank(), 250);
         QCOMPARE(play.answerer.texts.back(), QStringLiteral("Поздравляем, Вы угадали карту!\n Ваш банк: 250"));
         QTRY_VERIFY(place->isVisible());
         QCOMPARE(place->text(), QStringLiteral("Вы в горячей десятке: 10-е место"));
@@ -229,7 +233,7 @@ private slots:
             play.player_bet(10, true);  // 120
             play.player_bet(10, false); // 110, the bot's turn
             play.bot_bet(10, false);    // 100
-            QCOMPARE(program->table_window()->rules().bank(), 100);
+            QCOMPARE(program->session().game().bank(), 100);
             QCOMPARE(shown(window), expected);
 
             QAction* item = program->table_window()->findChild<QAction*>(QStringLiteral("own_results"));

@@ -23,6 +23,7 @@
 #include "records/record_submissions.h"
 #include "records/top_ten.h"
 #include "records/top_ten_window.h"
+#include "session/session.h"
 #include "shell/fonts.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
@@ -225,8 +226,8 @@ private slots:
         QVERIFY(program->transfer().busy());
 
         // A won bet while the downloads wait: its record goes out all the same.
-        program->table_window()->rules().new_game(6000);
-        program->records().submissions().submit_if_record(program->table_window()->rules().bank());
+        program->session().game().new_game(6000);
+        program->records().submissions().submit_if_record(program->session().game().bank());
         QTRY_COMPARE_WITH_TIMEOUT(stub.targets_for(kSaveTarget).size(), 1, 10000);
         QVERIFY(stub.targets_for(kSaveTarget).first().contains("%206000&id="));
         QVERIFY(boxes.texts.isEmpty());
@@ -273,9 +274,9 @@ private slots:
             program->start();
             QTRY_COMPARE(program->records().top_ten().lowest_score(), 150.0);
             QCOMPARE(program->records().outbox().file_path(), outbox);
-            program->state().player_name = QStringLiteral("Лис");
-            program->table_window()->rules().new_game(6000);
-            program->records().submissions().submit_if_record(program->table_window()->rules().bank());
+            program->session().seat(QStringLiteral("Лис"));
+            program->session().game().new_game(6000);
+            program->records().submissions().submit_if_record(program->session().game().bank());
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);
             QVERIFY(program->records().outbox().busy());
             QElapsedTimer clock;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "session/session.h"
 #include "shell/preferences.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -100,7 +101,7 @@ private slots:
             QCOMPARE(second->start_window()->name_box()->text(), name);
             // Offered, and taken as typed when the player just goes on.
             second->start_window()->start_button()->click();
-            QCOMPARE(second->state().player_name, name);
+            QCOMPARE(second->session().player_name(), name);
             QCOMPARE(second->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
             second->table_window()->music_action()->trigger();
         }
@@ -260,7 +261,7 @@ private slots:
         {
             auto second = start_program();
             enter_name(*second, QString());
-            QCOMPARE(second->state().player_name, QStringLiteral("Anonymous"));
+            QCOMPARE(second->session().player_name(), QStringLiteral("Anonymous"));
         }
         auto third = start_program();
         QCOMPARE(third->start_window()->name_box()->text(), QStringLiteral("Петя"));

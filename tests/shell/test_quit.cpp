@@ -13,6 +13,7 @@
 #include "audio/sound.h"
 #include "help/rules_window.h"
 #include "records/online_records.h"
+#include "session/session.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "support/test_program.h"
@@ -53,15 +54,18 @@ private slots:
             program.start();
             program.start_window()->start_button()->click();
             TableWindow* table = program.table_window();
+            Session* session = &program.session();
             // The bot names no card at all: its bet is thirteen misses, won, and a record.
-            table->rules().set_guesser([](int) { return 1; });
+            session->game().set_guesser([](int) { return 1; });
             bool ended = false;
             connect(&program, &Program::ended, [&ended] { ended = true; });
             connect(&program.sound(), &Sound::requested, [&](const QString&, bool) { effects_after_quit += ended; });
             auto quit = [table] { table->findChild<QAction*>(QStringLiteral("Exit"))->trigger(); };
 
             // The won bet's message: quit over it, or answer it and press a value button.
-            connect(table, &TableWindow::bet_won, this, [&] {
+            connect(session, &Session::bet_ended, this, [&](Side, bool won) {
+                if (!won)
+                    return;
                 QTimer::singleShot(0, this, [&] {
                     QVERIFY(program.message_window()->isVisible());
                     if (moment == QLatin1String("message")) {
@@ -71,14 +75,14 @@ private slots:
                     program.message_window()->ok_button()->click();
                 });
             });
-            connect(table, &TableWindow::turn_running, this, [&](bool running) {
-                if (!running && table->rules().side() == Side::player)
+            connect(session, &Session::running_changed, this, [&](bool running) {
+                if (!running && session->game().side() == Side::player)
                     QTimer::singleShot(
                         0, this, [table] { table->findChild<QPushButton*>(QStringLiteral("Command2(0)"))->click(); });
             });
             // In the player's attempt, as its announcement pauses.
-            connect(table, &TableWindow::announced, this, [&] {
-                if (table->rules().side() != Side::player)
+            connect(session, &Session::announced, this, [&] {
+                if (session->game().side() != Side::player)
                     return;
                 if (moment == QLatin1String("rules")) {
                     table->findChild<QAction*>(QStringLiteral("Rules"))->trigger();

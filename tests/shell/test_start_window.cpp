@@ -18,6 +18,7 @@
 #include "records/records_text_window.h"
 #include "records/top_ten.h"
 #include "records/top_ten_window.h"
+#include "session/session.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "support/test_program.h"
@@ -95,8 +96,8 @@ private slots:
             QVERIFY(!window->isVisible());
         QVERIFY(program->table_window()->sounds_action()->isChecked());
         QVERIFY(program->table_window()->music_action()->isChecked());
-        QCOMPARE(program->table_window()->rules().bank(), 100);
-        QCOMPARE(program->table_window()->rules().dealer().position(), 1);
+        QCOMPARE(program->session().game().bank(), 100);
+        QCOMPARE(program->session().game().dealer().position(), 1);
         QCOMPARE(program->records().top_ten().lowest_score(), 0.0);
         QCOMPARE(program->music().previous_track(), program->music().current_track());
         QVERIFY(program->start_window()->start_picture() == 0 || program->start_window()->start_picture() == 1);
@@ -172,8 +173,8 @@ private slots:
         }
         QVERIFY(program->table_window()->sounds_action()->isChecked());
         QVERIFY(program->table_window()->music_action()->isChecked());
-        QCOMPARE(program->table_window()->rules().bank(), 100);
-        QCOMPARE(program->table_window()->rules().dealer().position(), 1);
+        QCOMPARE(program->session().game().bank(), 100);
+        QCOMPARE(program->session().game().dealer().position(), 1);
         QCOMPARE(program->music().previous_track(), program->music().current_track());
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
     }
@@ -189,16 +190,16 @@ private slots:
         QVERIFY(program->table_window() != nullptr);
         QVERIFY(program->table_window()->isVisible());
         QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (Anonymous)"));
-        QCOMPARE(program->table_window()->rules().bank(), 100);
-        QCOMPARE(program->table_window()->rules().dealer().position(), 1);
+        QCOMPARE(program->session().game().bank(), 100);
+        QCOMPARE(program->session().game().dealer().position(), 1);
         QVERIFY(program->table_window()->sounds_action()->isChecked());
-        const Deck dealt = program->table_window()->rules().dealer().cards();
+        const Deck dealt = program->session().game().dealer().cards();
         const auto track = program->music().current_track();
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
         // As the first paint's call would, arriving late.
         program->finish_start();
         QTest::qWait(50);
-        QVERIFY(program->table_window()->rules().dealer().cards() == dealt);
+        QVERIFY(program->session().game().dealer().cards() == dealt);
         QCOMPARE(program->music().current_track(), track);
         QCOMPARE(boxes.titles.size(), 1);
     }
@@ -257,7 +258,7 @@ private slots:
         });
         program->start_window()->name_box()->setText(typed);
         program->start_window()->start_button()->click();
-        QCOMPARE(program->state().player_name, name);
+        QCOMPARE(program->session().player_name(), name);
         QCOMPARE(program->start_window()->name_box()->text(), name);
         QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(name));
         QVERIFY(!program->start_window()->isVisible());
@@ -316,7 +317,7 @@ private slots:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(program->table_window()->isVisible());
-        QCOMPARE(program->state().player_name, seated);
+        QCOMPARE(program->session().player_name(), seated);
     }
 
     void enter_starts_the_game()
@@ -326,7 +327,7 @@ private slots:
         program->start();
         QTest::keyClick(program->start_window()->start_button(), Qt::Key_Return);
         QVERIFY(program->table_window()->isVisible());
-        QCOMPARE(program->state().player_name, QStringLiteral("Anonymous"));
+        QCOMPARE(program->session().player_name(), QStringLiteral("Anonymous"));
     }
 
     void enter_in_the_name_box_starts_once()
@@ -342,7 +343,7 @@ private slots:
         program->start_window()->name_box()->setText(QStringLiteral("Петя"));
         QTest::keyClick(program->start_window()->name_box(), Qt::Key_Return);
         QVERIFY(program->table_window()->isVisible());
-        QCOMPARE(program->state().player_name, QStringLiteral("Петя"));
+        QCOMPARE(program->session().player_name(), QStringLiteral("Петя"));
         // One press, one start: one click sound.
         QCOMPARE(button_sounds, 1);
     }

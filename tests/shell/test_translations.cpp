@@ -353,7 +353,7 @@ private slots:
         for (int value = 2; value <= 13; ++value)
             for (int suit = 1; suit <= 4; ++suit) {
                 const QString code = QStringLiteral("%1_%2").arg(value).arg(suit);
-                const QString path = cards.face(code).path();
+                const QString path = cards.face(Card{value, suit}).path();
                 QCOMPARE(path, game + "/Textures/cards/" + (value >= 11 ? in : QString()) + code + ".jpg");
                 QVERIFY2(QFile::exists(path), qPrintable(path));
             }

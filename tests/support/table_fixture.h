@@ -17,7 +17,9 @@
 #include "core/deck.h"
 #include "core/game.h"
 #include "core/random.h"
+#include "session/session.h"
 #include "table/message_window.h"
+#include "table/table_view.h"
 #include "table/table_window.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
@@ -58,19 +60,28 @@ struct TableFixture {
     explicit TableFixture(std::uint64_t seed = 7) : rng(seed)
     {
         main.program_folder = QStringLiteral(FORTAKLYA_TEST_GAME_DIR);
-        window = std::make_unique<TableWindow>(main, rng, 0.0);
+        session = std::make_unique<Session>(rng, 0.0);
+        window = std::make_unique<TableWindow>(*session, main, rng);
         message_window = new MessageWindow(window.get());
         window->set_message_window(message_window);
         QObject::connect(window.get(), &TableWindow::effect_requested, [this](Effect effect) {
             sounds.push_back(effect_file(effect).section(u'/', -1).section(u'.', 0, 0));
         });
-        QObject::connect(window.get(), &TableWindow::bet_won, [this] { saves.push_back(rules().bank()); });
-        QObject::connect(window.get(), &TableWindow::turn_running, [this](bool running) { turn_running = running; });
-        QObject::connect(window.get(), &TableWindow::drawn, [this](int, const QString& code) { drawn = code; });
+        QObject::connect(session.get(), &Session::effect, [this](Effect effect) {
+            sounds.push_back(effect_file(effect).section(u'/', -1).section(u'.', 0, 0));
+        });
+        QObject::connect(session.get(), &Session::bet_ended, [this](Side, bool won, qint64 bank) {
+            if (won)
+                saves.push_back(bank);
+        });
+        QObject::connect(session.get(), &Session::running_changed, [this](bool running) { turn_running = running; });
+        QObject::connect(session.get(), &Session::drawn,
+                         [this](int, Card card) { drawn = QString::fromStdString(card_code(card)); });
         window->sounds_action()->setChecked(true);
         window->music_action()->setChecked(true);
         answerer = std::make_unique<MessageAnswerer>(message_window);
         window->load();
+        session->deal();
         window->show();
     }
 
@@ -180,7 +191,7 @@ struct TableFixture {
         if (!turn_running)
             return;
         QEventLoop loop;
-        QObject::connect(window.get(), &TableWindow::turn_running, &loop, [&loop](bool running) {
+        QObject::connect(session.get(), &Session::running_changed, &loop, [&loop](bool running) {
             if (!running)
                 loop.quit();
         });
@@ -227,7 +238,7 @@ struct TableFixture {
     {
         if (!player) {
             rules().new_game(bank);
-            window->show_counts();
+            session->show_counts();
             return rules().bank() == bank;
         }
         rules().new_game(bank - 10);
@@ -263,7 +274,7 @@ struct TableFixture {
     // The card a turn drew last, as the table reported it.
     QString drawn_card() const { return drawn; }
 
-    Game& rules() const { return window->rules(); }
+    Game& rules() const { return session->game(); }
     // Where the next card comes from, before any reshuffle.
     int next_position() const { return rules().dealer().position() + 1; }
     // Where the last card drawn lay.
@@ -272,6 +283,7 @@ struct TableFixture {
 
     ProgramState main;
     Rng rng;
+    std::unique_ptr<Session> session;
     std::unique_ptr<TableWindow> window;
     MessageWindow* message_window = nullptr;
     std::unique_ptr<MessageAnswerer> answerer;

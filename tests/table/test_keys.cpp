@@ -86,7 +86,7 @@ private slots:
         const std::int64_t bank = f.rules().bank();
         if (value)
             f.lay_out(position + 1, {TableFixture::hit(value)});
-        QSignalSpy announced(f.window.get(), &TableWindow::announced);
+        QSignalSpy announced(f.session.get(), &Session::announced);
         f.sounds.clear();
         f.answerer->texts.clear();
 
@@ -144,7 +144,7 @@ private slots:
         const std::int64_t bank = f.rules().bank();
         int pressed = 0;
         bool enabled_when_pressed = true;
-        connect(f.window.get(), &TableWindow::announced, f.window.get(), [&f, &pressed, &enabled_when_pressed] {
+        connect(f.session.get(), &Session::announced, f.window.get(), [&f, &pressed, &enabled_when_pressed] {
             if (pressed++ == 0) {
                 enabled_when_pressed = f.value_control(5)->isEnabled();
                 // Force the worst case: the button enabled, as a message's okay leaves it.

@@ -68,7 +68,7 @@ private slots:
         f.bot_will_guess({5});
         f.lay_out(deck_pos + 1, {TableFixture::hit(player ? 7 : 5)});
         std::vector<QString> bank_announced;
-        QObject::connect(f.window.get(), &TableWindow::announced,
+        QObject::connect(f.session.get(), &Session::announced,
                          [&f, &bank_announced] { bank_announced.push_back(f.bank_box()->text()); });
         auto place = [&f, player] {
             if (player)
@@ -121,13 +121,13 @@ private slots:
     void my_switch_names_values()
     {
         TableFixture f;
-        f.window->show_named_value(11);
+        f.window->view()->show_named_value(11);
         QCOMPARE(f.announcement_label()->text(), QStringLiteral("Валет"));
-        f.window->show_named_value(2);
+        f.window->view()->show_named_value(2);
         QCOMPARE(f.announcement_label()->text(), QStringLiteral("Двойка"));
-        f.window->show_named_value(13);
+        f.window->view()->show_named_value(13);
         QCOMPARE(f.announcement_label()->text(), QStringLiteral("Король"));
-        f.window->show_named_value(14);
+        f.window->view()->show_named_value(14);
         QCOMPARE(f.announcement_label()->text(), QStringLiteral("Король"));
         QCOMPARE(f.announcement_label()->palette().color(QPalette::WindowText), QColor(25, 25, 25));
     }

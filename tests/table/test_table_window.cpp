@@ -102,8 +102,8 @@ private slots:
         QVERIFY(f.rules().dealer().stack_next({"12_1", "6_3"}));
         QStringList said;
         QStringList card_names;
-        QObject::connect(f.window.get(), &TableWindow::drawn, [&] { said << status->text(); });
-        QObject::connect(f.window.get(), &TableWindow::announced, [&] {
+        QObject::connect(f.session.get(), &Session::drawn, [&] { said << status->text(); });
+        QObject::connect(f.session.get(), &Session::announced, [&] {
             said << status->text();
             card_names << name(f.card_picture());
         });
@@ -202,7 +202,8 @@ private slots:
         QCOMPARE(strip->findChildren<BetCard*>().size(), 0);
     }
 
-    // «Темп» shows one pace of three; choosing one asks its owner, who sets it.
+    // «Темп» shows one pace of three; choosing one asks the session, which owns it, and the
+    // mark follows the session's pace.
     void pace_menu()
     {
         TableFixture f;
@@ -212,13 +213,13 @@ private slots:
         QVERIFY(as_is->isChecked() && !quick->isChecked());
         QCOMPARE(quick->text(), QStringLiteral("Шустро"));
         std::vector<Pace> asked;
-        QObject::connect(f.window.get(), &TableWindow::pace_requested, [&](Pace pace) { asked.push_back(pace); });
+        QObject::connect(f.session.get(), &Session::pace_changed, [&](Pace pace) { asked.push_back(pace); });
         quick->trigger();
         QCOMPARE(asked, std::vector<Pace>{Pace::quick});
-        // Nobody owned it here: the mark stays where the table's pace is.
-        QVERIFY(as_is->isChecked() && !quick->isChecked());
-        f.window->set_pace(Pace::quick);
+        QCOMPARE(f.session->pace(), Pace::quick);
         QVERIFY(!as_is->isChecked() && quick->isChecked());
+        f.session->set_pace(Pace::as_is);
+        QVERIFY(as_is->isChecked() && !quick->isChecked());
     }
 
     // Esc in a turn, or a click on the card, ends it at its result; Esc between turns
@@ -240,7 +241,7 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         int announced = 0;
-        QObject::connect(&window, &TableWindow::announced, [&] {
+        QObject::connect(f.session.get(), &Session::announced, [&] {
             if (++announced != 2)
                 return;
             QTimer::singleShot(0, &window, [&] {
@@ -250,7 +251,7 @@ private slots:
                     QTest::keyClick(&window, Qt::Key_Escape);
             });
         });
-        window.set_pace(Pace::as_is);
+        f.session->set_pace(Pace::as_is);
         f.stake(QStringLiteral("10"));
         f.okay();
         QCOMPARE(f.rules().bank(), 110);
@@ -324,9 +325,9 @@ private slots:
             if (!player_turn)
                 QVERIFY(game.begin_attempt());
         }
-        f.main.player_name = QStringLiteral("  ");
+        f.session->seat(QStringLiteral("  "));
         f.sounds.clear();
-        f.window->show_counts();
+        f.session->show_counts();
         QCOMPARE(f.turn_label()->text(), label1);
         QCOMPARE(f.attempt_label()->text(), label2);
         QCOMPARE(f.bank_box()->text(), bank);
@@ -490,10 +491,12 @@ private slots:
         ProgramState main;
         main.program_folder = QDir::tempPath() + "/fortaklya-no-such-folder";
         Rng rng(3);
-        TableWindow window(main, rng, 0.0);
+        Session session(rng, 0.0);
+        TableWindow window(session, main, rng);
         window.load();
+        session.deal();
         QVERIFY(!window.centralWidget()->findChild<PictureBox*>(QStringLiteral("img_card"))->picture().isNull());
-        QCOMPARE(window.rules().bank(), 100);
+        QCOMPARE(session.game().bank(), 100);
     }
 };
 

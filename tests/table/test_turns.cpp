@@ -110,8 +110,7 @@ private slots:
         for (std::uint64_t seed = 1; seed <= 150; ++seed) {
             TableFixture f(seed);
             std::vector<int> guesses;
-            QObject::connect(f.window.get(), &TableWindow::announced,
-                             [&guesses](int value) { guesses.push_back(value); });
+            QObject::connect(f.session.get(), &Session::announced, [&guesses](int value) { guesses.push_back(value); });
             f.stake("1");
             f.okay();
             QVERIFY(!guesses.empty() && guesses.size() <= 13);
@@ -288,7 +287,7 @@ private slots:
         f.answerer->texts.clear();
         f.lay_out(f.next_position(), {TableFixture::hit(7)});
         std::vector<QString> bank_announced;
-        QObject::connect(f.window.get(), &TableWindow::announced,
+        QObject::connect(f.session.get(), &Session::announced,
                          [&f, &bank_announced] { bank_announced.push_back(f.bank_box()->text()); });
         f.stake(text);
         f.value_button(7);
@@ -308,8 +307,8 @@ private slots:
         f.lay_out(47, {TableFixture::miss(4), TableFixture::miss(6)});
         f.after_reshuffle({TableFixture::hit(8)});
         std::vector<std::pair<int, QString>> draws;
-        QObject::connect(f.window.get(), &TableWindow::drawn, [&draws](int position, const QString& code) {
-            draws.push_back({position, code});
+        QObject::connect(f.session.get(), &Session::drawn, [&draws](int position, Card card) {
+            draws.push_back({position, QString::fromStdString(card_code(card))});
         });
         std::vector<QString> seen;
         f.answerer->while_open = [&f, &seen] {

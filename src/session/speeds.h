@@ -2,6 +2,7 @@
 // The rhythm of a turn, in seconds, in one place. Every pause goes through BetScript::pause,
 // which multiplies it by the player's pace and then by the pause scale (0 in the window
 // tests, so none of these numbers is ever waited for there).
+#include "core/pace.h"
 
 namespace fortaklya::speeds {
 
@@ -26,14 +27,6 @@ constexpr double kBotMissedBet = 13 * kBotMissedAttempt;
 } // namespace fortaklya::speeds
 
 namespace fortaklya {
-
-// How briskly the table plays, as the player chose: it only shortens the pauses, every
-// step is still shown and nothing about the cards or the money changes.
-enum class Pace {
-    as_is, // the pauses as they always were
-    brisk, // half of them
-    quick, // a whole bet of the bot's misses within kQuickBetSeconds
-};
 
 inline constexpr double kQuickBetSeconds = 8;
 

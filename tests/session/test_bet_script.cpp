@@ -12,12 +12,18 @@
 #include "audio/effects.h"
 #include "core/game.h"
 #include "core/random.h"
-#include "table/bet_script.h"
-#include "table/bet_view.h"
+#include "session/bet_script.h"
+#include "session/bet_view.h"
+#include "table/message_texts.h"
 
 using namespace fortaklya;
 
 namespace {
+
+QString code_of(Card card)
+{
+    return QString::fromStdString(card_code(card));
+}
 
 QString effect_name(Effect effect)
 {
@@ -40,29 +46,39 @@ public:
     // choose to leave it open instead.
     bool answer_messages = true;
 
-    void play(Effect effect) override { ++steps, effects.push_back(effect_name(effect)); }
+    // The sounds come as the script's signal; the view notes them as a step of its own.
+    void listen(BetScript& to)
+    {
+        script = &to;
+        QObject::connect(&to, &BetScript::effect,
+                         [this](Effect effect) { ++steps, effects.push_back(effect_name(effect)); });
+    }
     void show_counts(Side, int, std::int64_t bank) override { ++steps, bank_shown = bank; }
     void show_back() override { ++steps; }
-    void show_face(const QString&) override { ++steps; }
+    void show_face(Card) override { ++steps; }
     void show_announcement(int) override { ++steps; }
     void hide_announcement() override { ++steps; }
-    void show_cross_stroke(int) override { ++steps; }
-    void hide_cross() override { ++steps; }
+    void show_cross(int) override { ++steps; }
     void show_bet_cards(const std::vector<JudgedCard>& cards) override { ++steps, bet_cards = cards; }
-    void show_message(const QString& text) override
+    void tell(const Message& message) override
     {
         ++steps;
-        messages.push_back(text);
+        // Worded as the table words it.
+        messages.push_back(message_text(message));
         if (answer_messages)
             QTimer::singleShot(0, script, [this] { script->message_closed(); });
     }
-    void set_stake_box_enabled(bool enabled) override { ++steps, stake_box = enabled; }
-    void set_okay_enabled(bool enabled) override { ++steps, okay_enabled = enabled; }
-    void set_okay_visible(bool visible) override { ++steps, okay_visible = visible; }
-    void set_value_buttons_enabled(bool enabled) override { ++steps, values_enabled = enabled; }
-    void set_value_buttons_visible(bool visible) override { ++steps, values_visible = visible; }
-    void enable_new_game() override { ++steps, new_game_enabled = true; }
-    void offer_new_game() override { ++steps, new_game_offered = true; }
+    void show_controls(const Controls& c) override
+    {
+        ++steps;
+        stake_box = c.stake_box_enabled;
+        okay_enabled = c.okay_enabled;
+        okay_visible = c.okay_visible;
+        values_enabled = c.values_enabled;
+        values_visible = c.values_visible;
+        new_game_enabled = c.new_game_enabled;
+        new_game_offered = c.new_game_offered;
+    }
     void keyboard_after_bet(int) override { ++steps; }
 };
 
@@ -93,7 +109,7 @@ struct Bench {
         if (!game.dealer().stack_next(codes))
             qFatal("the cards do not fit");
         script = std::make_unique<BetScript>(game, view, pause_scale);
-        view.script = script.get();
+        view.listen(*script);
     }
     // Runs the events until the turn has ended; false at the time-out.
     bool settle(int timeout_ms = 5000) { return settled(*script, timeout_ms); }
@@ -133,9 +149,9 @@ Played play_seeded(std::uint64_t seed, Pace pace, int bets)
     NotingView view;
     BetScript script(game, view, 0);
     script.set_pace(pace);
-    view.script = &script;
+    view.listen(script);
     Played played;
-    QObject::connect(&script, &BetScript::drawn, [&](int, const QString& code) { played.cards.push_back(code); });
+    QObject::connect(&script, &BetScript::drawn, [&](int, Card card) { played.cards.push_back(code_of(card)); });
     for (int i = 0; i < bets; ++i) {
         if (game.side() == Side::bot)
             script.okay(QStringLiteral("10"));
@@ -173,7 +189,7 @@ private slots:
         QFETCH(bool, players_turn);
         Bench b(kThirteen, cards_for_bot(hit_at));
         int won = 0;
-        connect(b.script.get(), &BetScript::bet_won, [&won] { ++won; });
+        connect(b.script.get(), &BetScript::bet_ended, [&won](Side, bool bet_won) { won += bet_won; });
         b.script->okay(QStringLiteral("10"));
         // The click returns at once; the bet runs on from the event loop.
         QVERIFY(b.script->running());
@@ -267,7 +283,7 @@ private slots:
         b.script->okay(QStringLiteral("10"));
         QVERIFY(b.settle());
         BetScript paced(b.game, b.view, 0.1);
-        b.view.script = &paced;
+        b.view.listen(paced);
         int fired = 0;
         QTimer::singleShot(10, [&fired] { ++fired; });
         QElapsedTimer clock;
@@ -332,7 +348,7 @@ private slots:
         QFETCH(int, skip_at);
         Bench whole(kThirteen, cards_for_bot(hit_at));
         std::vector<QString> whole_cards;
-        connect(whole.script.get(), &BetScript::drawn, [&](int, const QString& code) { whole_cards.push_back(code); });
+        connect(whole.script.get(), &BetScript::drawn, [&](int, Card card) { whole_cards.push_back(code_of(card)); });
         whole.script->okay(QStringLiteral("10"));
         QVERIFY(whole.settle());
 
@@ -342,7 +358,7 @@ private slots:
         std::vector<QString> skipped_cards;
         std::size_t sounds_before_skip = 0;
         connect(skipped.script.get(), &BetScript::drawn,
-                [&](int, const QString& code) { skipped_cards.push_back(code); });
+                [&](int, Card card) { skipped_cards.push_back(code_of(card)); });
         int announced = 0;
         connect(skipped.script.get(), &BetScript::announced, [&] {
             if (++announced == skip_at)

@@ -1,18 +1,22 @@
-#include "table/bet_script.h"
+#include "session/bet_script.h"
 
 #include <cmath>
 #include <optional>
 #include <utility>
 
-#include "core/numtext.h"
-#include "table/bet_view.h"
-#include "table/speeds.h"
-#include "ui/texts.h"
+#include "session/bet_view.h"
+#include "session/speeds.h"
 
 namespace fortaklya {
 
 BetScript::BetScript(Game& game, BetView& view, double pause_scale, QObject* parent)
-    : QObject(parent), game_(game), view_(view), pause_scale_(pause_scale)
+    : BetScript(game, pause_scale, parent)
+{
+    view_ = &view;
+}
+
+BetScript::BetScript(Game& game, double pause_scale, QObject* parent)
+    : QObject(parent), game_(game), pause_scale_(pause_scale)
 {
     wake_.setSingleShot(true);
     // A precise timer keeps the turn's rhythm; Qt measures it on the monotonic clock.
@@ -29,17 +33,14 @@ void BetScript::okay(const QString& stake_text)
     if (running())
         return;
     play(Effect::button);
-    view_.set_stake_box_enabled(false);
     begin(click(-1, stake_text));
 }
 
 void BetScript::value_chosen(int index, const QString& stake_text)
 {
-    if (running() || index < 0 || index > 11)
+    if (running() || index < 0 || index >= kValues)
         return;
     play(Effect::button);
-    view_.set_value_buttons_enabled(false);
-    view_.set_stake_box_enabled(false);
     begin(click(index, stake_text));
 }
 
@@ -48,12 +49,12 @@ void BetScript::play(Effect effect)
     // A skipped step makes no sound; the result and the reshuffle notice still speak.
     if (skipping_ && effect != Effect::win && effect != Effect::beep && effect != Effect::shuffle)
         return;
-    view_.play(effect);
+    emit this->effect(effect);
 }
 
 void BetScript::show_bet_cards()
 {
-    view_.show_bet_cards(game_.bet_cards());
+    view_->show_bet_cards(game_.bet_cards());
 }
 
 void BetScript::skip()
@@ -72,6 +73,7 @@ void BetScript::message_closed()
     if (!awaiting_message_)
         return;
     awaiting_message_ = false;
+    stage_ = TurnStage::running;
     // Resumed from the event loop, not from inside the window's closing.
     wake_.start(0);
 }
@@ -80,7 +82,14 @@ void BetScript::show_counts()
 {
     if (game_.attempts_counted() == 0)
         play(Effect::ring);
-    view_.show_counts(game_.side(), game_.card_number(), game_.bank());
+    if (view_)
+        view_->show_counts(game_.side(), game_.card_number(), game_.bank());
+}
+
+void BetScript::show_controls()
+{
+    if (view_)
+        view_->show_controls(controls_for(table_state(game_, stage_)));
 }
 
 void BetScript::hold(bool on)
@@ -96,6 +105,7 @@ void BetScript::cancel()
     wake_deferred_ = false;
     waiting_ = {};
     awaiting_message_ = false;
+    stage_ = TurnStage::waiting;
     if (stepping_) {
         // The frame is running right now; it goes once the step hands back control.
         cancelled_ = true;
@@ -111,6 +121,7 @@ BetScript::Wait BetScript::pause(double seconds)
 {
     if (skipping_)
         return Wait{*this, true};
+    show_controls();
     const double paced = seconds * pace_factor(pace_);
     emit pause_scheduled(paced);
     const double length = paced * pause_scale_;
@@ -121,11 +132,13 @@ BetScript::Wait BetScript::pause(double seconds)
     return Wait{*this};
 }
 
-BetScript::Wait BetScript::tell(const QString& text)
+BetScript::Wait BetScript::tell(Message message)
 {
     if (!cancelled_) {
         awaiting_message_ = true;
-        view_.show_message(text);
+        stage_ = TurnStage::told;
+        show_controls();
+        view_->tell(message);
     }
     return Wait{*this};
 }
@@ -133,6 +146,8 @@ BetScript::Wait BetScript::tell(const QString& text)
 void BetScript::begin(Steps steps)
 {
     skipping_ = false;
+    stage_ = TurnStage::running;
+    show_controls();
     run_ = std::move(steps);
     emit running_changed(true);
     stepping_ = true;
@@ -170,7 +185,9 @@ Steps BetScript::click(int index, QString stake_text)
 {
     co_await run_bet(index, std::move(stake_text));
     skipping_ = false;
-    go_on_after_bet(index);
+    stage_ = TurnStage::waiting;
+    show_controls();
+    view_->keyboard_after_bet(index);
 }
 
 Steps BetScript::run_bet(int index, QString stake_text)
@@ -182,8 +199,7 @@ Steps BetScript::run_bet(int index, QString stake_text)
             show_bet_cards();
         if (verdict == StakeVerdict::not_positive || verdict == StakeVerdict::over_bank) {
             play(Effect::alarm);
-            co_await tell(verdict == StakeVerdict::not_positive ? texts::kStakeNotPositive : texts::kStakeOverBank);
-            enable_inputs_after_message();
+            co_await tell({verdict == StakeVerdict::not_positive ? Tell::stake_not_positive : Tell::stake_over_bank});
             co_return;
         }
     }
@@ -197,20 +213,6 @@ Steps BetScript::run_bet(int index, QString stake_text)
     }
 }
 
-void BetScript::go_on_after_bet(int index)
-{
-    if (game_.bank_spent() && !game_.bet_open())
-        view_.offer_new_game();
-    else
-        view_.keyboard_after_bet(index);
-}
-
-void BetScript::enable_inputs_after_message()
-{
-    view_.set_stake_box_enabled(true);
-    view_.set_value_buttons_enabled(true);
-}
-
 // --- Steps shared by both turns ---
 
 Steps BetScript::present_draw(Dealer::Card card)
@@ -218,66 +220,62 @@ Steps BetScript::present_draw(Dealer::Card card)
     if (card.reshuffled) {
         // The rules have rebuilt and shuffled the deck already; the table shows it. The
         // inputs stay as the bet set them: closing the notice gives nothing back.
-        view_.show_back();
+        view_->show_back();
         play(Effect::shuffle);
-        co_await tell(texts::kReshuffle);
+        co_await tell({Tell::reshuffle});
     }
-    drawn_ = QString::fromStdString(card.code);
+    drawn_ = card.face;
     emit drawn(card.position, drawn_);
 }
 
 Steps BetScript::announce(int value, double seconds)
 {
-    view_.show_announcement(value);
+    view_->show_announcement(value);
     emit announced(value);
     co_await pause(seconds);
-    view_.hide_announcement();
+    view_->hide_announcement();
 }
 
 Steps BetScript::reveal()
 {
     play(Effect::card);
-    view_.show_face(drawn_);
+    view_->show_face(drawn_);
     co_await pause(speeds::kCardShown);
 }
 
 Steps BetScript::cross_out()
 {
     play(Effect::pencil);
-    for (int stroke = 0; stroke < 6; ++stroke) {
-        view_.show_cross_stroke(stroke);
+    for (int strokes = 1; strokes <= speeds::kCrossStrokes; ++strokes) {
+        view_->show_cross(strokes);
         co_await pause(speeds::kCrossStroke);
     }
 }
 
-Steps BetScript::result_message(QString headline)
+Steps BetScript::result_message(Tell what)
 {
     // The result is where a skip lands: from here on the turn is heard again.
     skipping_ = false;
-    co_await tell(headline + QStringLiteral("\r\n") + texts::kYourBank
-                  + QString::fromStdString(plain_number_text(game_.bank())));
-    enable_inputs_after_message();
+    co_await tell({what, game_.bank()});
 }
 
 Steps BetScript::lose_the_bet()
 {
     play(Effect::beep);
-    if (game_.bank_spent())
-        view_.enable_new_game();
-    co_await result_message(texts::kLost);
+    co_await result_message(Tell::lost);
 }
 
 // --- The player's attempt ---
 
 Steps BetScript::run_player_attempt(int value)
 {
-    view_.show_back();
+    view_->show_back();
     const std::optional<Dealer::Card> card = game_.begin_attempt();
     if (!card)
         co_return;
-    view_.hide_cross();
+    view_->show_cross(0);
     co_await present_draw(*card);
-    view_.show_back();
+    view_->show_back();
     co_await announce(value, speeds::kPlayerAnnouncement);
     co_await reveal();
     const bool hit = game_.judge(value).hit;
@@ -285,16 +283,11 @@ Steps BetScript::run_player_attempt(int value)
     if (!hit) {
         co_await cross_out();
         co_await pause(speeds::kAfterPlayerMiss);
-        view_.show_back();
-        view_.hide_cross();
-        view_.set_value_buttons_enabled(true);
+        view_->show_back();
+        view_->show_cross(0);
         show_counts();
         if (game_.result() == BetResult::lost) {
-            view_.set_value_buttons_visible(false);
-            view_.set_okay_visible(true);
-            view_.set_okay_enabled(true);
-            view_.set_stake_box_enabled(true);
-            emit bet_ended(true, false, game_.bank());
+            emit bet_ended(Side::player, false, game_.bank());
             game_.finish_bet();
             show_counts();
             co_await lose_the_bet();
@@ -303,12 +296,9 @@ Steps BetScript::run_player_attempt(int value)
     }
     game_.pay_out();
     show_counts();
-    view_.set_value_buttons_enabled(true);
     play(Effect::win);
-    emit bet_ended(true, true, game_.bank());
-    emit bet_won();
-    co_await result_message(texts::kPlayerHit);
-    view_.set_stake_box_enabled(true);
+    emit bet_ended(Side::player, true, game_.bank());
+    co_await result_message(Tell::player_hit);
     game_.finish_bet();
     show_counts();
 }
@@ -323,20 +313,17 @@ Steps BetScript::run_bot_bet()
             break;
         show_counts();
         co_await present_draw(*card);
-        view_.hide_cross();
+        view_->show_cross(0);
         const int guess = game_.bot_guess();
-        view_.set_okay_enabled(false);
-        view_.show_back();
+        view_->show_back();
         co_await announce(guess, speeds::kBotAnnouncement);
         co_await reveal();
         const bool hit = game_.judge(guess).hit;
         show_bet_cards();
         if (hit) {
             show_counts();
-            emit bet_ended(false, false, game_.bank());
+            emit bet_ended(Side::bot, false, game_.bank());
             co_await lose_the_bet();
-            view_.set_stake_box_enabled(true);
-            view_.set_okay_enabled(true);
             game_.finish_bet();
             show_counts();
             co_return;
@@ -351,15 +338,11 @@ Steps BetScript::run_bot_bet()
     game_.pay_out();
     show_counts();
     play(Effect::win);
-    emit bet_ended(false, true, game_.bank());
-    emit bet_won();
-    co_await result_message(texts::kBotMissedAll);
+    emit bet_ended(Side::bot, true, game_.bank());
+    co_await result_message(Tell::bot_missed_all);
     game_.finish_bet();
-    view_.set_stake_box_enabled(true);
-    view_.set_okay_visible(false);
-    view_.show_back();
-    view_.hide_cross();
-    view_.set_value_buttons_visible(true);
+    view_->show_back();
+    view_->show_cross(0);
     show_counts();
 }
 

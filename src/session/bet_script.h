@@ -7,10 +7,12 @@
 #include <QTimer>
 #include <coroutine>
 
+#include "core/effects.h"
 #include "core/game.h"
-#include "table/speeds.h"
-#include "table/steps.h"
-#include "ui/effects.h"
+#include "session/controls.h"
+#include "session/message.h"
+#include "session/speeds.h"
+#include "session/steps.h"
 
 namespace fortaklya {
 
@@ -22,18 +24,23 @@ public:
     // `pause_scale` multiplies every pause (0: none is waited for, though every one still
     // lets the pending events through).
     BetScript(Game& game, BetView& view, double pause_scale, QObject* parent = nullptr);
+    // A script whose view is given later, before its first click (set_view).
+    BetScript(Game& game, double pause_scale, QObject* parent = nullptr);
     ~BetScript() override;
 
-    // The player's clicks: okay, and value button `index` (0 to 11). A bet's first click
+    void set_view(BetView& view) { view_ = &view; }
+
+    // The player's clicks: okay, and value button `index` (0 to kValues - 1). A bet's first click
     // takes `stake_text` as its stake. A click while a turn runs is ignored.
     void okay(const QString& stake_text);
     void value_chosen(int index, const QString& stake_text);
     // The message window the script opened has been closed.
     void message_closed();
 
-    // Brings the table's counts up to date with the rules; the table rings its bell while
-    // nothing of a bet is counted yet.
+    // Brings the table's counts and controls up to date with the rules; the table rings
+    // its bell while nothing of a bet is counted yet.
     void show_counts();
+    void show_controls();
 
     // While a help window is open over the table the turn stands still: it goes on from
     // where it stood once the window is closed, as if the pause had lasted.
@@ -54,13 +61,13 @@ public:
     void cancel();
 
 signals:
+    // What the table plays.
+    void effect(Effect effect);
     // A turn drew the card at `position`, and announced a guess.
-    void drawn(int position, const QString& code);
+    void drawn(int position, Card card);
     void announced(int value);
-    // A bet was won and paid: the bank may be a record.
-    void bet_won();
-    // A bet has been decided, in the player's turn or the bot's, leaving `bank`.
-    void bet_ended(bool players_turn, bool won, qint64 bank);
+    // A bet has been decided, in `side`'s turn, leaving `bank`.
+    void bet_ended(Side side, bool won, qint64 bank);
     // A click's turn began, or ended and the table waits for the player again.
     void running_changed(bool running);
     // A pause of `seconds` at the player's pace was scheduled (before the pause scale,
@@ -78,7 +85,7 @@ private:
         void await_resume() const noexcept {}
     };
     Wait pause(double seconds);
-    Wait tell(const QString& text);
+    Wait tell(Message message);
     void begin(Steps steps);
     // Plays `effect`, unless the turn is being skipped and it is not the result's.
     void play(Effect effect);
@@ -93,17 +100,15 @@ private:
     Steps announce(int value, double seconds);
     Steps reveal();
     Steps cross_out();
-    Steps result_message(QString headline);
+    Steps result_message(Tell what);
     Steps lose_the_bet();
-    // What closing a result or a stake error gives the player back.
-    void enable_inputs_after_message();
-    void go_on_after_bet(int index);
 
     Game& game_;
-    BetView& view_;
+    BetView* view_ = nullptr;
     double pause_scale_;
     Pace pace_ = Pace::as_is;
     bool skipping_ = false;
+    TurnStage stage_ = TurnStage::waiting;
     QTimer wake_;
     std::coroutine_handle<> waiting_;
     bool awaiting_message_ = false;
@@ -113,7 +118,7 @@ private:
     bool stepping_ = false;
     bool cancelled_ = false;
     Steps run_;
-    QString drawn_;
+    Card drawn_;
 };
 
 } // namespace fortaklya

@@ -1,0 +1,96 @@
+#include "session/session.h"
+
+#include <QRandomGenerator>
+#include <array>
+
+#include "core/random.h"
+#include "core/record_delivery.h"
+#include "session/bet_view.h"
+
+namespace fortaklya {
+
+namespace {
+
+// A game's id: 32 hex digits from the system's source, never the game's seeded generator
+// (a seed replays a game, not its ids).
+QString new_game_id()
+{
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    return QString::fromStdString(record_id_from_bytes(bytes));
+}
+
+} // namespace
+
+Session::Session(Rng& rng, double pause_scale, QObject* parent)
+    : QObject(parent), game_(rng), script_(game_, pause_scale)
+{
+    connect(&script_, &BetScript::effect, this, &Session::effect);
+    connect(&script_, &BetScript::running_changed, this, &Session::running_changed);
+    connect(&script_, &BetScript::drawn, this, &Session::drawn);
+    connect(&script_, &BetScript::announced, this, &Session::announced);
+    // Each bet counts for the game and the player at the table when it ended.
+    connect(&script_, &BetScript::bet_ended, this,
+            [this](Side side, bool won, qint64 bank) { emit bet_ended(side, won, bank, game_id_, player_name_); });
+}
+
+// The script's frames go before the rules they step through.
+Session::~Session() = default;
+
+void Session::set_view(BetView& view)
+{
+    view_ = &view;
+    script_.set_view(view);
+}
+
+void Session::seat(const QString& name)
+{
+    player_name_ = name;
+    emit seated(player_name_);
+}
+
+void Session::set_pace(Pace pace)
+{
+    if (pace == script_.pace())
+        return;
+    script_.set_pace(pace);
+    emit pace_changed(pace);
+}
+
+void Session::deal()
+{
+    start(false);
+}
+
+void Session::new_game()
+{
+    // Never inside a turn: the rules under a running bet stay as the bet left them.
+    if (running())
+        return;
+    start(true);
+}
+
+void Session::start(bool again)
+{
+    game_.new_game();
+    game_id_ = new_game_id();
+    if (!again)
+        script_.show_counts();
+    if (view_) {
+        view_->show_bet_cards(game_.bet_cards());
+        view_->show_cross(0);
+        if (!again)
+            view_->show_back();
+    }
+    script_.show_controls();
+    emit game_started(game_id_);
+    emit effect(Effect::shuffle);
+    game_.new_deck();
+    if (again)
+        script_.show_counts();
+}
+
+} // namespace fortaklya
