@@ -65,12 +65,27 @@ OnlineRecords::~OnlineRecords()
 
 QString OnlineRecords::records_address() const
 {
-    return QStringLiteral("http://") + host_ + from_view(kRecordsPath);
+    return host_.isEmpty() ? QString() : QStringLiteral("http://") + host_ + from_view(kRecordsPath);
 }
 
 QString OnlineRecords::save_address() const
 {
-    return QStringLiteral("http://") + host_ + from_view(kSavePath);
+    return host_.isEmpty() ? QString() : QStringLiteral("http://") + host_ + from_view(kSavePath);
+}
+
+void OnlineRecords::wait_for_host()
+{
+    host_pending_ = true;
+    host_.clear();
+    outbox_->set_addresses({}, {});
+}
+
+void OnlineRecords::set_host(const QString& host)
+{
+    host_pending_ = false;
+    host_ = host;
+    outbox_->set_addresses(records_address(), save_address());
+    start_records_download();
 }
 
 void OnlineRecords::show_failure_box(QMessageBox::Icon icon, const QString& title, const QString& text)
@@ -125,8 +140,14 @@ void OnlineRecords::download_top_ten()
 
 void OnlineRecords::start_records_download()
 {
-    if (!refreshing_ || downloading_ || outbox_->busy())
+    if (!refreshing_ || downloading_ || outbox_->busy() || host_pending_)
         return;
+    if (host_.isEmpty()) {
+        // No server could be had: the download fails as one that nothing answered.
+        records_data.clear();
+        show_records(records_data);
+        return;
+    }
     downloading_ = true;
     transfer_.get(records_address(), this, [this](const TransferResult& result) {
         downloading_ = false;

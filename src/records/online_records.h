@@ -65,6 +65,12 @@ public:
 
     QString records_address() const;
     QString save_address() const;
+    // The host is not known yet (the game's own server is being found): downloads and the
+    // outbox wait for set_host().
+    void wait_for_host();
+    // The host found; empty when none could be had: downloads then fail at once and the
+    // outbox keeps its records for the next start.
+    void set_host(const QString& host);
 
     // Shows a failure box without waiting for it, one at a time, over whichever window is
     // active: what the program does with failed().
@@ -109,6 +115,7 @@ private:
     ProgramState& main_;
     InternetTransfer& transfer_;
     QString host_;
+    bool host_pending_ = false;
     QPointer<TopTenWindow> window_;
     std::array<QString, kRows> names_;
     std::array<QString, kRows> scores_;
