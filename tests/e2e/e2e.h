@@ -190,6 +190,9 @@ public:
     // Starts the game under this LANG (the game's windows are then titled as the language
     // names the game) instead of the C locale, where it speaks Russian; call before start().
     void use_locale(const QString& lang, const QString& title);
+    // Sets a variable of the game's environment (another home: XDG_DATA_HOME...); call
+    // before start().
+    void set_environment(const QString& name, const QString& value) { env_.insert(name, value); }
 
     QProcess& process() { return process_; }
     bool finished(int timeout_ms);
