@@ -185,8 +185,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "fortaklya-records-keeper: %s: not a file of ours\n", address_path.c_str());
             return 1;
         }
-        // Another keeper already serves this home.
-        if (::flock(address_file, LOCK_EX | LOCK_NB) != 0)
+        // A game looking at the address holds a shared lock for a moment; a lock held all
+        // along is another keeper's, which already serves this home.
+        bool locked = false;
+        for (int tries = 0; tries < 25 && !locked; ++tries) {
+            locked = ::flock(address_file, LOCK_EX | LOCK_NB) == 0;
+            if (!locked)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!locked)
             return 0;
         write_address(address_file, {});
     }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "records/network.h"
+#include "records/shared_file.h"
 
 namespace fortaklya {
 
@@ -146,6 +147,12 @@ void RecordsServerLauncher::ensure(std::function<void(std::optional<QString>)> r
     clock_.start();
     if (lease_ < 0) {
         QDir().mkpath(setup_.data_folder);
+        // Only files of ours there: a pipe or a folder in their place is set aside.
+        for (const QString& name : {kLeaseFile, kAddressFile}) {
+            const QFileInfo info(setup_.data_folder + u'/' + name);
+            if ((info.exists() || info.isSymLink()) && !info.isFile())
+                set_aside_damaged_file(info.filePath());
+        }
         const QByteArray lease = QFile::encodeName(setup_.data_folder + u'/' + kLeaseFile);
         lease_ = ::open(lease.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     }

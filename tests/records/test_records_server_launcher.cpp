@@ -251,6 +251,24 @@ private slots:
         QCOMPARE(RecordsServerLauncher::running_address(setup->data_folder), std::nullopt);
     }
 
+    // Named pipes where the lease and the address belong hold nothing up: set aside, and
+    // the home's server started all the same.
+    void pipes_in_place_of_the_files_are_set_aside()
+    {
+        const auto setup = RecordsServerLauncher::find(kHost, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        QVERIFY(setup);
+        QVERIFY(QDir().mkpath(setup->data_folder));
+        QVERIFY(::mkfifo(QFile::encodeName(lease()).constData(), 0600) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(address_file()).constData(), 0600) == 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is kept as .*records-server.lease.damaged-"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is kept as .*records-server.address.damaged-"));
+        RecordsServerLauncher launcher(*setup);
+        QVERIFY(ensure(launcher) >= 0);
+        QVERIFY(launcher.address());
+        QVERIFY(answers(port_of(launcher.address())));
+        QVERIFY(QFileInfo(address_file()).isFile());
+    }
+
     // A game killed outright lets go of its lease all the same.
     void a_killed_game_lets_the_server_go()
     {
