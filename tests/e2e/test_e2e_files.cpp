@@ -219,7 +219,7 @@ private slots:
     }
 
     // A record won while the disk is full and the server answers 503 is held in memory,
-    // said in the log, and written once there is room, at the latest at quit.
+    // said in the log, and written once there is room (at quit too: tests/records).
     void a_record_won_on_a_full_disk_is_kept()
     {
         SmallDisk disk(256);
@@ -244,13 +244,16 @@ private slots:
                 continue;
             }
             QVERIFY(!read_all(outbox).contains("Polny"));
+            // Room again: the game writes it of itself, without waiting for the quit (it is
+            // killed here, so only that write can have kept it).
             QVERIFY(disk.free_space());
-            game.key(*table, QStringLiteral("ctrl+x"));
+            QVERIFY2(wait_until([&] { return read_all(outbox).contains("Polny"); }, 20000, 200),
+                     "the held record was not written once the disk had room");
+            game.process().kill();
             QVERIFY(game.finished(5000));
             // The lock beside the file cannot be made either, on a full disk.
             QVERIFY2(game.standard_error().contains(QRegularExpression("cannot (lock|write) the unsent records")),
                      qPrintable(game.standard_error()));
-            QVERIFY2(read_all(outbox).contains("Polny"), read_all(outbox).constData());
             return;
         }
         QFAIL("no game won its first bet");
