@@ -604,6 +604,18 @@ as of %1</translation>
         <translation>Keep</translation>
     </message>
     <message>
+        <source>Имя не длиннее %1 знаков</source>
+        <translation>A name holds at most %1 characters</translation>
+    </message>
+    <message>
+        <source>Этого знака нет в таблице рекордов</source>
+        <translation>The top ten cannot show this character</translation>
+    </message>
+    <message>
+        <source>Рекорд не записан на диск: места нет? Пробую ещё</source>
+        <translation>The record could not be saved to disk (is it full?); trying again</translation>
+    </message>
+    <message>
         <source>Двойка</source>
         <comment>card name</comment>
         <translation>Two</translation>

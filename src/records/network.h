@@ -35,29 +35,20 @@ public:
     virtual void cancel_all() = 0;
 };
 
-// A connection tried to host:port, straight to it whatever proxy is set; its end stops it.
-class PortProbe {
-public:
-    virtual ~PortProbe() = default;
-};
-
 // The module's offer.
 class Network {
 public:
     virtual ~Network() = default;
     virtual std::unique_ptr<HttpClient> make_http_client() = 0;
-    // `done(answered)` runs once from the event loop: whether the connection was accepted.
-    virtual std::unique_ptr<PortProbe> probe(const QString& address, quint16 port,
-                                             std::function<void(bool answered)> done) = 0;
     // Whether `address` is an IP address of this machine's loopback ("::1", "127.0.0.1", "127.1.2.3").
     virtual bool is_loopback(const QString& address) = 0;
     // Whether `address` is an IPv6 address.
     virtual bool is_ipv6(const QString& address) = 0;
 };
 
-// The module's entry point, `Network* fortaklya_network_2()`. Its number goes up whenever
+// The module's entry point, `Network* fortaklya_network_3()`. Its number goes up whenever
 // these interfaces change, so a module left from another build is refused, not misread.
-inline constexpr char kNetworkModuleEntry[] = "fortaklya_network_2";
+inline constexpr char kNetworkModuleEntry[] = "fortaklya_network_3";
 
 // The module, loaded at the first call. Null when it cannot be loaded: every transfer then
 // fails as with no network.

@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include "records/network.h"
@@ -125,46 +124,9 @@ private:
     QList<QPointer<QNetworkReply>> running_;
 };
 
-class TcpProbe : public QObject, public PortProbe {
-public:
-    TcpProbe(const QString& address, quint16 port, std::function<void(bool answered)> done)
-        : socket_(new QTcpSocket), done_(std::move(done))
-    {
-        // Straight to this machine, whatever proxy the desktop names.
-        socket_->setProxy(QNetworkProxy::NoProxy);
-        connect(socket_, &QTcpSocket::connected, this, [this] { finish(true); });
-        connect(socket_, &QTcpSocket::errorOccurred, this, [this] { finish(false); });
-        socket_->connectToHost(QHostAddress(address), port);
-    }
-    // The owner may drop the probe from inside `done`, while the socket is still signalling.
-    ~TcpProbe() override
-    {
-        socket_->disconnect(this);
-        socket_->abort();
-        socket_->deleteLater();
-    }
-
-private:
-    void finish(bool answered)
-    {
-        socket_->disconnect(this);
-        // Nothing of this object is touched after `done`, which may end it.
-        if (auto done = std::exchange(done_, {}))
-            done(answered);
-    }
-
-    QTcpSocket* socket_;
-    std::function<void(bool answered)> done_;
-};
-
 class NetworkOnQt : public Network {
 public:
     std::unique_ptr<HttpClient> make_http_client() override { return std::make_unique<QtHttpClient>(); }
-    std::unique_ptr<PortProbe> probe(const QString& address, quint16 port,
-                                     std::function<void(bool answered)> done) override
-    {
-        return std::make_unique<TcpProbe>(address, port, std::move(done));
-    }
     bool is_loopback(const QString& address) override
     {
         const QHostAddress parsed(address);
@@ -180,7 +142,7 @@ public:
 
 } // namespace fortaklya
 
-extern "C" Q_DECL_EXPORT fortaklya::Network* fortaklya_network_2()
+extern "C" Q_DECL_EXPORT fortaklya::Network* fortaklya_network_3()
 {
     static fortaklya::NetworkOnQt network;
     return &network;

@@ -31,12 +31,24 @@ OnlineRecords::~OnlineRecords() = default;
 
 QString OnlineRecords::records_address(const QString& host)
 {
-    return QStringLiteral("http://") + host + from_view(kRecordsPath);
+    return host.isEmpty() ? QString() : QStringLiteral("http://") + host + from_view(kRecordsPath);
 }
 
 QString OnlineRecords::save_address(const QString& host)
 {
-    return QStringLiteral("http://") + host + from_view(kSavePath);
+    return host.isEmpty() ? QString() : QStringLiteral("http://") + host + from_view(kSavePath);
+}
+
+void OnlineRecords::wait_for_host()
+{
+    top_ten_->wait_for_address();
+    outbox_->set_addresses({}, {});
+}
+
+void OnlineRecords::set_host(const QString& host)
+{
+    outbox_->set_addresses(records_address(host), save_address(host));
+    top_ten_->set_address(records_address(host));
 }
 
 } // namespace fortaklya

@@ -25,7 +25,14 @@ public:
     RecordSubmissions& submissions() const { return *submissions_; }
     RecordOutbox& outbox() const { return *outbox_; }
 
-    // Where the records file is read and records are saved, on `host`.
+    // The host is not known yet (the game's own server is being found): downloads and the
+    // outbox wait for set_host().
+    void wait_for_host();
+    // The host found; empty when none could be had: downloads then fail at once and the
+    // outbox keeps its records for the next start.
+    void set_host(const QString& host);
+
+    // Where the records file is read and records are saved, on `host`; empty for no host.
     static QString records_address(const QString& host);
     static QString save_address(const QString& host);
 

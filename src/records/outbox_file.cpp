@@ -59,13 +59,9 @@ OutboxFile::Part OutboxFile::read_part(const QString& path)
     const QByteArray& bytes = read.bytes;
     bool damaged = read.too_large;
     const QList<QByteArray> rows = bytes.split('\n');
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QByteArray& row = rows[i];
+    for (const QByteArray& row : rows) {
         if (row.isEmpty())
             continue;
-        // A line cut off by the size limit is damage, not a record.
-        if (read.too_large && i == rows.size() - 1)
-            break;
         const auto text = decode_utf8(std::string_view(row.constData(), static_cast<std::size_t>(row.size())));
         std::optional<OutboxRecord> record = text ? read_outbox_file_line(*text) : std::nullopt;
         if (!record) {

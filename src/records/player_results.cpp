@@ -26,7 +26,9 @@ OwnResults PlayerResults::read_file()
         qCWarning(records_log, "the results file %s was damaged; kept %d game(s) of it", qPrintable(path_),
                   parsed.results.totals().games);
         set_aside_damaged_file(path_);
-        if (read.too_large || !read.readable)
+        // Padding or junk after good lines keeps the good lines; a file that could not be
+        // read has none.
+        if (!read.readable)
             parsed.results = OwnResults();
     }
     return std::move(parsed.results);

@@ -1,5 +1,7 @@
 #include "records/record_outbox.h"
 
+#include <utility>
+
 #include <QDateTime>
 #include <QUrl>
 #include <algorithm>
@@ -31,6 +33,8 @@ RecordOutbox::RecordOutbox(InternetTransfer& transfer, QString records_address, 
 {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &RecordOutbox::next_step);
+    write_retry_.setSingleShot(true);
+    connect(&write_retry_, &QTimer::timeout, this, [this] { write_file(200); });
 }
 
 void RecordOutbox::set_retry_delays(int first_ms, int longest_ms)
@@ -99,14 +103,33 @@ QString RecordOutbox::keep(const QString& line, const QString& game, bool decide
     return id;
 }
 
-void RecordOutbox::write_file(int lock_wait_ms)
+bool RecordOutbox::write_file(int lock_wait_ms)
 {
-    file_.write(records_, own_, settled_, lock_wait_ms);
+    const bool written = file_.write(records_, own_, settled_, lock_wait_ms);
+    if (written) {
+        write_retry_.stop();
+        if (!std::exchange(kept_on_disk_, true))
+            emit kept_on_disk_again();
+        return true;
+    }
+    // The records stay in memory meanwhile; a record won now must not be lost at quit.
+    write_retry_.start(write_retry_ms_);
+    if (std::exchange(kept_on_disk_, false))
+        emit not_kept_on_disk();
+    return false;
+}
+
+void RecordOutbox::set_addresses(const QString& records_address, const QString& save_address)
+{
+    records_address_ = records_address;
+    save_address_ = save_address;
+    next_step();
 }
 
 void RecordOutbox::next_step()
 {
-    if (busy_ || retry_.isActive())
+    // No address yet, or none to be had: the records wait, on disk.
+    if (busy_ || retry_.isActive() || records_address_.isEmpty())
         return;
     drop_expired();
     if (records_.isEmpty())

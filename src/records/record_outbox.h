@@ -42,8 +42,13 @@ public:
     QString add_undecided(const QString& line, const QString& game = {});
     // A record line known to enter the top ten: kept and sent.
     QString add(const QString& line, const QString& game = {});
-    // Writes what is unsent, merged with what other games keep in the same file.
-    void write_file(int lock_wait_ms = 2'000);
+    // Writes what is unsent, merged with what other games keep in the same file. A write
+    // that fails (a full disk, a file that cannot be locked) is tried again every
+    // kWriteRetryMs while the game runs, and once more at quit. False when it failed.
+    bool write_file(int lock_wait_ms = 2'000);
+    // False from a failed write until one succeeds: the records are held in memory only.
+    bool kept_on_disk() const { return kept_on_disk_; }
+    static constexpr int kWriteRetryMs = 10'000;
 
     QList<OutboxRecord> records() const { return records_; }
     // The record lines still to be delivered, oldest first.
@@ -54,8 +59,12 @@ public:
     // The top ten the last decision was made against.
     const std::optional<RecordsTable>& decided_against() const { return decided_against_; }
 
+    // Where the top ten is read and records are sent; while empty, records wait.
+    void set_addresses(const QString& records_address, const QString& save_address);
+
     // Tests make the waits short.
     void set_retry_delays(int first_ms, int longest_ms);
+    void set_write_retry_ms(int ms) { write_retry_ms_ = ms; }
 
 signals:
     // One attempt has ended: a decision, a delivery, a refusal, or a failure kept for later.
@@ -67,6 +76,11 @@ signals:
     void decided(const QString& id, bool enters);
     // The records server has this record.
     void delivered(const QString& id);
+    // Records could not be written to disk: said once when it first happens (the player
+    // is told, texts::kRecordNotOnDisk), and again only after a write has succeeded since.
+    void not_kept_on_disk();
+    // A write has succeeded after failing: every record is on disk again.
+    void kept_on_disk_again();
 
 private:
     QString keep(const QString& line, const QString& game, bool decided);
@@ -89,6 +103,9 @@ private:
     QSet<QString> bare_;    // sent without the id fields: the server does not know them
     bool busy_ = false;
     QTimer retry_;
+    QTimer write_retry_;
+    bool kept_on_disk_ = true;
+    int write_retry_ms_ = kWriteRetryMs;
     int first_retry_ms_ = kFirstRetryMs;
     int longest_retry_ms_ = kLongestRetryMs;
     int next_retry_ms_ = kFirstRetryMs;

@@ -1,7 +1,15 @@
-// fortaklya-records-keeper: runs the records server for the games on this machine and
-// stops it once no game has needed it for a while.
+// fortaklya-records-keeper: runs the records server for the games of one home and stops
+// it once no game has needed it for a while.
 //
-//   fortaklya-records-keeper --lease FILE --linger SECONDS [--log FILE] -- SERVER [ARGS...]
+//   fortaklya-records-keeper --lease FILE --linger SECONDS [--address FILE] [--log FILE]
+//                            -- SERVER [ARGS...]
+//
+// The server listens where the system gives it a port, and says where on its standard
+// output ("listening on HOST:PORT"); the keeper writes that address into the address file
+// and holds an exclusive lock on it for as long as the server runs. A game finds its
+// home's server there, and knows the address is alive while the lock is held: no game
+// ever takes a server because some port answered. A second keeper of the same home finds
+// the lock taken and leaves at once.
 //
 // Every running game holds a shared lock on the lease file. The keeper starts the server
 // as its child and looks at the lease a few times a second: while any game holds it, the
@@ -40,7 +48,8 @@ int usage(const char* reason)
 {
     std::fprintf(stderr,
                  "fortaklya-records-keeper: %s\n"
-                 "usage: fortaklya-records-keeper --lease FILE --linger SECONDS [--log FILE] -- SERVER [ARGS...]\n",
+                 "usage: fortaklya-records-keeper --lease FILE --linger SECONDS [--address FILE] [--log FILE] "
+                 "-- SERVER [ARGS...]\n",
                  reason);
     return 2;
 }
@@ -73,11 +82,59 @@ int stop_server(pid_t server)
     return 0;
 }
 
+// Where the server said it listens, from its standard output; empty until it has said so.
+class ServerAddress {
+public:
+    explicit ServerAddress(int pipe) : pipe_(pipe) { ::fcntl(pipe_, F_SETFL, ::fcntl(pipe_, F_GETFL) | O_NONBLOCK); }
+    // Reads what the server has written; true once, when the address has just arrived.
+    bool heard()
+    {
+        char chunk[512];
+        bool arrived = false;
+        for (;;) {
+            const ssize_t n = ::read(pipe_, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            // The server writes nothing else; whatever it might is drained and dropped.
+            if (!address_.empty() || seen_.size() > 4096)
+                continue;
+            seen_.append(chunk, std::size_t(n));
+            for (std::size_t end; address_.empty() && (end = seen_.find('\n')) != std::string::npos;) {
+                const std::string line = seen_.substr(0, end);
+                seen_.erase(0, end + 1);
+                constexpr std::string_view kSaid = "listening on ";
+                if (line.compare(0, kSaid.size(), kSaid) == 0 && line.size() > kSaid.size()) {
+                    address_ = line.substr(kSaid.size());
+                    arrived = true;
+                }
+            }
+        }
+        return arrived;
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    int pipe_;
+    std::string seen_;
+    std::string address_;
+};
+
+void write_address(int file, const std::string& address)
+{
+    const std::string line = address.empty() ? std::string() : address + '\n';
+    if (::ftruncate(file, 0) != 0)
+        return;
+    if (!line.empty() && ::pwrite(file, line.data(), line.size(), 0) != ssize_t(line.size()))
+        (void)::ftruncate(file, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string lease_path, log_path;
+    std::string lease_path, log_path, address_path;
     double linger = -1;
     int first_server_arg = -1;
     for (int i = 1; i < argc; ++i) {
@@ -91,6 +148,8 @@ int main(int argc, char** argv)
         const std::string_view value = argv[++i];
         if (arg == "--lease") {
             lease_path = value;
+        } else if (arg == "--address") {
+            address_path = value;
         } else if (arg == "--log") {
             log_path = value;
         } else if (arg == "--linger") {
@@ -118,6 +177,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fortaklya-records-keeper: %s: %s\n", lease_path.c_str(), std::strerror(errno));
         return 1;
     }
+    int address_file = -1;
+    if (!address_path.empty()) {
+        address_file = ::open(address_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+        struct stat info {};
+        if (address_file < 0 || ::fstat(address_file, &info) != 0 || !S_ISREG(info.st_mode)) {
+            std::fprintf(stderr, "fortaklya-records-keeper: %s: not a file of ours\n", address_path.c_str());
+            return 1;
+        }
+        // A game looking at the address holds a shared lock for a moment; a lock held all
+        // along is another keeper's, which already serves this home.
+        bool locked = false;
+        for (int tries = 0; tries < 25 && !locked; ++tries) {
+            locked = ::flock(address_file, LOCK_EX | LOCK_NB) == 0;
+            if (!locked)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!locked)
+            return 0;
+        write_address(address_file, {});
+    }
+    int said[2];
+    if (::pipe2(said, O_CLOEXEC) != 0)
+        return 1;
     const int log = open_log(log_path);
     const pid_t keeper = ::getpid();
     const pid_t server = ::fork();
@@ -130,7 +212,7 @@ int main(int argc, char** argv)
             ::_exit(1);
         const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
+        ::dup2(said[1], STDOUT_FILENO);
         ::dup2(log, STDERR_FILENO);
         sigset_t none;
         sigemptyset(&none);
@@ -142,16 +224,29 @@ int main(int argc, char** argv)
         ::_exit(127);
     }
     ::close(log);
+    ::close(said[1]);
+    ServerAddress address(said[0]);
+    // The address goes with the server: a game never finds one that nobody serves.
+    const auto forget_address = [&] {
+        if (address_file >= 0)
+            write_address(address_file, {});
+    };
 
     using Clock = std::chrono::steady_clock;
     bool idle = false;
     Clock::time_point idle_since;
     for (;;) {
         int status = 0;
-        if (::waitpid(server, &status, WNOHANG) == server)
+        if (::waitpid(server, &status, WNOHANG) == server) {
+            forget_address();
             return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-        if (stop_requested)
+        }
+        if (stop_requested) {
+            forget_address();
             return stop_server(server);
+        }
+        if (address.heard() && address_file >= 0)
+            write_address(address_file, address.address());
         if (::flock(lease, LOCK_EX | LOCK_NB) == 0) {
             // No game holds the lease.
             const auto now = Clock::now();
@@ -159,12 +254,15 @@ int main(int argc, char** argv)
                 idle = true;
                 idle_since = now;
             }
-            if (now - idle_since >= std::chrono::duration<double>(linger))
-                return stop_server(server); // the lock goes with the process
+            if (now - idle_since >= std::chrono::duration<double>(linger)) {
+                forget_address();
+                return stop_server(server); // the lease's lock goes with the process
+            }
             ::flock(lease, LOCK_UN);
         } else {
             idle = false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // Quickly while the server starts, then a few times a second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(address.address().empty() ? 20 : 250));
     }
 }

@@ -1,6 +1,7 @@
 #include "records/records_server_launcher.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -9,20 +10,25 @@
 #include <cmath>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 #include "records/network.h"
+#include "records/shared_file.h"
 
 namespace fortaklya {
 
 namespace {
 
 // How long a game waits for a keeper that is stopping its server (it gives the server
-// ten seconds), and for a server it started to answer, before it goes on without.
+// ten seconds), and for a server it started to say where it listens, before it goes on
+// without.
 constexpr qint64 kLeaseWaitMs = 12000;
 constexpr qint64 kStartWaitMs = 8000;
-constexpr int kProbeTimeoutMs = 2000;
+
+const QString kLeaseFile = QStringLiteral("records-server.lease");
+const QString kAddressFile = QStringLiteral("records-server.address");
 
 bool executable(const QString& path)
 {
@@ -30,9 +36,19 @@ bool executable(const QString& path)
     return info.isFile() && info.isExecutable();
 }
 
+// "127.0.0.1:41234" or "[::1]:41234": a loopback host and a port other than 0.
+bool loopback_address(const QString& text)
+{
+    const QUrl url(QStringLiteral("http://") + text + u'/', QUrl::StrictMode);
+    if (!url.isValid() || url.port() <= 0 || url.userInfo().size() || url.path() != QLatin1String("/"))
+        return false;
+    Network* net = network();
+    return net && net->is_loopback(url.host());
+}
+
 } // namespace
 
-std::optional<QString> RecordsServerLauncher::local_address(const QString& records_host, const QString& default_host)
+std::optional<QString> RecordsServerLauncher::local_host(const QString& records_host, const QString& default_host)
 {
     if (records_host.trimmed() != default_host.trimmed())
         return std::nullopt;
@@ -45,17 +61,25 @@ std::optional<QString> RecordsServerLauncher::local_address(const QString& recor
     Network* net = network();
     if (!net || !net->is_loopback(host))
         return std::nullopt;
-    const int port = url.port(80);
     if (net->is_ipv6(host))
         host = u'[' + host + u']';
-    return host + u':' + QString::number(port);
+    return host;
 }
 
-std::optional<RecordsServerLauncher::Setup> RecordsServerLauncher::find(const QString& listen,
+bool RecordsServerLauncher::machine_service_enabled(const QString& systemd_folder)
+{
+    QDirIterator wants(systemd_folder, {QStringLiteral("*.wants")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (wants.hasNext())
+        if (QFileInfo(wants.next() + QStringLiteral("/fortaklya-records.service")).isSymLink())
+            return true;
+    return false;
+}
+
+std::optional<RecordsServerLauncher::Setup> RecordsServerLauncher::find(const QString& listen_host,
                                                                         const QString& program_folder)
 {
     Setup setup;
-    setup.listen = listen;
+    setup.listen_host = listen_host;
     const QDir here(program_folder);
     setup.keeper = here.filePath(QStringLiteral("fortaklya-records-keeper"));
     if (!executable(setup.keeper))
@@ -82,11 +106,33 @@ std::optional<RecordsServerLauncher::Setup> RecordsServerLauncher::find(const QS
     return setup;
 }
 
+std::optional<QString> RecordsServerLauncher::running_address(const QString& data_folder)
+{
+    const QByteArray path = QFile::encodeName(data_folder + u'/' + kAddressFile);
+    // Never waits: whatever stands there, a pipe included, is only looked at.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QString> address;
+    struct stat info {};
+    // The keeper holds the lock for as long as its server runs.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) != 0
+        && errno == EWOULDBLOCK) {
+        char text[128];
+        const ssize_t n = ::pread(fd, text, sizeof text, 0);
+        if (n > 1 && text[n - 1] == '\n') {
+            const QString line = QString::fromLatin1(text, n - 1);
+            if (loopback_address(line))
+                address = line;
+        }
+    }
+    ::close(fd);
+    return address;
+}
+
 RecordsServerLauncher::RecordsServerLauncher(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup))
 {
     retry_.setSingleShot(true);
-    probe_timeout_.setSingleShot(true);
-    connect(&probe_timeout_, &QTimer::timeout, this, &RecordsServerLauncher::probe_failed);
 }
 
 RecordsServerLauncher::~RecordsServerLauncher()
@@ -95,14 +141,20 @@ RecordsServerLauncher::~RecordsServerLauncher()
         ::close(lease_);
 }
 
-void RecordsServerLauncher::ensure(std::function<void()> ready)
+void RecordsServerLauncher::ensure(std::function<void(std::optional<QString>)> ready)
 {
     ready_ = std::move(ready);
     clock_.start();
     if (lease_ < 0) {
         QDir().mkpath(setup_.data_folder);
-        const QByteArray lease = QFile::encodeName(setup_.data_folder + QStringLiteral("/records-server.lease"));
-        lease_ = ::open(lease.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Only files of ours there: a pipe or a folder in their place is set aside.
+        for (const QString& name : {kLeaseFile, kAddressFile}) {
+            const QFileInfo info(setup_.data_folder + u'/' + name);
+            if ((info.exists() || info.isSymLink()) && !info.isFile())
+                set_aside_damaged_file(info.filePath());
+        }
+        const QByteArray lease = QFile::encodeName(setup_.data_folder + u'/' + kLeaseFile);
+        lease_ = ::open(lease.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     }
     take_lease();
 }
@@ -117,62 +169,40 @@ void RecordsServerLauncher::take_lease()
         return;
     }
     clock_.start();
-    probe();
+    look();
 }
 
-void RecordsServerLauncher::probe()
+void RecordsServerLauncher::look()
 {
-    Network* net = network();
-    if (!net) {
-        finish();
+    if (std::optional<QString> address = running_address(setup_.data_folder)) {
+        finish(std::move(address));
         return;
     }
-    const int colon = setup_.listen.lastIndexOf(u':');
-    QString host = setup_.listen.left(colon);
-    if (host.startsWith(u'['))
-        host = host.mid(1, host.size() - 2);
-    probe_timeout_.start(kProbeTimeoutMs);
-    probe_ = net->probe(host, setup_.listen.mid(colon + 1).toUShort(), [this](bool answered) {
-        if (answered)
-            finish();
-        else
-            probe_failed();
-    });
-}
-
-void RecordsServerLauncher::drop_probe()
-{
-    probe_timeout_.stop();
-    probe_.reset();
-}
-
-void RecordsServerLauncher::probe_failed()
-{
-    drop_probe();
     if (!started_) {
         started_ = true;
         const QString data = setup_.data_folder + u'/';
         QProcess::startDetached(setup_.keeper,
-                                {QStringLiteral("--lease"), data + QStringLiteral("records-server.lease"),
-                                 QStringLiteral("--linger"), QString::number(setup_.linger), QStringLiteral("--log"),
-                                 data + QStringLiteral("records-server.log"), QStringLiteral("--"), setup_.server,
-                                 QStringLiteral("--listen"), setup_.listen, QStringLiteral("--db"),
+                                {QStringLiteral("--lease"), data + kLeaseFile, QStringLiteral("--address"),
+                                 data + kAddressFile, QStringLiteral("--linger"), QString::number(setup_.linger),
+                                 QStringLiteral("--log"), data + QStringLiteral("records-server.log"),
+                                 QStringLiteral("--"), setup_.server, QStringLiteral("--listen"),
+                                 setup_.listen_host + QStringLiteral(":0"), QStringLiteral("--db"),
                                  data + QStringLiteral("records.sqlite3")},
                                 setup_.data_folder);
     }
     if (clock_.elapsed() >= kStartWaitMs) {
-        finish();
+        finish(std::nullopt);
         return;
     }
-    retry_.callOnTimeout(this, &RecordsServerLauncher::probe, Qt::SingleShotConnection);
-    retry_.start(100);
+    retry_.callOnTimeout(this, &RecordsServerLauncher::look, Qt::SingleShotConnection);
+    retry_.start(50);
 }
 
-void RecordsServerLauncher::finish()
+void RecordsServerLauncher::finish(std::optional<QString> address)
 {
-    drop_probe();
+    address_ = address;
     if (auto ready = std::exchange(ready_, {}))
-        ready();
+        ready(std::move(address));
 }
 
 } // namespace fortaklya

@@ -4,63 +4,69 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace fortaklya {
 
-class PortProbe;
-
-// Gives an installed game its own records server: when the records host is the build's
-// default on this machine and nothing answers there, starts fortaklya-records through
-// fortaklya-records-keeper, in the background. The game holds a lease on the server for
-// as long as it runs; the keeper stops the server a while after the last game has gone.
+// Gives an installed game its home's own records server: when the records host is the
+// build's default on this machine and the machine-wide service is not enabled, the game
+// uses the server that fortaklya-records-keeper runs for this home (its database in the
+// home's data folder), starting the keeper when none runs. The server listens on a port
+// the system gives it; the keeper writes its address into a file of the data folder and
+// holds a lock on that file while the server runs, which is how a game finds its own
+// home's server and knows it still runs: no port is guessed. The game holds a lease on
+// the server for as long as it runs; the keeper stops the server a while after the last
+// game of the home has gone.
 class RecordsServerLauncher : public QObject {
     Q_OBJECT
 public:
     struct Setup {
-        QString listen;      // the server's address, host:port on loopback
+        QString listen_host; // the server's host on loopback; the system gives the port
         QString keeper;      // fortaklya-records-keeper
         QString server;      // fortaklya-records
-        QString data_folder; // the database, the lease and the server's log
+        QString data_folder; // the database, the lease, the address and the server's log
         double linger = kDefaultLinger;
     };
     static constexpr double kDefaultLinger = 120;
 
-    // The server's address when `records_host` is `default_host` and names this machine;
+    // The server's host when `records_host` is `default_host` and names this machine;
     // nullopt for any other host: a server elsewhere is never ours to start.
-    static std::optional<QString> local_address(const QString& records_host, const QString& default_host);
+    static std::optional<QString> local_host(const QString& records_host, const QString& default_host);
+    // Whether the package's machine-wide records service is enabled (systemd keeps a link
+    // to it in a ".wants" folder of `systemd_folder`): then the games use that one.
+    static bool machine_service_enabled(const QString& systemd_folder = QStringLiteral("/etc/systemd/system"));
     // Everything for a start, found beside the game in `program_folder` (the build tree
     // or the installed tree); nullopt when the keeper or the server is missing. The data
     // folder is the player's; FORTAKLYA_RECORDS_SERVER_LINGER sets the linger in seconds.
-    static std::optional<Setup> find(const QString& listen, const QString& program_folder);
+    static std::optional<Setup> find(const QString& listen_host, const QString& program_folder);
+    // The address a home's keeper wrote in `data_folder`, when its keeper still runs.
+    static std::optional<QString> running_address(const QString& data_folder);
 
     explicit RecordsServerLauncher(Setup setup, QObject* parent = nullptr);
     ~RecordsServerLauncher() override;
 
-    // Takes the lease and makes sure a server answers, starting one when none does, then
-    // calls `ready` (also when no server could be had: the download then reports it).
-    // Returns at once.
-    void ensure(std::function<void()> ready);
+    // Takes the lease and finds the home's server, starting one when none runs, then
+    // calls `ready` with its host:port, or nullopt when no server could be had. Returns
+    // at once.
+    void ensure(std::function<void(std::optional<QString> address)> ready);
 
     // Whether this game started the keeper (for tests).
     bool started_one() const { return started_; }
+    // The address found by the last ensure().
+    const std::optional<QString>& address() const { return address_; }
 
 private:
     void take_lease();
-    void probe();
-    void probe_failed();
-    void drop_probe();
-    void finish();
+    void look();
+    void finish(std::optional<QString> address);
 
     Setup setup_;
-    std::function<void()> ready_;
+    std::function<void(std::optional<QString>)> ready_;
+    std::optional<QString> address_;
     int lease_ = -1;
     bool started_ = false;
     QElapsedTimer clock_;
     QTimer retry_;
-    QTimer probe_timeout_;
-    std::unique_ptr<PortProbe> probe_;
 };
 
 } // namespace fortaklya

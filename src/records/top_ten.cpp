@@ -42,10 +42,29 @@ void TopTen::download()
     start_download();
 }
 
+void TopTen::wait_for_address()
+{
+    address_pending_ = true;
+    records_address_.clear();
+}
+
+void TopTen::set_address(const QString& records_address)
+{
+    address_pending_ = false;
+    records_address_ = records_address;
+    start_download();
+}
+
 void TopTen::start_download()
 {
-    if (!refreshing_ || downloading_ || outbox_.busy())
+    if (!refreshing_ || downloading_ || outbox_.busy() || address_pending_)
         return;
+    if (records_address_.isEmpty()) {
+        // No server could be had: the download fails as one that nothing answered.
+        last_body_.clear();
+        show_records(last_body_);
+        return;
+    }
     downloading_ = true;
     transfer_.get(records_address_, this, [this](const TransferResult& result) {
         downloading_ = false;

@@ -30,6 +30,11 @@ public:
     // failure is reported with failed(). While a download runs, or the outbox is busy,
     // it only lets that finish first.
     void download();
+    // The records file's address is not known yet (the game's own server is being found):
+    // downloads wait for set_address().
+    void wait_for_address();
+    // The address found; empty when no server could be had: a download then fails at once.
+    void set_address(const QString& records_address);
 
     // The rows as the window shows them: «Нет данных...» until a download has told them.
     const QString& row_name(int i) const { return names_.at(static_cast<std::size_t>(i)); }
@@ -77,6 +82,7 @@ private:
     QString stale_note_;
     bool refreshing_ = false;
     bool downloading_ = false;
+    bool address_pending_ = false;
     QString last_body_;
     std::optional<RecordEntry> own_record_;
     // The top ten last downloaded in this run, and when.

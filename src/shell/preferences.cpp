@@ -7,9 +7,13 @@
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "core/cp1251.h"
+#include "core/player_name.h"
+#include "records/shared_file.h"
 #include "ui/logging.h"
 #include "ui/scale.h"
 
@@ -19,7 +23,6 @@ namespace {
 
 // A few lines are all the file ever holds; anything far larger is not ours to read.
 constexpr qint64 kMaxFileSize = 64 * 1024;
-constexpr qsizetype kMaxNameLength = 200;
 
 std::optional<bool> as_switch(const QVariant& value)
 {
@@ -61,10 +64,24 @@ std::optional<Pace> as_pace(const QVariant& value)
     return std::nullopt;
 }
 
-bool oversized(const QString& file)
+// The lines that read as text, up to the first that does not (zero padding, junk).
+QByteArray good_lines(const QByteArray& bytes)
 {
-    const QFileInfo info(file);
-    return info.exists() && info.size() > kMaxFileSize;
+    qsizetype end = 0;
+    while (end < bytes.size()) {
+        const qsizetype newline = bytes.indexOf('\n', end);
+        const qsizetype next = newline < 0 ? bytes.size() : newline + 1;
+        const QByteArrayView line = QByteArrayView(bytes).sliced(end, next - end);
+        if (!is_valid_utf8(std::string_view(line.data(), std::size_t(line.size()))))
+            break;
+        if (std::any_of(line.begin(), line.end(), [](char c) {
+                const auto u = static_cast<unsigned char>(c);
+                return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
+            }))
+            break;
+        end = next;
+    }
+    return bytes.left(end);
 }
 
 } // namespace
@@ -84,10 +101,45 @@ Preferences::Preferences(QString file, QObject* parent) : QObject(parent), file_
     pace_ = as_pace(read("pace")).value_or(Pace::as_is);
 }
 
+void Preferences::keep_good_lines() const
+{
+    // Never QSettings on what is not a regular file: it would wait for ever on a pipe.
+    const SharedFileBytes read = read_regular_file(file_, kMaxFileSize);
+    if (!read.regular) {
+        qCWarning(shell_log, "the preferences file %s is not a regular file", qPrintable(file_));
+        set_aside_damaged_file(file_);
+        return;
+    }
+    if (!read.readable)
+        return;
+    const QByteArray good = good_lines(read.bytes);
+    if (!read.too_large && good.size() == read.bytes.size())
+        return;
+    // Padding or junk after good lines: the good lines become the file, the whole one is
+    // kept beside it.
+    qCWarning(shell_log, "the preferences file %s was damaged; its first %lld byte(s) are kept", qPrintable(file_),
+              static_cast<long long>(good.size()));
+    const QString written = QStringLiteral("%1.%2.new").arg(file_).arg(QCoreApplication::applicationPid());
+    QFile out(written);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(good) != good.size() || !out.flush()) {
+        out.close();
+        QFile::remove(written);
+        return;
+    }
+    out.close();
+    set_aside_damaged_file(file_);
+    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(file_).constData()) != 0)
+        QFile::remove(written);
+}
+
 QVariant Preferences::read(const char* key) const
 {
-    if (file_.isEmpty() || oversized(file_))
+    if (file_.isEmpty())
         return {};
+    keep_good_lines();
+    if (!QFileInfo(file_).isFile())
+        return {};
+    // Read only once the file is known to be a file.
     const QSettings settings(file_, QSettings::IniFormat);
     return settings.value(QLatin1String(key));
 }
@@ -98,7 +150,7 @@ void Preferences::write(const char* key, const QVariant& value)
         return;
     const QFileInfo info(file_);
     if (info.isDir() && !info.isSymLink()) {
-        // Not ours to remove; said once, not at every change of a switch.
+        // Not ours to move; said once, not at every change of a switch.
         if (!folder_reported_)
             qCWarning(shell_log, "preferences are not kept: %s is a folder", qPrintable(file_));
         folder_reported_ = true;
@@ -214,20 +266,18 @@ QString Preferences::last_name() const
     const QVariant value = read("name");
     if (value.typeId() != QMetaType::QString)
         return {};
-    const QString name = value.toString();
-    if (name.size() > kMaxNameLength || name.trimmed().isEmpty() || !name.isValidUtf16())
-        return {};
-    for (QChar c : name)
-        if (c.category() == QChar::Other_Control)
-            return {};
-    return name;
+    // A name kept by an earlier game may hold what the name box now refuses: it is cut
+    // the same way.
+    const QString name = QString::fromStdU16String(fit_player_name(value.toString().toStdU16String()).name);
+    return name.trimmed().isEmpty() ? QString() : name;
 }
 
 void Preferences::set_last_name(const QString& name)
 {
-    if (name.trimmed().isEmpty() || name.size() > kMaxNameLength || last_name() == name)
+    const QString fitted = QString::fromStdU16String(fit_player_name(name.toStdU16String()).name);
+    if (fitted.trimmed().isEmpty() || last_name() == fitted)
         return;
-    write("name", name);
+    write("name", fitted);
 }
 
 } // namespace fortaklya

@@ -59,6 +59,9 @@ signals:
 
 private:
     QVariant read(const char* key) const;
+    // Sets aside whatever is not a regular file in the file's place, and of a file with
+    // padding or junk after its good lines, keeps the good lines as the file.
+    void keep_good_lines() const;
     // Writes the whole file afresh from what is known to be sound, with `key` set to
     // `value` (removed when invalid): whatever else the old file held is gone.
     void write(const char* key, const QVariant& value);

@@ -117,10 +117,15 @@ void Program::make_windows()
     transfer_->setObjectName(QStringLiteral("Inet1"));
     records_ = std::make_unique<OnlineRecords>(state_, *transfer_, settings_.records_host, outbox_file());
     player_results_ = std::make_unique<PlayerResults>(results_file());
-    if (const auto listen = RecordsServerLauncher::local_address(settings_.records_host,
-                                                                 QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
-        if (const auto setup = RecordsServerLauncher::find(*listen, state_.program_folder))
-            records_server_ = new RecordsServerLauncher(*setup, this);
+    // The build's default host on this machine is the home's own server, unless the
+    // machine-wide service is enabled there: its address is found once it runs.
+    if (const auto host =
+            RecordsServerLauncher::local_host(settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
+        if (!RecordsServerLauncher::machine_service_enabled())
+            if (const auto setup = RecordsServerLauncher::find(*host, state_.program_folder)) {
+                records_server_ = new RecordsServerLauncher(*setup, this);
+                records_->wait_for_host();
+            }
     // The check marks show the switches the preferences own.
     connect(&preferences_, &Preferences::sounds_changed, table_window_->sounds_action(), &QAction::setChecked);
     connect(&preferences_, &Preferences::music_changed, table_window_->music_action(), &QAction::setChecked);
@@ -281,10 +286,10 @@ void Program::set_sound_and_music_switches()
 void Program::download_top_ten()
 {
     // The game may have to start its own records server first, in the background.
+    records_->top_ten().download();
     if (records_server_)
-        records_server_->ensure([this] { records_->top_ten().download(); });
-    else
-        records_->top_ten().download();
+        records_server_->ensure(
+            [this](const std::optional<QString>& address) { records_->set_host(address.value_or(QString())); });
 }
 
 void Program::show_table(const QString& name)

@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QValidator>
+#include <functional>
 
+#include "core/player_name.h"
 #include "core/random.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
@@ -21,6 +24,31 @@ const QString kLogo = QStringLiteral(":/logo.png");
 // The logo's picture is its visible part, shown this far inside its place.
 constexpr QSize kLogoSize{298, 238};
 constexpr QPoint kLogoInside{54, 58};
+// How long the reason for a refused key stays under the name box.
+constexpr int kRefusedHintMs = 4000;
+
+// The name box takes only what the records carry unchanged (core/player_name.h): a
+// refused key or the refused part of a paste is left out, and the window is told why.
+class NameValidator : public QValidator {
+public:
+    NameValidator(std::function<void(bool too_long)> refused, QObject* parent)
+        : QValidator(parent), refused_(std::move(refused))
+    {}
+    State validate(QString& input, int& pos) const override
+    {
+        const FittedName fitted = fit_player_name(input.toStdU16String());
+        if (!fitted.dropped_character && !fitted.cut)
+            return Acceptable;
+        // The cursor stays after what was kept of the text before it.
+        pos = int(fit_player_name(QStringView(input).left(pos).toString().toStdU16String()).name.size());
+        input = QString::fromStdU16String(fitted.name);
+        refused_(fitted.cut && !fitted.dropped_character);
+        return Acceptable;
+    }
+
+private:
+    std::function<void(bool)> refused_;
+};
 } // namespace
 
 QString clean_player_name(const QString& typed)
@@ -80,6 +108,20 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     name_box_->setAlignment(Qt::AlignCenter);
     name_box_->setAccessibleName(texts::kPlayerName);
     name_box_->installEventFilter(this);
+    name_box_->setValidator(new NameValidator([this](bool too_long) { tell_name_refused(too_long); }, name_box_));
+
+    name_refused_ = new QLabel(this);
+    name_refused_->setObjectName(QStringLiteral("nameRefused"));
+    name_refused_->setGeometry(twips(1920, 900, 3855, 330));
+    name_refused_->setFont(layout_font("Arial", 9, true));
+    name_refused_->setAlignment(Qt::AlignCenter);
+    name_refused_->setWordWrap(true);
+    name_refused_->setStyleSheet(
+        QStringLiteral("QLabel { color: #ffff00; background: rgba(0, 0, 0, 150); border-radius: 4px; }"));
+    name_refused_->setAccessibleDescription(texts::kPlayerName);
+    name_refused_->hide();
+    name_refused_timer_.setSingleShot(true);
+    connect(&name_refused_timer_, &QTimer::timeout, name_refused_, &QLabel::hide);
 
     start_button_ = new QPushButton(texts::kGo, this);
     start_button_->setObjectName(QStringLiteral("Command1"));
@@ -95,6 +137,15 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
 void StartWindow::name_box_clicked()
 {
     name_box_->clear();
+}
+
+void StartWindow::tell_name_refused(bool too_long)
+{
+    name_refused_->setText(too_long ? texts::kNameTooLong.tr().arg(kLongestPlayerName)
+                                    : texts::kNameCharacterRefused.tr());
+    name_refused_->show();
+    name_refused_->raise();
+    name_refused_timer_.start(kRefusedHintMs);
 }
 
 void StartWindow::start_clicked()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include "audio/effects.h"
@@ -29,6 +30,8 @@ public:
     QLineEdit* name_box() const { return name_box_; }
     QPushButton* start_button() const { return start_button_; }
     QLabel* logo() const { return logo_; }
+    // Says under the name box why a key was refused; hidden again after a while.
+    QLabel* name_refused_hint() const { return name_refused_; }
     // The start picture chosen: 0 or 1, and its file (in the player's language).
     int start_picture() const { return start_picture_; }
     const QString& start_picture_file() const { return background_.path(); }
@@ -60,6 +63,7 @@ protected:
 private:
     void name_box_clicked();
     void start_clicked();
+    void tell_name_refused(bool too_long);
 
     ProgramState& main_;
     Rng& rng_;
@@ -72,6 +76,8 @@ private:
     QLineEdit* name_box_;
     QPushButton* start_button_;
     QLabel* logo_;
+    QLabel* name_refused_;
+    QTimer name_refused_timer_;
 };
 
 } // namespace fortaklya

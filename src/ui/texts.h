@@ -51,6 +51,9 @@ inline const QString kAnonymous = QStringLiteral("Anonymous");
 inline constexpr Text kNameHint{QT_TRANSLATE_NOOP("Fortaklya", "Введите имя")};
 inline constexpr Text kPlayerName{QT_TRANSLATE_NOOP("Fortaklya", "Имя игрока")};
 inline constexpr Text kGo{QT_TRANSLATE_NOOP("Fortaklya", "Поехали!")};
+// Under the name box, when a key was refused: %1 is the longest name.
+inline constexpr Text kNameTooLong{QT_TRANSLATE_NOOP("Fortaklya", "Имя не длиннее %1 знаков")};
+inline constexpr Text kNameCharacterRefused{QT_TRANSLATE_NOOP("Fortaklya", "Этого знака нет в таблице рекордов")};
 
 // The table.
 inline constexpr Text kStakeHint{QT_TRANSLATE_NOOP("Fortaklya", "ставка")};
@@ -285,6 +288,10 @@ inline constexpr Text kResetResultsName{QT_TRANSLATE_NOOP("Fortaklya", "Стер
 inline constexpr Text kCloseOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Закрыть итоги")};
 inline constexpr Text kErase{QT_TRANSLATE_NOOP("Fortaklya", "Стереть")};
 inline constexpr Text kKeep{QT_TRANSLATE_NOOP("Fortaklya", "Оставить")};
+// The status line, once, when a record waiting to be sent could not be written to disk
+// (it is held in memory and written as soon as the disk takes it, at the latest at quit).
+inline constexpr Text kRecordNotOnDisk{
+    QT_TRANSLATE_NOOP("Fortaklya", "Рекорд не записан на диск: места нет? Пробую ещё")};
 
 // The table's zoom menu.
 inline constexpr Text kZoomMenu{QT_TRANSLATE_NOOP("Fortaklya", "Масштаб")};

@@ -194,6 +194,9 @@ public:
     void use_locale(const QString& lang, const QString& title);
     // Starts the game speaking to screen readers on `bus` (e2e/accessibility.h); call before start().
     void use_accessibility(const AccessibilityBus& bus);
+    // Sets a variable of the game's environment (another home: XDG_DATA_HOME...); call
+    // before start().
+    void set_environment(const QString& name, const QString& value) { env_.insert(name, value); }
 
     QProcess& process() { return process_; }
     bool finished(int timeout_ms);

@@ -2,8 +2,8 @@
 # The game as its Debian packages install it: both packages of build/deb (or of the folder
 # given) unpacked into a scratch root with dpkg -x, the game started from there under Xvfb.
 # It must show its start window with its start picture, load its sound and network modules,
-# and start the packaged records server itself on the build's default address (loopback),
-# which answers and goes away after the game has gone.
+# and start the packaged records server itself for its home (on loopback, at the address its
+# keeper writes), which answers and goes away after the game has gone.
 #
 # Runs in a network namespace of its own when the system allows one, so the default
 # records address is free whatever else runs on this machine; otherwise it needs that
@@ -82,17 +82,21 @@ pids+=("$game_pid")
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" --name '^Фортакля$' | head -1) ||
   fail "the start window did not show; the game said: $(cat "$scratch/game.log")"
 
-# The records server the game started: the packaged one, answering with its mark.
+# The records server the game started: the packaged one, at the address its keeper wrote
+# in the home's data folder (never the default port), answering with its mark.
 server_pid=
+own_host=
 for _ in $(seq 100); do
   for exe in /proc/[0-9]*/exe; do
     [ "$(readlink "$exe" 2>/dev/null)" = "$r/usr/bin/fortaklya-records" ] && server_pid=$(basename "$(dirname "$exe")")
   done
-  [ -n "$server_pid" ] && curl -s -o /dev/null --max-time 2 "http://$records_host$records_path" && break
+  own_host=$(cat "$XDG_DATA_HOME/fortaklya/records-server.address" 2>/dev/null || true)
+  [ -n "$server_pid" ] && [ -n "$own_host" ] && curl -s -o /dev/null --max-time 2 "http://$own_host$records_path" && break
   sleep 0.1
 done
 [ -n "$server_pid" ] || fail "the game started no records server from the package; it said: $(cat "$scratch/game.log")"
-headers=$(curl -sS -D - -o "$scratch/records.dat" --max-time 5 "http://$records_host$records_path")
+[ -n "$own_host" ] || fail "the keeper wrote no address"
+headers=$(curl -sS -D - -o "$scratch/records.dat" --max-time 5 "http://$own_host$records_path")
 grep -qi '^X-Fortaklya-Records: 1' <<<"$headers" || fail "the records server did not answer: $headers"
 [ -f "$XDG_DATA_HOME/fortaklya/records.sqlite3" ] || fail "the server keeps no database in the player's data folder"
 

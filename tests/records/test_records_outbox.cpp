@@ -8,12 +8,16 @@
 #include <QtTest>
 #include <memory>
 
+#include <QSignalSpy>
+#include <sys/stat.h>
 #include "core/cp1251.h"
 #include "core/record_delivery.h"
 #include "core/record_line.h"
 #include "records/http_stub.h"
 #include "records/internet_transfer.h"
 #include "records/record_outbox.h"
+#include "support/requirements.h"
+#include "support/small_disk.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -319,6 +323,11 @@ private slots:
         QTest::newRow("a last line cut inside a letter") << good + "\n" + good.left(good.size() - 1) << 1 << true;
         QTest::newRow("a bad id") << "0123456789ABCDEF0123456789ABCDEF send 1700000000 " + good + "\n" << 0 << true;
         QTest::newRow("far too big") << QByteArray(5 * 1024 * 1024, 'x') << 0 << true;
+        QTest::newRow("zero padding after good lines, far past the limit")
+            << good + "\n" + with_id + "\n" + QByteArray(6 * 1024 * 1024, '\0') << 2 << true;
+        QTest::newRow("zero padding after good lines") << good + "\n" + QByteArray(4096, '\0') << 1 << true;
+        QTest::newRow("junk after good lines")
+            << with_id + "\n" + QByteArray("\x01\xff\xfe\x00junk\n\xc3", 10) << 1 << true;
         QTest::newRow("empty") << QByteArray() << 0 << false;
         QTest::newRow("lines of an older game") << good + "\n" + good + "\n" << 2 << false;
         QTest::newRow("records with ids") << with_id + "\n" << 1 << false;
@@ -361,6 +370,86 @@ private slots:
         for (const OutboxRecord& record : again.outbox->records())
             ids_again.insert(QString::fromStdString(record.id));
         QCOMPARE(ids_again, ids);
+    }
+
+    // A named pipe where the file belongs: never waited for (the game would hang before
+    // its start window), set aside like a damaged file; the records go into a new file.
+    void a_named_pipe_is_set_aside()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("outbox.txt"));
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        HttpStub stub;
+        stub.go_down();
+        Run run(stub, file);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is kept as"));
+        run.outbox->load();
+        QCOMPARE(run.outbox->pending().size(), 0);
+        const QString line = line_of(QStringLiteral("Кот"), 300);
+        run.outbox->add(line);
+        run.quit();
+        QVERIFY(QFileInfo(file).isFile());
+        QVERIFY(read_all(file).contains(line.toUtf8()));
+        const QFileInfo info(file);
+        const QStringList aside = info.dir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::System);
+        QCOMPARE(aside.size(), 1);
+    }
+
+    // A full disk: the record is held in memory, the player is told once, and the write
+    // is tried again until the disk takes it, and at quit.
+    void a_full_disk_is_told_once_and_retried()
+    {
+        SmallDisk disk(64);
+        FORTAKLYA_NEEDS("a small tmpfs (root)", disk.why_not());
+        const QString file = disk.file_path(QStringLiteral("outbox.txt"));
+        HttpStub stub;
+        // The server cannot store it either: the record is held for resend.
+        serve_records(stub);
+        stub.serve(kSaveTarget, reply(503, "database unavailable\n", true));
+        Run run(stub, file);
+        run.outbox->set_write_retry_ms(200);
+        QSignalSpy not_kept(run.outbox.get(), &RecordOutbox::not_kept_on_disk);
+        QSignalSpy kept_again(run.outbox.get(), &RecordOutbox::kept_on_disk_again);
+        run.outbox->load();
+        QVERIFY(disk.fill());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot (lock|write) the unsent records"));
+        const QString line = line_of(QStringLiteral("Кот"), 3000);
+        run.outbox->add(line);
+        QCOMPARE(not_kept.size(), 1);
+        QVERIFY(!run.outbox->kept_on_disk());
+        // A second record while the disk is still full tells nothing new.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot (lock|write) the unsent records"));
+        run.outbox->add(line_of(QStringLiteral("Лис"), 3100));
+        QCOMPARE(not_kept.size(), 1);
+        QVERIFY(!QFile::exists(file) || !read_all(file).contains(line.toUtf8()));
+
+        QVERIFY(disk.free_space());
+        QTRY_COMPARE(kept_again.size(), 1);
+        QVERIFY(run.outbox->kept_on_disk());
+        QVERIFY(read_all(file).contains(line.toUtf8()));
+        QCOMPARE(not_kept.size(), 1);
+    }
+
+    void a_full_disk_at_quit_is_tried_once_more()
+    {
+        SmallDisk disk(64);
+        FORTAKLYA_NEEDS("a small tmpfs (root)", disk.why_not());
+        const QString file = disk.file_path(QStringLiteral("outbox.txt"));
+        HttpStub stub;
+        stub.go_down();
+        Run run(stub, file);
+        run.outbox->load();
+        QVERIFY(disk.fill());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot (lock|write) the unsent records"));
+        const QString line = line_of(QStringLiteral("Кот"), 3000);
+        run.outbox->add(line);
+        QVERIFY(!run.outbox->kept_on_disk());
+        // Room again just before the game ends (the retry's pause has not come): the
+        // quit's write keeps it.
+        QVERIFY(disk.free_space());
+        run.quit();
+        QVERIFY(read_all(file).contains(line.toUtf8()));
     }
 
     // A file that cannot be read is left alone, reported once; records go beside it.

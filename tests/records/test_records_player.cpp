@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "core/own_results.h"
 #include "records/http_stub.h"
@@ -299,6 +300,12 @@ private slots:
             << "fortaklya-results 1\npast 0 0 0 0 0 0\ngame " + QByteArray(32, 'c') + " 1 2 300 1 0 0 0 Ёж\ngame 12 x\n"
             << 1;
         QTest::newRow("a folder in its place") << QByteArray() << 0;
+        const QByteArray good = "fortaklya-results 1\npast 2 1 0 0 1 150\ngame " + QByteArray(32, 'c')
+                                + " 1 2 300 1 0 0 0 Ёж\ngame " + QByteArray(32, 'e') + " 3 4 200 0 1 0 0 Ёж\n";
+        // Grown by zero bytes far past the largest file of ours: the good lines stay.
+        QTest::newRow("zero padding past the limit") << good + QByteArray(3 * 1024 * 1024, '\0') << 4;
+        QTest::newRow("zero padding") << good + QByteArray(1000, '\0') << 4;
+        QTest::newRow("junk after the good lines") << good + QByteArray("\xff\xfe\x01junk\n\x00\x00", 10) << 4;
     }
 
     void a_damaged_file_is_set_aside()
@@ -325,6 +332,24 @@ private slots:
         PlayerResults again(results_path());
         again.load();
         QCOMPARE(again.results().totals().games, games + 1);
+    }
+
+    // A named pipe where the file belongs is never waited for: set aside, and a file made.
+    void a_named_pipe_is_set_aside()
+    {
+        QDir().mkpath(QFileInfo(results_path()).absolutePath());
+        QVERIFY(::mkfifo(QFile::encodeName(results_path()).constData(), 0600) == 0);
+        PlayerResults results(results_path());
+        results.load();
+        QCOMPARE(results.results().totals().games, 0);
+        results.count_bet(QString(32, u'd'), QStringLiteral("Ёж"), false, true, 200);
+        QVERIFY(QFileInfo(results_path()).isFile());
+        const QStringList aside = QDir(QFileInfo(results_path()).absolutePath())
+                                      .entryList({QStringLiteral("own-results.txt.damaged-*")}, QDir::System);
+        QCOMPARE(aside.size(), 1);
+        PlayerResults again(results_path());
+        again.load();
+        QCOMPARE(again.results().totals().games, 1);
     }
 
     // «Сбросить» asks first, without waiting in a loop of its own; only yes erases.

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "session/session.h"
 #include "shell/preferences.h"
@@ -281,14 +282,9 @@ private slots:
         QTest::newRow("values of the wrong kind")
             << "file" << QByteArray("[General]\nsounds=maybe\nmusic=2\nscale=abc\nname=@Variant(\\0\\0\\0\\x7f)\n")
             << true;
-        QTest::newRow("name with a line break") << "file" << QByteArray("[General]\nname=a\\nb\n") << true;
         QTest::newRow("name as a list") << "file" << QByteArray("[General]\nname=a, b\n") << true;
-        QTest::newRow("name too long") << "file" << (QByteArray("[General]\nname=") + QByteArray(5000, 'x')) << true;
         static constexpr char broken_section[] = "[Gen\xff\0eral\nsounds==false\n=\n[";
         QTest::newRow("broken section") << "file" << QByteArray(broken_section, sizeof broken_section - 1) << true;
-        QTest::newRow("too large to be ours")
-            << "file" << (QByteArray("[General]\nsounds=false\nmusic=false\nname=Big\n") + QByteArray(1 << 20, '\n'))
-            << true;
         QTest::newRow("a folder in its place") << "folder" << QByteArray() << false;
         QTest::newRow("its folder is a file") << "parent file" << QByteArray() << false;
     }
@@ -341,6 +337,91 @@ private slots:
             QCOMPARE(written.value("name").toString(), QStringLiteral("Маша"));
             QVERIFY(QFileInfo(file).size() < 100);
         }
+    }
+
+    // Padding or junk after good lines: the good lines are kept (the whole file beside);
+    // anything but a file in its place is set aside and never waited for.
+    void good_lines_are_kept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("kept"); // the good lines: sounds and music off, the name «Big»
+        const QByteArray good("[General]\nsounds=false\nmusic=false\nname=Big\n");
+        QTest::newRow("zero padding far past the limit") << "file" << good + QByteArray(3 << 20, '\0') << true;
+        QTest::newRow("zero padding") << "file" << good + QByteArray(100, '\0') << true;
+        QTest::newRow("newlines far past the limit") << "file" << good + QByteArray(1 << 20, '\n') << true;
+        QTest::newRow("junk after the good lines") << "file" << good + QByteArray("\xff\xfe\x01\x02junk\n") << true;
+        QTest::newRow("a named pipe") << "pipe" << QByteArray() << false;
+    }
+    void good_lines_are_kept()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, kept);
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        if (kind == QLatin1String("pipe")) {
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        } else {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write(content);
+        }
+        BoxAnswerer boxes;
+        {
+            auto first = start_program();
+            QVERIFY(first);
+            QCOMPARE(first->table_window()->sounds_action()->isChecked(), !kept);
+            QCOMPARE(first->table_window()->music_action()->isChecked(), !kept);
+            QCOMPARE(first->start_window()->name_box()->text(),
+                     kept ? QStringLiteral("Big") : QStringLiteral("Введите имя"));
+            first->table_window()->music_action()->trigger();
+        }
+        // The damaged file (or the pipe) is kept beside, never deleted.
+        const QFileInfo info(file);
+        const QStringList aside =
+            info.dir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files | QDir::System);
+        QCOMPARE(aside.size(), 1);
+        if (kind == QLatin1String("file"))
+            QCOMPARE(QFileInfo(info.dir().filePath(aside.first())).size(), content.size());
+        QVERIFY(QFileInfo(file).isFile());
+        auto second = start_program();
+        QVERIFY(second);
+        QCOMPARE(second->table_window()->sounds_action()->isChecked(), !kept);
+        QCOMPARE(second->table_window()->music_action()->isChecked(), kept);
+        QVERIFY(QFileInfo(file).size() < 100);
+    }
+
+    // A name kept by an earlier version that the name box would not take now is cut the
+    // same way when read: at 50 characters, without what the records cannot carry.
+    void a_kept_name_is_cut_as_the_name_box_cuts_data()
+    {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("two hundred characters") << QString(200, u'Щ') << QString(50, u'Щ');
+        QTest::newRow("five thousand") << QString(5000, u'x') << QString(50, u'x');
+        QTest::newRow("emoji and Hebrew") << "🃏Вася😀 שלום"
+                                          << "Вася ";
+        QTest::newRow("nothing left") << "😀😀"
+                                      << "Введите имя";
+        // As a line break pasted into the name box, a blank.
+        QTest::newRow("a line break") << "a\nb"
+                                      << "a b";
+    }
+    void a_kept_name_is_cut_as_the_name_box_cuts()
+    {
+        QFETCH(QString, kept);
+        QFETCH(QString, offered);
+        {
+            QSettings old(file, QSettings::IniFormat);
+            old.setValue(QStringLiteral("name"), kept);
+        }
+        BoxAnswerer boxes;
+        auto program = start_program();
+        QVERIFY(program);
+        QCOMPARE(program->start_window()->name_box()->text(), offered);
+        program->start_window()->start_button()->click();
+        if (offered != QStringLiteral("Введите имя"))
+            QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(offered));
     }
 
     // A symbolic link in the file's place: read through, but never written through; the

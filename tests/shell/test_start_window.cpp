@@ -270,6 +270,57 @@ private slots:
         QVERIFY(std::holds_alternative<RecordEntry>(parse_record_line(*line)));
     }
 
+    // Keys the top ten could not carry are refused as they are typed, and the hint under
+    // the box says why; a paste keeps what it can.
+    void the_name_box_refuses_what_the_top_ten_cannot_carry_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("hint"); // empty: none shows
+        const QString character = QStringLiteral("Этого знака нет в таблице рекордов");
+        const QString length = QStringLiteral("Имя не длиннее 50 знаков");
+        QTest::newRow("an emoji") << "Вася"
+                                  << "😀"
+                                  << "Вася" << character;
+        QTest::newRow("a Hebrew letter") << "Вася"
+                                         << "ש"
+                                         << "Вася" << character;
+        QTest::newRow("a Cyrillic letter") << "Вас"
+                                           << "я"
+                                           << "Вася" << QString();
+        QTest::newRow("the fifty-first") << QString(50, u'я') << "ю" << QString(50, u'я') << length;
+        QTest::newRow("a mixed paste") << ""
+                                       << "🃏Вася😀 שלום"
+                                       << "Вася " << character;
+        QTest::newRow("a long paste") << "" << QString(200, u'w') << QString(50, u'w') << length;
+    }
+    void the_name_box_refuses_what_the_top_ten_cannot_carry()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        QFETCH(QString, hint);
+        BoxAnswerer boxes;
+        auto program = make_test_program(5);
+        program->start();
+        QLineEdit* box = program->start_window()->name_box();
+        QLabel* refused = program->start_window()->name_refused_hint();
+        box->setText(before);
+        box->end(false);
+        QVERIFY(refused->isHidden());
+        // As a keyboard or a paste delivers it: one key event carrying the text.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(box, &key);
+        QCOMPARE(box->text(), after);
+        QCOMPARE(refused->isVisible(), !hint.isEmpty());
+        if (!hint.isEmpty())
+            QCOMPARE(refused->text(), hint);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(program->state().player_name, after);
+        QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(after));
+    }
+
     void click_into_the_name_box_empties_it()
     {
         BoxAnswerer boxes;
