@@ -241,6 +241,14 @@ QString pgClusterPointer()
     return QStringLiteral(FORTAKLYA_TEST_PG_POINTER);
 }
 
+bool runCluster(const QString& command)
+{
+    QProcess process;
+    process.start(QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/tests/server/pg_cluster.sh"),
+                  {command, pgClusterPointer()});
+    return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 namespace {
 
 bool isPostgres(const QString& db)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -82,6 +83,24 @@ QString newDatabase(const QTemporaryDir& dir, const QString& fileName = QStringL
 // The folder of the run's PostgreSQL cluster (empty without one), for stopping and
 // starting it with pg_cluster.sh.
 QString pgClusterPointer();
+// Runs pg_cluster.sh `command` (stop, start, freeze, thaw) on the run's cluster; true when it
+// succeeded.
+bool runCluster(const QString& command);
+
+// Runs fn(index) on n threads at once and waits for all of them.
+template <typename Fn>
+void onThreads(int n, Fn fn)
+{
+    QList<QThread*> threads;
+    for (int i = 0; i < n; ++i)
+        threads << QThread::create(fn, i);
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+}
 
 // The helpers below take a SQLite file or a PostgreSQL URI alike.
 struct StoredRow {

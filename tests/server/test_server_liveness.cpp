@@ -18,28 +18,6 @@ using namespace server_test;
 
 namespace {
 
-template <typename Fn>
-void onThreads(int n, Fn fn)
-{
-    QList<QThread*> threads;
-    for (int i = 0; i < n; ++i)
-        threads << QThread::create(fn, i);
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
-}
-
-bool runCluster(const QString& command)
-{
-    QProcess process;
-    process.start(QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/tests/server/pg_cluster.sh"),
-                  {command, pgClusterPointer()});
-    return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // The cluster's processes stopped for as long as this lives: it runs again for the tests
 // after this one, whatever happens here.
 struct Freeze {

@@ -27,21 +27,6 @@ bool isRecordsFile(const QByteArray& body)
                   .has_value();
 }
 
-// Runs fn(index) on n threads at once and waits for all of them.
-template <typename Fn>
-void onThreads(int n, Fn fn)
-{
-    QList<QThread*> threads;
-    for (int i = 0; i < n; ++i)
-        threads << QThread::create(fn, i);
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
-}
-
 } // namespace
 
 class TestServerLoad : public QObject {

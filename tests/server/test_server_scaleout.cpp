@@ -17,29 +17,6 @@ using namespace server_test;
 
 namespace {
 
-// Runs fn(index) on n threads at once and waits for all of them.
-template <typename Fn>
-void onThreads(int n, Fn fn)
-{
-    QList<QThread*> threads;
-    for (int i = 0; i < n; ++i)
-        threads << QThread::create(fn, i);
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
-}
-
-bool runCluster(const QString& command)
-{
-    QProcess process;
-    process.start(QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/tests/server/pg_cluster.sh"),
-                  {command, pgClusterPointer()});
-    return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 QString recordsOf(const RecordsServer& server)
 {
     return recordsText(get(server.port(), kRecordsTarget).body);
