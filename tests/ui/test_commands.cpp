@@ -1,10 +1,12 @@
-// The table of commands: every command named and captioned, no key used twice, and the
-// keys the rules and the tooltips name being the ones the table answers.
+// The table of commands: every command named and captioned, no key or Alt key used twice,
+// and the keys the rules and the tooltips name being the ones the table answers.
 #include <QKeyEvent>
 #include <QSet>
 #include <QtTest>
+#include <map>
 
 #include "ui/commands.h"
+#include "ui/translation.h"
 
 using namespace fortaklya;
 
@@ -79,10 +81,34 @@ private slots:
         QVERIFY(told.startsWith(texts::kKeysIntro.tr()));
         QVERIFY(told.endsWith(u'.'));
         QCOMPARE(with_key(QStringLiteral("Начать"), CommandId::new_game), QStringLiteral("Начать (Ctrl+N)"));
-        // A command without a key adds none.
-        QCOMPARE(with_key(QStringLiteral("Шустро"), CommandId::pace_quick), QStringLiteral("Шустро"));
+        QCOMPARE(with_key(QStringLiteral("Шустро"), CommandId::pace_quick), QStringLiteral("Шустро (Ctrl+3)"));
+    }
+
+    // Every menu and every item has an Alt key (its & mnemonic), none used twice among the
+    // entries of one menu (a submenu is an entry of its parent), in both languages.
+    void alt_keys_are_unique_within_each_menu()
+    {
+        for (const Language language : {Language::russian, Language::english}) {
+            const Translations translations(language);
+            QVERIFY(language == Language::russian || translations.game_translated());
+            // Each menu's entries: the menu bar is std::nullopt.
+            std::map<std::optional<MenuId>, QStringList> entries;
+            for (const Menu& m : menus())
+                entries[m.parent] << m.caption.tr();
+            for (const Command& c : commands())
+                entries[c.menu] << c.caption.tr();
+            for (const auto& [menu, captions] : entries) {
+                QSet<QKeySequence> keys;
+                for (const QString& caption : captions) {
+                    const QKeySequence key = QKeySequence::mnemonic(caption);
+                    QVERIFY2(!key.isEmpty(), qPrintable(caption));
+                    QVERIFY2(!keys.contains(key), qPrintable(caption));
+                    keys.insert(key);
+                }
+            }
+        }
     }
 };
 
-QTEST_APPLESS_MAIN(TestCommands)
+QTEST_GUILESS_MAIN(TestCommands)
 #include "test_commands.moc"
