@@ -1,5 +1,6 @@
 // The table of commands: every command named and captioned, no key or Alt key used twice,
 // and the keys the rules and the tooltips name being the ones the table answers.
+#include <QFile>
 #include <QKeyEvent>
 #include <QSet>
 #include <QtTest>
@@ -82,6 +83,19 @@ private slots:
         QVERIFY(told.endsWith(u'.'));
         QCOMPARE(with_key(QStringLiteral("Начать"), CommandId::new_game), QStringLiteral("Начать (Ctrl+N)"));
         QCOMPARE(with_key(QStringLiteral("Шустро"), CommandId::pace_quick), QStringLiteral("Шустро (Ctrl+3)"));
+    }
+
+    // README's list of menus names every command with the key the rules name.
+    void readme_names_the_keys_of_the_table()
+    {
+        QFile file(QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/README.md"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The list wraps: a line break reads as a space.
+        const QString readme = QString::fromUtf8(file.readAll()).simplified();
+        for (const Command& c : commands()) {
+            const QString named = QString(c.caption.tr()).remove(u'&') + u' ' + key_text(c);
+            QVERIFY2(readme.contains(named), qPrintable(named));
+        }
     }
 
     // Every menu and every item has an Alt key (its & mnemonic), none used twice among the
