@@ -204,8 +204,8 @@ private slots:
         QCOMPARE(strip->findChildren<BetCard*>().size(), 0);
     }
 
-    // «Темп» shows one pace of three; choosing one asks the session, which owns it, and the
-    // mark follows the session's pace.
+    // «Темп» shows one pace of three; choosing one, from the menu or by its key, asks the
+    // session, which owns it, and the mark follows the session's pace.
     void pace_menu()
     {
         TableFixture f;
@@ -222,6 +222,19 @@ private slots:
         QVERIFY(!as_is->isChecked() && quick->isChecked());
         f.session->set_pace(Pace::as_is);
         QVERIFY(as_is->isChecked() && !quick->isChecked());
+
+        // Each pace has its key, with the stake box holding the keyboard.
+        QApplication::setActiveWindow(f.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.stake_box()->setFocus();
+        QTest::keyClick(f.stake_box(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(f.session->pace(), Pace::brisk);
+        QTest::keyClick(f.stake_box(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(f.session->pace(), Pace::quick);
+        QTest::keyClick(f.stake_box(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(f.session->pace(), Pace::as_is);
+        QVERIFY(as_is->isChecked());
+        QCOMPARE(f.stake_box()->text(), QStringLiteral("ставка"));
     }
 
     // Esc in a turn, or a click on the card, ends it at its result; Esc between turns
