@@ -164,42 +164,6 @@
         <translation>Key K</translation>
     </message>
     <message>
-        <source>Игруля</source>
-        <translation>Game</translation>
-    </message>
-    <message>
-        <source>Горячая десятка</source>
-        <translation>Top ten</translation>
-    </message>
-    <message>
-        <source>Уйти</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>Заморочки</source>
-        <translation>Options</translation>
-    </message>
-    <message>
-        <source>Шорохи</source>
-        <translation>Sounds</translation>
-    </message>
-    <message>
-        <source>Музон</source>
-        <translation>Music</translation>
-    </message>
-    <message>
-        <source>Хелп</source>
-        <translation>Help</translation>
-    </message>
-    <message>
-        <source>Подмога</source>
-        <translation>Rules</translation>
-    </message>
-    <message>
-        <source>Разрабы</source>
-        <translation>Credits</translation>
-    </message>
-    <message>
         <source>Звук недоступен: нет звукового модуля</source>
         <translation>No sound: the sound module is missing</translation>
     </message>
@@ -455,26 +419,6 @@ as of %1</translation>
         <translation>Erase all your results?</translation>
     </message>
     <message>
-        <source>Масштаб</source>
-        <translation>Zoom</translation>
-    </message>
-    <message>
-        <source>Крупнее</source>
-        <translation>Bigger</translation>
-    </message>
-    <message>
-        <source>Мельче</source>
-        <translation>Smaller</translation>
-    </message>
-    <message>
-        <source>Как было</source>
-        <translation>Back to normal</translation>
-    </message>
-    <message>
-        <source>Во весь экран</source>
-        <translation>Full screen</translation>
-    </message>
-    <message>
         <source>Бот называет: %1</source>
         <translation>The bot calls: %1</translation>
     </message>
@@ -499,29 +443,8 @@ as of %1</translation>
         <translation>, miss</translation>
     </message>
     <message>
-        <source>Темп</source>
-        <translation>Pace</translation>
-    </message>
-    <message>
-        <source>Как есть</source>
-        <translation>Normal</translation>
-    </message>
-    <message>
-        <source>Живее</source>
-        <translation>Fast</translation>
-    </message>
-    <message>
-        <source>Шустро</source>
-        <translation>Very fast</translation>
-    </message>
-    <message>
         <source>Что происходит за столом</source>
         <translation>What’s happening at the table</translation>
-    </message>
-    <message>
-        <source>Заново</source>
-        <comment>menu item</comment>
-        <translation>New game</translation>
     </message>
     <message>
         <source>Сыграно игр: %1</source>
@@ -750,6 +673,99 @@ as of %1</translation>
     <message>
         <source>разрабы</source>
         <translation>the devs</translation>
+    </message>
+    <message>
+        <source>&amp;Заново</source>
+        <comment>menu item</comment>
+        <translation>&amp;New game</translation>
+    </message>
+    <message>
+        <source>&amp;Игруля</source>
+        <translation>&amp;Game</translation>
+    </message>
+    <message>
+        <source>&amp;Горячая десятка</source>
+        <translation>&amp;Top ten</translation>
+    </message>
+    <message>
+        <source>&amp;Уйти</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>&amp;Заморочки</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>&amp;Шорохи</source>
+        <translation>&amp;Sounds</translation>
+    </message>
+    <message>
+        <source>&amp;Музон</source>
+        <translation>&amp;Music</translation>
+    </message>
+    <message>
+        <source>&amp;Хелп</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Подмога</source>
+        <translation>&amp;Rules</translation>
+    </message>
+    <message>
+        <source>&amp;Разрабы</source>
+        <translation>&amp;Credits</translation>
+    </message>
+    <message>
+        <source>темп как есть</source>
+        <translation>normal pace</translation>
+    </message>
+    <message>
+        <source>темп живее</source>
+        <translation>fast pace</translation>
+    </message>
+    <message>
+        <source>темп шустро</source>
+        <translation>very fast pace</translation>
+    </message>
+    <message>
+        <source>&amp;Мои итоги</source>
+        <translation>&amp;My results</translation>
+    </message>
+    <message>
+        <source>Масшта&amp;б</source>
+        <translation>&amp;Zoom</translation>
+    </message>
+    <message>
+        <source>&amp;Крупнее</source>
+        <translation>&amp;Bigger</translation>
+    </message>
+    <message>
+        <source>&amp;Мельче</source>
+        <translation>&amp;Smaller</translation>
+    </message>
+    <message>
+        <source>Как &amp;было</source>
+        <translation>Back to &amp;normal</translation>
+    </message>
+    <message>
+        <source>&amp;Во весь экран</source>
+        <translation>&amp;Full screen</translation>
+    </message>
+    <message>
+        <source>&amp;Темп</source>
+        <translation>&amp;Pace</translation>
+    </message>
+    <message>
+        <source>&amp;Как есть</source>
+        <translation>&amp;Normal</translation>
+    </message>
+    <message>
+        <source>&amp;Живее</source>
+        <translation>&amp;Fast</translation>
+    </message>
+    <message>
+        <source>&amp;Шустро</source>
+        <translation>&amp;Very fast</translation>
     </message>
 </context>
 </TS>

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 #include <map>
 
@@ -48,6 +50,11 @@ void TableWindow::build_menus()
         QMenu* parent = m.parent ? self(*m.parent, self) : nullptr;
         QMenu* created = parent ? parent->addMenu(m.caption) : menuBar()->addMenu(m.caption);
         created->setObjectName(QString::fromLatin1(m.object_name));
+        // Esc out of a menu leaves the menu bar holding the keyboard, so a typed stake and
+        // its Enter would open the menu again: once no menu is open, it goes back.
+        if (!parent)
+            connect(created, &QMenu::aboutToHide, this,
+                    [this] { QTimer::singleShot(0, this, &TableWindow::give_back_keyboard); });
         // A greyed-out switch says why.
         created->setToolTipsVisible(true);
         made.emplace(id, created);
@@ -74,6 +81,15 @@ void TableWindow::build_menus()
             command_chosen(id, checked);
         });
     }
+}
+
+void TableWindow::give_back_keyboard()
+{
+    if (QApplication::activePopupWidget() || !menuBar()->hasFocus())
+        return;
+    // The menu bar's own Esc: it gives the keyboard back to where it was before the menu.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(menuBar(), &escape);
 }
 
 void TableWindow::command_chosen(CommandId id, bool checked)

@@ -82,6 +82,8 @@ private:
     void build_menus();
     // What choosing a command does; `checked` is a checkable item's new mark.
     void command_chosen(CommandId id, bool checked);
+    // After a menu closes, the keyboard goes back from the menu bar to where it was.
+    void give_back_keyboard();
     // Esc outside a turn: the window leaves full screen.
     void leave_full_screen();
 

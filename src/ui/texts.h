@@ -75,7 +75,7 @@ inline constexpr Text kOkay{QT_TRANSLATE_NOOP("Fortaklya", "okay")};
 inline constexpr Text kOkayKey{QT_TRANSLATE_NOOP("Fortaklya", "Клавиша Enter в поле ставки")};
 inline constexpr Text kNewGame{QT_TRANSLATE_NOOP("Fortaklya", "Заново")};
 // The same command in the menu, which has room for the longer English.
-inline constexpr Text kNewGameItem QT_TRANSLATE_NOOP3("Fortaklya", "Заново", "menu item");
+inline constexpr Text kNewGameItem QT_TRANSLATE_NOOP3("Fortaklya", "&Заново", "menu item");
 // %1 is the starting bank.
 inline constexpr Text kNewGameWithBank{QT_TRANSLATE_NOOP("Fortaklya", "Начать новую игру с банком %1")};
 inline constexpr Text kBankBox{QT_TRANSLATE_NOOP("Fortaklya", "Банк")};
@@ -126,16 +126,17 @@ inline constexpr Text kJackKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши �
 inline constexpr Text kQueenKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши Д и Q")};
 inline constexpr Text kKingKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши К и K")};
 
-// The table's menus.
-inline constexpr Text kGameMenu{QT_TRANSLATE_NOOP("Fortaklya", "Игруля")};
-inline constexpr Text kTopTenItem{QT_TRANSLATE_NOOP("Fortaklya", "Горячая десятка")};
-inline constexpr Text kQuitItem{QT_TRANSLATE_NOOP("Fortaklya", "Уйти")};
-inline constexpr Text kOptionsMenu{QT_TRANSLATE_NOOP("Fortaklya", "Заморочки")};
-inline constexpr Text kSoundsItem{QT_TRANSLATE_NOOP("Fortaklya", "Шорохи")};
-inline constexpr Text kMusicItem{QT_TRANSLATE_NOOP("Fortaklya", "Музон")};
-inline constexpr Text kHelpMenu{QT_TRANSLATE_NOOP("Fortaklya", "Хелп")};
-inline constexpr Text kRulesItem{QT_TRANSLATE_NOOP("Fortaklya", "Подмога")};
-inline constexpr Text kAuthorsItem{QT_TRANSLATE_NOOP("Fortaklya", "Разрабы")};
+// The table's menus. & marks a menu's or an item's Alt key, which Qt underlines; each is
+// unique within its menu in both languages.
+inline constexpr Text kGameMenu{QT_TRANSLATE_NOOP("Fortaklya", "&Игруля")};
+inline constexpr Text kTopTenItem{QT_TRANSLATE_NOOP("Fortaklya", "&Горячая десятка")};
+inline constexpr Text kQuitItem{QT_TRANSLATE_NOOP("Fortaklya", "&Уйти")};
+inline constexpr Text kOptionsMenu{QT_TRANSLATE_NOOP("Fortaklya", "&Заморочки")};
+inline constexpr Text kSoundsItem{QT_TRANSLATE_NOOP("Fortaklya", "&Шорохи")};
+inline constexpr Text kMusicItem{QT_TRANSLATE_NOOP("Fortaklya", "&Музон")};
+inline constexpr Text kHelpMenu{QT_TRANSLATE_NOOP("Fortaklya", "&Хелп")};
+inline constexpr Text kRulesItem{QT_TRANSLATE_NOOP("Fortaklya", "&Подмога")};
+inline constexpr Text kAuthorsItem{QT_TRANSLATE_NOOP("Fortaklya", "&Разрабы")};
 inline constexpr Text kNoSoundModule{QT_TRANSLATE_NOOP("Fortaklya", "Звук недоступен: нет звукового модуля")};
 
 // The messages of a bet.
@@ -223,6 +224,9 @@ inline constexpr Text kToldZoomReset{QT_TRANSLATE_NOOP("Fortaklya", "как бы
 inline constexpr Text kToldFullScreen{QT_TRANSLATE_NOOP("Fortaklya", "во весь экран")};
 inline constexpr Text kToldRules{QT_TRANSLATE_NOOP("Fortaklya", "эти правила")};
 inline constexpr Text kToldAuthors{QT_TRANSLATE_NOOP("Fortaklya", "разрабы")};
+inline constexpr Text kToldPaceAsIs{QT_TRANSLATE_NOOP("Fortaklya", "темп как есть")};
+inline constexpr Text kToldPaceBrisk{QT_TRANSLATE_NOOP("Fortaklya", "темп живее")};
+inline constexpr Text kToldPaceQuick{QT_TRANSLATE_NOOP("Fortaklya", "темп шустро")};
 
 // The credits: who made the game, under which licence, and what it uses of other
 // people's work, each with its licence (the Debian packages' copyright files say which).
@@ -264,6 +268,7 @@ inline constexpr Text kYourRecordPlayerInPlace{QT_TRANSLATE_NOOP("Fortaklya", "�
 inline constexpr Text kYourRecordScoreInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Ваш рекорд: очки на месте ")};
 // The player's own results on this machine.
 inline constexpr Text kOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Мои итоги")};
+inline constexpr Text kOwnResultsItem{QT_TRANSLATE_NOOP("Fortaklya", "&Мои итоги")};
 inline constexpr Text kEraseOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "Стереть все итоги?")};
 // «Мои итоги»: the figures (with their descriptions for a screen reader), the best games'
 // rows (descriptions followed by the place, 1 to 10), the buttons and the question's answers.
@@ -294,11 +299,11 @@ inline constexpr Text kRecordNotOnDisk{
     QT_TRANSLATE_NOOP("Fortaklya", "Рекорд не записан на диск: места нет? Пробую ещё")};
 
 // The table's zoom menu.
-inline constexpr Text kZoomMenu{QT_TRANSLATE_NOOP("Fortaklya", "Масштаб")};
-inline constexpr Text kZoomIn{QT_TRANSLATE_NOOP("Fortaklya", "Крупнее")};
-inline constexpr Text kZoomOut{QT_TRANSLATE_NOOP("Fortaklya", "Мельче")};
-inline constexpr Text kZoomReset{QT_TRANSLATE_NOOP("Fortaklya", "Как было")};
-inline constexpr Text kFullScreen{QT_TRANSLATE_NOOP("Fortaklya", "Во весь экран")};
+inline constexpr Text kZoomMenu{QT_TRANSLATE_NOOP("Fortaklya", "Масшта&б")};
+inline constexpr Text kZoomIn{QT_TRANSLATE_NOOP("Fortaklya", "&Крупнее")};
+inline constexpr Text kZoomOut{QT_TRANSLATE_NOOP("Fortaklya", "&Мельче")};
+inline constexpr Text kZoomReset{QT_TRANSLATE_NOOP("Fortaklya", "Как &было")};
+inline constexpr Text kFullScreen{QT_TRANSLATE_NOOP("Fortaklya", "&Во весь экран")};
 
 inline constexpr Text kStatusLine{QT_TRANSLATE_NOOP("Fortaklya", "Что происходит за столом")};
 // What the table tells a screen reader (and anyone reading the line under the bank).
@@ -311,10 +316,10 @@ inline constexpr Text kCardOnTable{
 inline constexpr Text kBetCards{QT_TRANSLATE_NOOP("Fortaklya", "Карты ставки")};
 inline constexpr Text kMissedSuffix{QT_TRANSLATE_NOOP("Fortaklya", ", мимо")};
 // «Заморочки» → «Темп».
-inline constexpr Text kPace{QT_TRANSLATE_NOOP("Fortaklya", "Темп")};
-inline constexpr Text kPaceAsIs{QT_TRANSLATE_NOOP("Fortaklya", "Как есть")};
-inline constexpr Text kPaceBrisk{QT_TRANSLATE_NOOP("Fortaklya", "Живее")};
-inline constexpr Text kPaceQuick{QT_TRANSLATE_NOOP("Fortaklya", "Шустро")};
+inline constexpr Text kPace{QT_TRANSLATE_NOOP("Fortaklya", "&Темп")};
+inline constexpr Text kPaceAsIs{QT_TRANSLATE_NOOP("Fortaklya", "&Как есть")};
+inline constexpr Text kPaceBrisk{QT_TRANSLATE_NOOP("Fortaklya", "&Живее")};
+inline constexpr Text kPaceQuick{QT_TRANSLATE_NOOP("Fortaklya", "&Шустро")};
 
 // A value's name as a card's name says it («Дама»); empty for no value.
 inline QString value_name(int value)

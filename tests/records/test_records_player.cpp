@@ -239,7 +239,7 @@ private slots:
 
             QAction* item = program->table_window()->findChild<QAction*>(QStringLiteral("own_results"));
             QVERIFY(item);
-            QCOMPARE(item->text(), QStringLiteral("Мои итоги"));
+            QCOMPARE(item->text(), QStringLiteral("&Мои итоги"));
             QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
             item->trigger();
             QVERIFY(window->isVisible());

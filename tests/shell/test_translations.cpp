@@ -89,9 +89,9 @@ QStringList texts_of(QWidget* window)
         if (auto* box = qobject_cast<QPlainTextEdit*>(w))
             add(w, "text", box->toPlainText());
         if (auto* menu = qobject_cast<QMenu*>(w))
-            add(w, "menu", menu->title());
+            add(w, "menu", QString(menu->title()).remove(u'&'));
         for (const QAction* action : w->actions()) {
-            add(action, "item", action->text());
+            add(action, "item", QString(action->text()).remove(u'&'));
             add(action, "item tooltip", action->toolTip());
             add(action, "item status tip", action->statusTip());
         }

@@ -66,7 +66,7 @@ private slots:
         QTest::newRow("1 is no card") << int(Qt::Key_1) << "1" << none << false << 0;
         QTest::newRow("a") << int(Qt::Key_A) << "a" << none << false << 0;
         QTest::newRow("л") << 0x041B << "л" << none << false << 0;
-        QTest::newRow("Ctrl+2") << int(Qt::Key_2) << "" << int(Qt::ControlModifier) << false << 0;
+        QTest::newRow("Ctrl+5") << int(Qt::Key_5) << "" << int(Qt::ControlModifier) << false << 0;
         QTest::newRow("Alt+к") << 0x041A << "к" << int(Qt::AltModifier) << false << 0;
         QTest::newRow("held 5 repeating") << int(Qt::Key_5) << "5" << none << true << 0;
     }

@@ -1,5 +1,7 @@
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
@@ -202,8 +204,8 @@ private slots:
         QCOMPARE(strip->findChildren<BetCard*>().size(), 0);
     }
 
-    // «Темп» shows one pace of three; choosing one asks the session, which owns it, and the
-    // mark follows the session's pace.
+    // «Темп» shows one pace of three; choosing one, from the menu or by its key, asks the
+    // session, which owns it, and the mark follows the session's pace.
     void pace_menu()
     {
         TableFixture f;
@@ -211,7 +213,7 @@ private slots:
         auto* quick = f.window->findChild<QAction*>(QStringLiteral("pace_quick"));
         QVERIFY(as_is && quick && f.window->findChild<QAction*>(QStringLiteral("pace_brisk")));
         QVERIFY(as_is->isChecked() && !quick->isChecked());
-        QCOMPARE(quick->text(), QStringLiteral("Шустро"));
+        QCOMPARE(quick->text(), QStringLiteral("&Шустро"));
         std::vector<Pace> asked;
         QObject::connect(f.session.get(), &Session::pace_changed, [&](Pace pace) { asked.push_back(pace); });
         quick->trigger();
@@ -220,6 +222,19 @@ private slots:
         QVERIFY(!as_is->isChecked() && quick->isChecked());
         f.session->set_pace(Pace::as_is);
         QVERIFY(as_is->isChecked() && !quick->isChecked());
+
+        // Each pace has its key, with the stake box holding the keyboard.
+        QApplication::setActiveWindow(f.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.stake_box()->setFocus();
+        QTest::keyClick(f.stake_box(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(f.session->pace(), Pace::brisk);
+        QTest::keyClick(f.stake_box(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(f.session->pace(), Pace::quick);
+        QTest::keyClick(f.stake_box(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(f.session->pace(), Pace::as_is);
+        QVERIFY(as_is->isChecked());
+        QCOMPARE(f.stake_box()->text(), QStringLiteral("ставка"));
     }
 
     // Esc in a turn, or a click on the card, ends it at its result; Esc between turns
@@ -456,13 +471,55 @@ private slots:
         QCOMPARE(f.window->stage()->factor(), 1.0);
     }
 
+    // A menu opened by the mouse or by its Alt key and closed with Esc gives the keyboard
+    // back: a typed stake goes to the stake box, not to the menu bar, whose Enter would open
+    // the menu again.
+    void the_keyboard_is_back_after_a_menu_closes_data()
+    {
+        QTest::addColumn<bool>("by_alt_key");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("Alt+З") << true;
+    }
+    void the_keyboard_is_back_after_a_menu_closes()
+    {
+        QFETCH(bool, by_alt_key);
+        TableFixture f;
+        QApplication::setActiveWindow(f.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QLineEdit* stake_box = f.stake_box();
+        stake_box->clear();
+        stake_box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), stake_box);
+        QMenuBar* bar = f.window->menuBar();
+        QMenu* options = f.window->findChild<QMenu*>(QStringLiteral("Options"));
+        QVERIFY(options);
+        if (by_alt_key) {
+            // A Cyrillic key, which QTest::keyClick cannot spell; sent, it meets the shortcuts first.
+            QKeyEvent alt_key(QEvent::KeyPress, QChar(u'З').unicode(), Qt::AltModifier, QStringLiteral("з"));
+            QApplication::sendEvent(stake_box, &alt_key);
+        } else
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(options->menuAction()).center());
+        QTRY_VERIFY(options->isVisible());
+        QTest::keyClick(options, Qt::Key_Escape);
+        QTRY_VERIFY(!options->isVisible());
+        // Offscreen, a closed popup does not hand activation back as a window manager does.
+        QApplication::setActiveWindow(f.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTRY_COMPARE(f.window->focusWidget(), stake_box);
+        QTest::keyClicks(f.window->focusWidget(), QStringLiteral("10"));
+        QCOMPARE(stake_box->text(), QStringLiteral("10"));
+        QTest::keyClick(f.window->focusWidget(), Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(!options->isVisible());
+    }
+
     // «Заморочки» → «Масштаб» and its keys.
     void zoom_menu()
     {
         TableFixture f;
         QMenu* zoom = f.window->findChild<QMenu*>(QStringLiteral("zoom"));
         QVERIFY(zoom);
-        QCOMPARE(zoom->title(), QStringLiteral("Масштаб"));
+        QCOMPARE(zoom->title(), QStringLiteral("Масшта&б"));
         QVERIFY(f.window->findChild<QMenu*>(QStringLiteral("Options"))->actions().contains(zoom->menuAction()));
         struct Item {
             const char* name;
@@ -471,9 +528,9 @@ private slots:
             void (TableWindow::*signal)();
         };
         const Item items[] = {
-            {"zoom_in", u"Крупнее", {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}, &TableWindow::zoom_in_requested},
-            {"zoom_out", u"Мельче", {QKeySequence("Ctrl+-")}, &TableWindow::zoom_out_requested},
-            {"zoom_reset", u"Как было", {QKeySequence("Ctrl+0")}, &TableWindow::zoom_reset_requested},
+            {"zoom_in", u"&Крупнее", {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}, &TableWindow::zoom_in_requested},
+            {"zoom_out", u"&Мельче", {QKeySequence("Ctrl+-")}, &TableWindow::zoom_out_requested},
+            {"zoom_reset", u"Как &было", {QKeySequence("Ctrl+0")}, &TableWindow::zoom_reset_requested},
         };
         for (const Item& item : items) {
             auto* action = f.window->findChild<QAction*>(QString::fromLatin1(item.name));

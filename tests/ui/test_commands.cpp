@@ -1,10 +1,13 @@
-// The table of commands: every command named and captioned, no key used twice, and the
-// keys the rules and the tooltips name being the ones the table answers.
+// The table of commands: every command named and captioned, no key or Alt key used twice,
+// and the keys the rules and the tooltips name being the ones the table answers.
+#include <QFile>
 #include <QKeyEvent>
 #include <QSet>
 #include <QtTest>
+#include <map>
 
 #include "ui/commands.h"
+#include "ui/translation.h"
 
 using namespace fortaklya;
 
@@ -79,10 +82,47 @@ private slots:
         QVERIFY(told.startsWith(texts::kKeysIntro.tr()));
         QVERIFY(told.endsWith(u'.'));
         QCOMPARE(with_key(QStringLiteral("Начать"), CommandId::new_game), QStringLiteral("Начать (Ctrl+N)"));
-        // A command without a key adds none.
-        QCOMPARE(with_key(QStringLiteral("Шустро"), CommandId::pace_quick), QStringLiteral("Шустро"));
+        QCOMPARE(with_key(QStringLiteral("Шустро"), CommandId::pace_quick), QStringLiteral("Шустро (Ctrl+3)"));
+    }
+
+    // README's list of menus names every command with the key the rules name.
+    void readme_names_the_keys_of_the_table()
+    {
+        QFile file(QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/README.md"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The list wraps: a line break reads as a space.
+        const QString readme = QString::fromUtf8(file.readAll()).simplified();
+        for (const Command& c : commands()) {
+            const QString named = QString(c.caption.tr()).remove(u'&') + u' ' + key_text(c);
+            QVERIFY2(readme.contains(named), qPrintable(named));
+        }
+    }
+
+    // Every menu and every item has an Alt key (its & mnemonic), none used twice among the
+    // entries of one menu (a submenu is an entry of its parent), in both languages.
+    void alt_keys_are_unique_within_each_menu()
+    {
+        for (const Language language : {Language::russian, Language::english}) {
+            const Translations translations(language);
+            QVERIFY(language == Language::russian || translations.game_translated());
+            // Each menu's entries: the menu bar is std::nullopt.
+            std::map<std::optional<MenuId>, QStringList> entries;
+            for (const Menu& m : menus())
+                entries[m.parent] << m.caption.tr();
+            for (const Command& c : commands())
+                entries[c.menu] << c.caption.tr();
+            for (const auto& [menu, captions] : entries) {
+                QSet<QKeySequence> keys;
+                for (const QString& caption : captions) {
+                    const QKeySequence key = QKeySequence::mnemonic(caption);
+                    QVERIFY2(!key.isEmpty(), qPrintable(caption));
+                    QVERIFY2(!keys.contains(key), qPrintable(caption));
+                    keys.insert(key);
+                }
+            }
+        }
     }
 };
 
-QTEST_APPLESS_MAIN(TestCommands)
+QTEST_GUILESS_MAIN(TestCommands)
 #include "test_commands.moc"
