@@ -628,19 +628,19 @@ as of %1</translation>
     </message>
     <message>
         <source>заново, когда банк пуст</source>
-        <translation>start again when the bank is empty</translation>
+        <translation>a new game when the bank is empty</translation>
     </message>
     <message>
         <source>горячая десятка</source>
-        <translation>the Hot Ten</translation>
+        <translation>the top ten</translation>
     </message>
     <message>
         <source>мои итоги</source>
-        <translation>my scores</translation>
+        <translation>my results</translation>
     </message>
     <message>
         <source>уйти</source>
-        <translation>scram</translation>
+        <translation>quit</translation>
     </message>
     <message>
         <source>звуки</source>
@@ -672,7 +672,7 @@ as of %1</translation>
     </message>
     <message>
         <source>разрабы</source>
-        <translation>the devs</translation>
+        <translation>the credits</translation>
     </message>
     <message>
         <source>&amp;Заново</source>
