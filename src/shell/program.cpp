@@ -131,6 +131,11 @@ void Program::make_windows()
     connect(&preferences_, &Preferences::sounds_changed, table_window_->sounds_action(), &QAction::setChecked);
     connect(&preferences_, &Preferences::music_changed, table_window_->music_action(), &QAction::setChecked);
     connect(&records_->top_ten(), &TopTen::failed, this, &Program::tell_records_failure);
+    // A later download that came (the game's own server up at last) takes the line back.
+    connect(&records_->top_ten(), &TopTen::lowest_score_changed, this, [this] {
+        told_before_table_.clear();
+        start_window_->clear_records_failure();
+    });
     // A record the disk would not take is said once; the outbox tries again by itself.
     connect(&records_->outbox(), &RecordOutbox::not_kept_on_disk, this,
             [this] { tell_on_a_line(texts::kRecordNotOnDisk); });

@@ -129,6 +129,7 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     records_line_->setFont(layout_font("Arial", 9, true));
     records_line_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     records_line_->setWordWrap(true);
+    records_line_->setTextFormat(Qt::PlainText);
     records_line_->setStyleSheet(QStringLiteral(
         "QLabel { color: #ffff00; background: rgba(0, 0, 0, 150); border-radius: 4px; padding: 0 4px; }"));
     records_line_->setFocusPolicy(Qt::NoFocus);
@@ -165,6 +166,12 @@ void StartWindow::tell_records_failure(const QString& text)
     records_line_->setText(text);
     records_line_->setAccessibleName(text);
     records_line_->show();
+}
+
+void StartWindow::clear_records_failure()
+{
+    records_line_->hide();
+    records_line_->clear();
 }
 
 void StartWindow::start_clicked()

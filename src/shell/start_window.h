@@ -35,6 +35,8 @@ public:
     // A records failure, told on a line of its own at the window's foot: it never covers
     // the name box nor takes its keys.
     void tell_records_failure(const QString& text);
+    // The records came after all: the line goes.
+    void clear_records_failure();
     QLabel* records_line() const { return records_line_; }
     // The start picture chosen: 0 or 1, and its file (in the player's language).
     int start_picture() const { return start_picture_; }

@@ -66,6 +66,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(QApplication::focusWidget(), name_box);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sya"));
+        QCOMPARE(name_box->text(), QStringLiteral("Vasya"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
         TableWindow* table = program->table_window();
@@ -73,6 +74,20 @@ private slots:
         QVERIFY2(table->windowTitle().endsWith(QStringLiteral("(Vasya)")), qPrintable(table->windowTitle()));
         QCOMPARE(table->view()->status_text(), unreachable());
         QVERIFY(!shown_box());
+    }
+
+    // A top ten that came after all (a later download) takes the failure's line back.
+    void a_later_top_ten_takes_the_line_back()
+    {
+        auto program = make_test_program(5, QLatin1String(kClosedPort));
+        program->start();
+        StartWindow* start = program->start_window();
+        QTRY_VERIFY(start->records_line()->isVisible());
+        emit program->records().top_ten().lowest_score_changed(150);
+        QVERIFY(!start->records_line()->isVisible());
+        start->start_button()->click();
+        QTRY_VERIFY(program->table_window()->isVisible());
+        QVERIFY(program->table_window()->view()->status_text() != unreachable());
     }
 
     // Asked for from the menu with the top ten open, the failure is told over the top ten.
