@@ -767,5 +767,25 @@ as of %1</translation>
         <source>&amp;Шустро</source>
         <translation>&amp;Very fast</translation>
     </message>
+    <message>
+        <source>Сразу после ставки цифры идут в поле ставки; %1 там ведёт к этим кнопкам</source>
+        <translation>Right after a bet, digits go to the stake box; %1 there leads to these buttons</translation>
+    </message>
+    <message>
+        <source>Рекорды не видны: свой сервер рекордов игры не запустился</source>
+        <translation>No records: the game's own records server did not start</translation>
+    </message>
+    <message>
+        <source>Рекорды не видны: свой сервер рекордов на этом компьютере не отвечает</source>
+        <translation>No records: the game's own records server on this computer does not answer</translation>
+    </message>
+    <message>
+        <source>Рекорды не видны: сервер рекордов %1 недоступен. Проверьте соединение</source>
+        <translation>No records: the records server %1 cannot be reached. Check the connection</translation>
+    </message>
+    <message>
+        <source>в свой ход сразу после ставки цифры пишут новую ставку, а %1 или щелчок ведут к кнопкам значений</source>
+        <translation>in your own turn, digits typed right after a bet are a new stake, and %1 or a click leads to the value buttons</translation>
+    </message>
 </context>
 </TS>

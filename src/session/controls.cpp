@@ -18,6 +18,7 @@ Controls controls_for(const TableState& state)
     }
     if (c.new_game_enabled) {
         c.new_game_offered = true;
+        c.keyboard = KeyboardAt::new_game;
         c.stake_box_enabled = false;
         c.okay_visible = false;
         c.values_visible = false;
@@ -25,6 +26,7 @@ Controls controls_for(const TableState& state)
     }
     // A bet of the player's under way took its stake at its first click.
     c.stake_box_enabled = !state.bet_open;
+    c.keyboard = state.bet_open ? KeyboardAt::value_keys : KeyboardAt::stake_box;
     return c;
 }
 

@@ -20,6 +20,13 @@ struct TableState {
     TurnStage stage = TurnStage::waiting;
 };
 
+// Where the keyboard goes once a click's turn has ended.
+enum class KeyboardAt {
+    stake_box,  // the stake box, its text selected: digits typed are a new stake
+    value_keys, // the value button just pressed: a bet under way goes on by its keys
+    new_game,   // «Заново», all that is left
+};
+
 struct Controls {
     bool stake_box_enabled = true;
     bool okay_visible = true;
@@ -30,6 +37,9 @@ struct Controls {
     bool new_game_offered = false;
     // «Заново» in the menu: only a spent bank may start again.
     bool new_game_enabled = false;
+    // After a bet ends even in the player's own turn the stake comes first, so digits typed
+    // at once never guess with the old stake; Enter moves on to the value buttons.
+    KeyboardAt keyboard = KeyboardAt::stake_box;
     bool operator==(const Controls&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include <QResource>
 #include <QScreen>
 #include <QStandardPaths>
+#include <utility>
 
 #include "audio/effect_player.h"
 #include "audio/music.h"
@@ -129,7 +130,15 @@ void Program::make_windows()
     // The check marks show the switches the preferences own.
     connect(&preferences_, &Preferences::sounds_changed, table_window_->sounds_action(), &QAction::setChecked);
     connect(&preferences_, &Preferences::music_changed, table_window_->music_action(), &QAction::setChecked);
-    connect(&records_->top_ten(), &TopTen::failed, this, &Program::show_failure_box);
+    connect(&records_->top_ten(), &TopTen::failed, this, &Program::tell_records_failure);
+    // A later download that came (the game's own server up at last) takes the line back.
+    connect(&records_->top_ten(), &TopTen::lowest_score_changed, this, [this] {
+        told_before_table_.clear();
+        start_window_->clear_records_failure();
+    });
+    // A record the disk would not take is said once; the outbox tries again by itself.
+    connect(&records_->outbox(), &RecordOutbox::not_kept_on_disk, this,
+            [this] { tell_on_a_line(texts::kRecordNotOnDisk); });
 
     // The session plays at the pace the preferences kept, and they keep each change.
     session_->set_pace(preferences_.pace());
@@ -184,6 +193,34 @@ void Program::show_failure_box(const QString& text)
     box->setWindowModality(Qt::ApplicationModal);
     failure_box_ = box;
     box->show();
+}
+
+void Program::tell_records_failure(const QString& text)
+{
+    QString told = text;
+    // Without the network module the top ten's own words say it all.
+    if (text != QString(texts::kNoNetworkModule)) {
+        if (records_server_)
+            told = own_server_failed_ ? texts::kOwnServerNotStarted.tr() : texts::kOwnServerNotAnswering.tr();
+        else
+            told = texts::kRecordsHostUnreachable.tr().arg(settings_.records_host);
+    }
+    // The player asked from the menu and looks at the top ten: the answer comes over it.
+    if (top_ten_window_ && top_ten_window_->isVisible()) {
+        show_failure_box(told);
+        return;
+    }
+    tell_on_a_line(told);
+}
+
+void Program::tell_on_a_line(const QString& text)
+{
+    if (table_shown_ && table_window_) {
+        table_window_->view()->tell_on_status_line(text);
+        return;
+    }
+    told_before_table_ = text;
+    start_window_->tell_records_failure(text);
 }
 
 RulesWindow* Program::rules_window()
@@ -288,8 +325,10 @@ void Program::download_top_ten()
     // The game may have to start its own records server first, in the background.
     records_->top_ten().download();
     if (records_server_)
-        records_server_->ensure(
-            [this](const std::optional<QString>& address) { records_->set_host(address.value_or(QString())); });
+        records_server_->ensure([this](const std::optional<QString>& address) {
+            own_server_failed_ = !address;
+            records_->set_host(address.value_or(QString()));
+        });
 }
 
 void Program::show_table(const QString& name)
@@ -315,6 +354,9 @@ void Program::show_table(const QString& name)
         centre_on_screen(table_window_.get());
     }
     table_shown_ = true;
+    // What the start window said of the records, the table says again where it is seen.
+    if (!told_before_table_.isEmpty())
+        table_window_->view()->tell_on_status_line(std::exchange(told_before_table_, QString()));
     table_window_->show();
     table_window_->activateWindow();
     // The start window is not seen again: its pixels go back to the system.

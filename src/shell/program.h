@@ -110,6 +110,12 @@ private:
     // Tells the player that the records could not be downloaded, without waiting for the
     // box, one box at a time, over whichever window is in front.
     void show_failure_box(const QString& text);
+    // A download of the records failed (`text` as the top ten has it): said where it does
+    // not take the player's keys, naming what failed.
+    void tell_records_failure(const QString& text);
+    // A line from the records told where the player looks without taking keys: the
+    // table's status line, or the start window's own line before the table shows.
+    void tell_on_a_line(const QString& text);
     // The player sat down under `name`: the table shows.
     void show_table(const QString& name);
     // Where records that could not be sent wait for the next start.
@@ -151,6 +157,10 @@ private:
     QPointer<QMessageBox> failure_box_;
     // Only for the build's default records host on this machine.
     RecordsServerLauncher* records_server_ = nullptr;
+    // The game's own records server could not be started: it gave no address.
+    bool own_server_failed_ = false;
+    // The last records failure told before the table showed, told again once it does.
+    QString told_before_table_;
     std::unique_ptr<Scale> scale_;
 };
 

@@ -123,6 +123,18 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     name_refused_timer_.setSingleShot(true);
     connect(&name_refused_timer_, &QTimer::timeout, name_refused_, &QLabel::hide);
 
+    records_line_ = new QLabel(this);
+    records_line_->setObjectName(QStringLiteral("recordsLine"));
+    records_line_->setGeometry(twips(120, 4860, 5760, 600));
+    records_line_->setFont(layout_font("Arial", 9, true));
+    records_line_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    records_line_->setWordWrap(true);
+    records_line_->setTextFormat(Qt::PlainText);
+    records_line_->setStyleSheet(QStringLiteral(
+        "QLabel { color: #ffff00; background: rgba(0, 0, 0, 150); border-radius: 4px; padding: 0 4px; }"));
+    records_line_->setFocusPolicy(Qt::NoFocus);
+    records_line_->hide();
+
     start_button_ = new QPushButton(texts::kGo, this);
     start_button_->setObjectName(QStringLiteral("Command1"));
     start_button_->setGeometry(twips(6000, 4920, 1335, 495));
@@ -146,6 +158,20 @@ void StartWindow::tell_name_refused(bool too_long)
     name_refused_->show();
     name_refused_->raise();
     name_refused_timer_.start(kRefusedHintMs);
+}
+
+void StartWindow::tell_records_failure(const QString& text)
+{
+    // A plain label: the focus and the name typed stay where they are.
+    records_line_->setText(text);
+    records_line_->setAccessibleName(text);
+    records_line_->show();
+}
+
+void StartWindow::clear_records_failure()
+{
+    records_line_->hide();
+    records_line_->clear();
 }
 
 void StartWindow::start_clicked()

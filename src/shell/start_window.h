@@ -32,6 +32,12 @@ public:
     QLabel* logo() const { return logo_; }
     // Says under the name box why a key was refused; hidden again after a while.
     QLabel* name_refused_hint() const { return name_refused_; }
+    // A records failure, told on a line of its own at the window's foot: it never covers
+    // the name box nor takes its keys.
+    void tell_records_failure(const QString& text);
+    // The records came after all: the line goes.
+    void clear_records_failure();
+    QLabel* records_line() const { return records_line_; }
     // The start picture chosen: 0 or 1, and its file (in the player's language).
     int start_picture() const { return start_picture_; }
     const QString& start_picture_file() const { return background_.path(); }
@@ -77,6 +83,7 @@ private:
     QPushButton* start_button_;
     QLabel* logo_;
     QLabel* name_refused_;
+    QLabel* records_line_;
     QTimer name_refused_timer_;
 };
 

@@ -200,7 +200,7 @@ void TableView::build_controls()
         button->setGeometry(twips(v.left, v.top, v.width, 375));
         button->setFont(value_font);
         button->setStyleSheet(QString::fromLatin1(kYellowButton));
-        button->setToolTip(value_key_hint(i));
+        button->setToolTip(value_key_hint(i) + u'\n' + texts::kValueKeysAfterBet.tr().arg(enter_key_text()));
         button->setAccessibleDescription(button->toolTip());
         connect(button, &QPushButton::clicked, this, [this, i] { session_.value_chosen(i, stake_box_->text()); });
         value_buttons_[i] = button;
@@ -266,6 +266,11 @@ void TableView::start_new_game()
     stake_box_->setFocus(Qt::OtherFocusReason);
     stake_box_->selectAll();
     record_place_label_->hide();
+}
+
+void TableView::tell_on_status_line(const QString& text)
+{
+    set_status(text);
 }
 
 QString TableView::status_text() const
@@ -338,19 +343,24 @@ void TableView::stake_box_entered()
 
 void TableView::keyboard_after_bet(int value_button)
 {
-    // Nothing is left but «Заново»: the keyboard goes there.
-    if (!new_game_button_->isHidden()) {
-        new_game_button_->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // The keyboard goes on where the game does: the value keys in the player's turn (on
-    // the button just pressed), the stake box in the bot's.
+    // Where the game says: «Заново» when nothing else is left, the button just pressed while
+    // a bet goes on, else the stake box, selected, so digits typed at once are a new stake.
     QPushButton* value = value_buttons_[value_button < 0 ? 0 : value_button];
-    if (value->isVisible() && value->isEnabled()) {
-        value->setFocus(Qt::OtherFocusReason);
-    } else if (stake_box_->isEnabled() && stake_button_->isVisible()) {
-        stake_box_->setFocus(Qt::OtherFocusReason);
-        stake_box_->selectAll();
+    switch (shown_controls_.keyboard) {
+    case KeyboardAt::new_game:
+        if (!new_game_button_->isHidden())
+            new_game_button_->setFocus(Qt::OtherFocusReason);
+        return;
+    case KeyboardAt::value_keys:
+        if (value->isVisible() && value->isEnabled())
+            value->setFocus(Qt::OtherFocusReason);
+        return;
+    case KeyboardAt::stake_box:
+        if (stake_box_->isEnabled()) {
+            stake_box_->setFocus(Qt::OtherFocusReason);
+            stake_box_->selectAll();
+        }
+        return;
     }
 }
 

@@ -48,6 +48,9 @@ public:
     // until the next bet begins.
     void show_record_place(int place);
     QLabel* record_place_label() const { return record_place_label_; }
+    // A line from outside the table (the records), on the status line until the table
+    // writes its next.
+    void tell_on_status_line(const QString& text);
     // What the table last told the player in a line, for screen readers.
     QString status_text() const;
 

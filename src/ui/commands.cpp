@@ -193,9 +193,14 @@ std::optional<CommandId> command_for_key(QKeyCombination key)
     return std::nullopt;
 }
 
+QString enter_key_text()
+{
+    return QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
+}
+
 QString keys_told()
 {
-    QStringList told{kKeysIntro.tr()};
+    QStringList told{kKeysIntro.tr(), kKeysInOwnTurn.tr().arg(enter_key_text())};
     for (const Command& c : kCommands)
         if (c.told && !key_text(c).isEmpty())
             told << kKeyDoes.tr().arg(key_text(c), c.told->tr());

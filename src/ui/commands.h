@@ -87,6 +87,8 @@ QString with_key(const QString& text, CommandId id);
 // The command whose key `key` is, Shift and the keypad aside (Ctrl+Shift+- is Ctrl+-);
 // none for another key.
 std::optional<CommandId> command_for_key(QKeyCombination key);
+// The Enter key's name, as the keyboard's own words give it.
+QString enter_key_text();
 // The rules' list of keys: the values, Enter, Esc, then every command the rules tell.
 QString keys_told();
 

@@ -122,6 +122,9 @@ inline constexpr Text kFaceButtons[3] = {
 };
 // A value button's keys: one key (%1), or the jack's, the queen's and the king's two.
 inline constexpr Text kOneKey{QT_TRANSLATE_NOOP("Fortaklya", "Клавиша %1")};
+// A value button's second tooltip line; %1 is the Enter key's name.
+inline constexpr Text kValueKeysAfterBet{
+    QT_TRANSLATE_NOOP("Fortaklya", "Сразу после ставки цифры идут в поле ставки; %1 там ведёт к этим кнопкам")};
 inline constexpr Text kJackKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши В и J")};
 inline constexpr Text kQueenKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши Д и Q")};
 inline constexpr Text kKingKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши К и K")};
@@ -168,6 +171,14 @@ inline constexpr Text kFailureTitle{QT_TRANSLATE_NOOP("Fortaklya", "Вниман
 inline constexpr Text kDownloadFailed{QT_TRANSLATE_NOOP("Fortaklya", "Невозможно загрузить результаты!\n"
                                                                      "Проверьте соединение с Интернет или повторите "
                                                                      "операцию позже...")};
+// What failed, told where it does not take the player's keys (the start window's line, the
+// table's status line); %1 is the records server's host[:port].
+inline constexpr Text kOwnServerNotStarted{
+    QT_TRANSLATE_NOOP("Fortaklya", "Рекорды не видны: свой сервер рекордов игры не запустился")};
+inline constexpr Text kOwnServerNotAnswering{
+    QT_TRANSLATE_NOOP("Fortaklya", "Рекорды не видны: свой сервер рекордов на этом компьютере не отвечает")};
+inline constexpr Text kRecordsHostUnreachable{
+    QT_TRANSLATE_NOOP("Fortaklya", "Рекорды не видны: сервер рекордов %1 недоступен. Проверьте соединение")};
 // Without the network module no connection would help.
 inline constexpr Text kNoNetworkModule{
     QT_TRANSLATE_NOOP("Fortaklya", "Невозможно загрузить результаты!\nСетевой модуль игры не найден")};
@@ -211,6 +222,10 @@ inline constexpr Text kHowToPlay[] = {
 inline constexpr Text kKeysIntro{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши: 2…9, 0 (десятка), В, Д, К — значения; "
                                                                 "Enter — «okay»; Esc или щелчок по карте — сразу к "
                                                                 "итогу ставки")};
+// How the keys go in the player's own turn; %1 is the Enter key's name.
+inline constexpr Text kKeysInOwnTurn{QT_TRANSLATE_NOOP("Fortaklya",
+                                                       "в свой ход сразу после ставки цифры пишут новую "
+                                                       "ставку, а %1 или щелчок ведут к кнопкам значений")};
 inline constexpr Text kKeyDoes{QT_TRANSLATE_NOOP("Fortaklya", "%1 — %2")};
 inline constexpr Text kToldNewGame{QT_TRANSLATE_NOOP("Fortaklya", "заново, когда банк пуст")};
 inline constexpr Text kToldTopTen{QT_TRANSLATE_NOOP("Fortaklya", "горячая десятка")};

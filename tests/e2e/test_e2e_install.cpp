@@ -144,8 +144,9 @@ private slots:
         QVERIFY2(stage.start(game_program, sound), "the game did not start under its own X server and records server");
         Game& game = *stage.game;
         const Window start = stage.start_window;
-        // The top ten cannot be had: the box a dead network brings.
-        // (Game::windows finds every window of the game; the title tells the box.)
+        // The top ten cannot be had: told on the start window's own line, never in a box
+        // over the name box. (Game::windows finds every window of the game; the title tells
+        // the box.)
         auto failure_box = [&]() -> std::optional<Window> {
             for (const Window& w : game.windows(QStringLiteral(".")))
                 if (run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), w.id}, stage.x.environment())
@@ -153,10 +154,7 @@ private slots:
                     return w;
             return std::nullopt;
         };
-        std::optional<Window> box;
-        QVERIFY(QTest::qWaitFor([&] { return (box = failure_box()).has_value(); }, 10000));
-        game.close_box(*box);
-        QVERIFY(QTest::qWaitFor([&] { return !failure_box(); }, 5000));
+        QVERIFY(!QTest::qWaitFor([&] { return failure_box().has_value(); }, 2000));
         game.click(start, kGo);
         int menu = 0;
         auto table = game.wait_for_table(QStringLiteral("Anonymous"), &menu);

@@ -1,7 +1,9 @@
 // The built game played with the keyboard alone, under its own X server: the name typed as
 // the start window opens, the bot's bet and then the player's turn, key by key, through
 // real X key events (Latin and Cyrillic keys), until the player's bet ends; the menus by
-// their Alt keys, and the keyboard back in the stake box after a menu closes.
+// their Alt keys, and the keyboard back in the stake box after a menu closes; and a name
+// typed while no records server answers, reaching the table whole.
+#include <QThread>
 #include <QtTest>
 
 #include "e2e/e2e.h"
@@ -12,6 +14,19 @@ namespace {
 constexpr QSize kStart{496, 368};
 constexpr QSize kMessage{295, 95};
 const QString kRecordsPath = QStringLiteral("/games/tesmora/fortaklya/internet/one/records.dat");
+// The card on the table, in layout pixels under the menu bar.
+constexpr QRect kCard{104, 56, 153, 201};
+
+// The card's pixels as the screen shows them now, as text.
+QString card_on_screen(const XServer& x, const Window& table, int menu)
+{
+    const QRect card = kCard.translated(table.geometry.topLeft() + QPoint(0, menu));
+    return run(QStringLiteral("import"),
+               {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                QStringLiteral("%1x%2+%3+%4").arg(card.width()).arg(card.height()).arg(card.x()).arg(card.y()),
+                QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("txt:-")},
+               x.environment());
+}
 } // namespace
 
 class TestE2EKeys : public QObject {
@@ -53,7 +68,19 @@ private slots:
             }
             game.screenshot(QStringLiteral("keys-players-turn"));
 
-            // The player's turn: one key after another until the bet ends with a message.
+            // The player's turn, right after a bet: digits are a new stake, no guess; the
+            // card stays as it was. Enter moves on to the value buttons.
+            const QString card_before = card_on_screen(x, *table, menu);
+            game.type(*table, QStringLiteral("20"));
+            QThread::msleep(800);
+            QVERIFY(!game.wait_for_window(kMessage, 200));
+            game.screenshot(QStringLiteral("keys-stake-typed"));
+            const QString card_after = card_on_screen(x, *table, menu);
+            QVERIFY(card_before.count(u'\n') > 1000);
+            QVERIFY2(card_before == card_after, "a digit typed after the bet made a guess");
+            game.key(*table, QStringLiteral("Return"));
+
+            // One key after another until the bet ends with a message.
             const QStringList keys{"5", "Cyrillic_ve", "q", "0", "k", "Cyrillic_de", "j", "2", "Cyrillic_ka", "9"};
             std::optional<Window> result;
             int pressed = 0;
@@ -127,10 +154,46 @@ private slots:
         game.screenshot(QStringLiteral("keys-alt-menu-") + QString(lang).section(u'_', 0, 0));
         game.key(*table, quit_item);
         QVERIFY2(game.finished(5000), "the Alt keys did not reach «Уйти»");
+    }
+
+    // No records server answers (a closed loopback port): the failure comes while the name
+    // is typed, slowly, and takes none of its keys; the whole name reaches the table.
+    void a_name_typed_with_no_server_reaches_the_table()
+    {
+        Game game(x, QStringLiteral("127.0.0.1:1"));
+        QVERIFY(game.start());
+        auto start = game.wait_for_window(kStart);
+        QVERIFY2(start, "the start window did not show");
+        const QString name = QStringLiteral("Lukerya");
+        for (const QChar letter : name) {
+            game.type(*start, QString(letter));
+            QThread::msleep(150);
+        }
+        game.screenshot(QStringLiteral("keys-name-no-server"));
+        QVERIFY2(!failure_box(game), "a failure box showed over the name box");
+        game.key(*start, QStringLiteral("Return"));
+        int menu = 0;
+        const auto table = game.wait_for_table(name, &menu);
+        QVERIFY2(table, "the table did not show under the whole name");
+        QVERIFY(!failure_box(game));
+        game.screenshot(QStringLiteral("keys-table-no-server"));
+        game.key(*table, QStringLiteral("ctrl+x"));
+        QVERIFY(game.finished(3000));
         QCOMPARE(game.process().exitCode(), 0);
     }
 
 private:
+    // Whether one of the game's windows is the failure box, by its title. (Game::windows
+    // lists every window of the game, whatever its title pattern.)
+    bool failure_box(const Game& game) const
+    {
+        for (const Window& w : game.windows(QStringLiteral(".")))
+            if (run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), w.id}, x.environment())
+                == QStringLiteral("Внимание!"))
+                return true;
+        return false;
+    }
+
     XServer x;
     RecordsServer records;
 };

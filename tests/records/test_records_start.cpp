@@ -129,15 +129,16 @@ private slots:
 
     void start_with_the_server_down()
     {
-        auto program = make_test_program(1, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(closed_port());
+        auto program = make_test_program(1, host);
         BoxWatcher boxes;
         program->start();
         QVERIFY(program->start_window()->isVisible());
-        QTRY_COMPARE(boxes.texts.size(), 1);
-        QCOMPARE(boxes.texts[0], QStringLiteral("Невозможно загрузить результаты!\n"
-                                                "Проверьте соединение с Интернет или повторите операцию позже..."));
-        // Over the start window, the one showing.
-        QCOMPARE(boxes.parents[0], QStringLiteral("Form1"));
+        // Told on the start window's own line, naming the server; no box over the name box.
+        QLabel* line = program->start_window()->records_line();
+        QTRY_VERIFY(line->isVisible());
+        QCOMPARE(line->text(),
+                 QStringLiteral("Рекорды не видны: сервер рекордов %1 недоступен. Проверьте соединение").arg(host));
         TopTenWindow* top_ten_window = program->top_ten_window();
         QCOMPARE(top_ten_window->windowTitle(), QStringLiteral("Фортакля"));
         for (int i = 0; i < 10; ++i) {
@@ -146,7 +147,7 @@ private slots:
         }
         QCOMPARE(program->records().top_ten().lowest_score(), 0.0);
         QTest::qWait(200);
-        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts.isEmpty());
         QVERIFY(program->start_window()->isVisible());
     }
 

@@ -11,11 +11,11 @@ Q_DECLARE_METATYPE(fortaklya::Controls)
 namespace {
 
 // Controls in a row of the table: the stake box, okay shown and enabled, the value buttons
-// shown and enabled, «Заново» offered in okay's place and in the menu.
+// shown and enabled, «Заново» offered in okay's place and in the menu, where the keys go.
 Controls c(bool stake_box, bool okay_visible, bool okay_enabled, bool values_visible, bool values_enabled, bool offered,
-           bool menu)
+           bool menu, KeyboardAt keyboard = KeyboardAt::stake_box)
 {
-    return {stake_box, okay_visible, okay_enabled, values_visible, values_enabled, offered, menu};
+    return {stake_box, okay_visible, okay_enabled, values_visible, values_enabled, offered, menu, keyboard};
 }
 
 TableState s(Side side, bool bet_open, bool bank_spent, TurnStage stage)
@@ -29,7 +29,7 @@ namespace QTest {
 template <>
 char* toString(const Controls& x)
 {
-    return qstrdup(QStringLiteral("stake %1 okay %2/%3 values %4/%5 offered %6 menu %7")
+    return qstrdup(QStringLiteral("stake %1 okay %2/%3 values %4/%5 offered %6 menu %7 keys %8")
                        .arg(x.stake_box_enabled)
                        .arg(x.okay_visible)
                        .arg(x.okay_enabled)
@@ -37,6 +37,7 @@ char* toString(const Controls& x)
                        .arg(x.values_enabled)
                        .arg(x.new_game_offered)
                        .arg(x.new_game_enabled)
+                       .arg(static_cast<int>(x.keyboard))
                        .toLatin1()
                        .constData());
 }
@@ -50,14 +51,16 @@ private slots:
         QTest::addColumn<TableState>("state");
         QTest::addColumn<Controls>("controls");
         const Side bot = Side::bot, player = Side::player;
-        // Between bets: the stake box and okay in the bot's turn, the value buttons in the player's.
+        // Between bets: the stake box and okay in the bot's turn, the value buttons in the
+        // player's; in both the keys go to the stake box first.
         QTest::newRow("bot's turn, waiting")
             << s(bot, false, false, TurnStage::waiting) << c(true, true, true, false, true, false, false);
         QTest::newRow("player's turn, waiting")
             << s(player, false, false, TurnStage::waiting) << c(true, false, true, true, true, false, false);
         // A player's bet under way took its stake: only the values are left to press.
         QTest::newRow("player's bet after a miss")
-            << s(player, true, false, TurnStage::waiting) << c(false, false, true, true, true, false, false);
+            << s(player, true, false, TurnStage::waiting)
+            << c(false, false, true, true, true, false, false, KeyboardAt::value_keys);
         // A turn running or telling takes nothing: a click queued before it is refused anyway.
         QTest::newRow("bot's bet running")
             << s(bot, true, false, TurnStage::running) << c(false, true, false, false, false, false, false);
@@ -71,10 +74,11 @@ private slots:
         QTest::newRow("whole bank staked, running")
             << s(bot, true, true, TurnStage::running) << c(false, true, false, false, false, false, false);
         QTest::newRow("whole bank staked, player's bet open")
-            << s(player, true, true, TurnStage::waiting) << c(false, false, true, true, true, false, false);
+            << s(player, true, true, TurnStage::waiting)
+            << c(false, false, true, true, true, false, false, KeyboardAt::value_keys);
         // A spent bank leaves «Заново» alone, in okay's place and in the menu.
-        QTest::newRow("bank spent, waiting")
-            << s(bot, false, true, TurnStage::waiting) << c(false, false, true, false, true, true, true);
+        QTest::newRow("bank spent, waiting") << s(bot, false, true, TurnStage::waiting)
+                                             << c(false, false, true, false, true, true, true, KeyboardAt::new_game);
         QTest::newRow("bank spent, told")
             << s(bot, false, true, TurnStage::told) << c(false, true, false, false, false, false, true);
     }

@@ -23,6 +23,7 @@
 #include "shell/start_window.h"
 #include "support/test_program.h"
 #include "table/message_window.h"
+#include "table/table_view.h"
 #include "table/table_window.h"
 
 using namespace fortaklya;
@@ -105,13 +106,13 @@ private slots:
         QVERIFY(!effects.empty());
         for (const auto& [path, played] : effects)
             QVERIFY2(!played, qPrintable(path));
-        // The start window shows at once; the failed download is reported over it, once.
-        QVERIFY(boxes.titles.isEmpty());
-        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
-        QCOMPARE(boxes.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
-        QVERIFY(boxes.window_visible_during_box);
+        // The start window shows at once; the failed download is told on its own line,
+        // never in a box over the name box.
+        QTRY_VERIFY(program->start_window()->records_line()->isVisible());
+        QCOMPARE(program->start_window()->records_line()->text(),
+                 texts::kRecordsHostUnreachable.tr().arg(QStringLiteral("127.0.0.1:1")));
         QTest::qWait(100);
-        QCOMPARE(boxes.titles.size(), 1);
+        QVERIFY(boxes.titles.isEmpty());
         QCOMPARE(program->start_window()->name_box()->text(), QStringLiteral("Введите имя"));
     }
 
@@ -176,7 +177,8 @@ private slots:
         QCOMPARE(program->session().game().bank(), 100);
         QCOMPARE(program->session().game().dealer().position(), 1);
         QCOMPARE(program->music().previous_track(), program->music().current_track());
-        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
+        QTRY_VERIFY(program->start_window()->records_line()->isVisible());
+        QVERIFY(boxes.titles.isEmpty());
     }
 
     // A click on "Поехали!" before the first paint has been handled finds the table ready,
@@ -195,13 +197,15 @@ private slots:
         QVERIFY(program->table_window()->sounds_action()->isChecked());
         const Deck dealt = program->session().game().dealer().cards();
         const auto track = program->music().current_track();
-        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("Внимание!")});
+        // The failed download is told on the table's status line, not in a box.
+        QTRY_COMPARE(program->table_window()->view()->status_text(),
+                     texts::kRecordsHostUnreachable.tr().arg(QStringLiteral("127.0.0.1:1")));
         // As the first paint's call would, arriving late.
         program->finish_start();
         QTest::qWait(50);
         QVERIFY(program->session().game().dealer().cards() == dealt);
         QCOMPARE(program->music().current_track(), track);
-        QCOMPARE(boxes.titles.size(), 1);
+        QVERIFY(boxes.titles.isEmpty());
     }
 
     // Closed before its first paint: the game ends once and starts nothing more.

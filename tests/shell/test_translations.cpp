@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(find(shown["table"], "cmd_new_game text: "), QStringLiteral("Restart"));
         QCOMPARE(find(shown["table"], "pace_quick item: "), QStringLiteral("Very fast"));
         QCOMPARE(find(shown["table"], "Command2(11) text: "), QStringLiteral("K"));
-        QCOMPARE(find(shown["table"], "Command2(11) tooltip: "), QStringLiteral("Key K"));
+        QCOMPARE(find(shown["table"], "Command2(11) tooltip: ").section(u'\n', 0, 0), QStringLiteral("Key K"));
         QCOMPARE(find(shown["message"], "lbl_error text: "), QStringLiteral("The stake has to be more than zero"));
         QCOMPARE(find(shown["box"], " title: "), QStringLiteral("Warning"));
         QCOMPARE(find(shown["top ten"], "LblName(0) text: "), QStringLiteral("No data..."));
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(find(shown["table"], "Options menu: "), QStringLiteral("Заморочки"));
         QCOMPARE(find(shown["table"], "Help menu: "), QStringLiteral("Хелп"));
         QCOMPARE(find(shown["table"], "Exit item: "), QStringLiteral("Уйти"));
-        QCOMPARE(find(shown["table"], "Command2(9) tooltip: "), QStringLiteral("Клавиши В и J"));
+        QCOMPARE(find(shown["table"], "Command2(9) tooltip: ").section(u'\n', 0, 0), QStringLiteral("Клавиши В и J"));
         QCOMPARE(find(shown["message"], "lbl_error text: "),
                  QStringLiteral("Ставка не может быть равна или меньше нуля"));
         QCOMPARE(find(shown["box"], " title: "), QStringLiteral("Внимание!"));

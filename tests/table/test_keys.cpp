@@ -6,6 +6,7 @@
 
 #include "support/table_fixture.h"
 #include "table/value_keys.h"
+#include "ui/commands.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -295,22 +296,37 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
         QCOMPARE(f.stake_box()->text(), QStringLiteral("10"));
 
-        // The bot misses thirteen times: the turn and the keyboard go to the value buttons.
+        // The bot misses thirteen times: the turn goes to the player, the keyboard to the
+        // stake box first, selected; Enter moves on to the value buttons.
         f.bot_will_guess(TableFixture::thirteen_guesses());
         f.lay_out(2, TableFixture::cards_for(TableFixture::thirteen_guesses(), 0));
         press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
         f.settle();
         QVERIFY(f.rules().side() == Side::player);
+        QCOMPARE(f.window->focusWidget(), f.stake_box());
+        QCOMPARE(f.stake_box()->selectedText(), QStringLiteral("10"));
+        press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
         QCOMPARE(f.window->focusWidget(), f.value_control(0));
 
-        // A hit with Д: the queen's button keeps the keyboard for the next bet.
+        // A hit with Д: the bet is won, and the keyboard is back in the stake box.
         f.lay_out(f.next_position(), {TableFixture::hit(12)});
         press(keyboard_target(f), 0x0414, QStringLiteral("д"));
         f.settle();
         QCOMPARE(f.rules().bank(), 120);
-        QCOMPARE(f.window->focusWidget(), f.value_control(10));
+        QCOMPARE(f.window->focusWidget(), f.stake_box());
 
-        // Thirteen misses with 5, one key each: the turn goes back and so does the keyboard.
+        // «20» typed at once is the new stake, not a guess with the old one.
+        press(keyboard_target(f), Qt::Key_2, QStringLiteral("2"));
+        press(keyboard_target(f), Qt::Key_0, QStringLiteral("0"));
+        f.settle();
+        QCOMPARE(f.stake_box()->text(), QStringLiteral("20"));
+        QCOMPARE(f.rules().bank(), 120);
+        QVERIFY(!f.rules().bet_open());
+        press(keyboard_target(f), Qt::Key_Return, QStringLiteral("\r"));
+        QCOMPARE(f.window->focusWidget(), f.value_control(0));
+
+        // Thirteen misses with 5, one key each, at the new stake: the turn goes back and so
+        // does the keyboard.
         std::vector<TableFixture::Want> misses(13, TableFixture::miss(5));
         f.lay_out(f.next_position(), misses);
         for (int i = 0; i < 13; ++i) {
@@ -318,8 +334,8 @@ private slots:
             f.settle();
         }
         QVERIFY(f.rules().side() == Side::bot);
-        QCOMPARE(f.rules().bank(), 110);
-        QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 110"));
+        QCOMPARE(f.rules().bank(), 100);
+        QCOMPARE(f.answerer->texts.back(), QStringLiteral("Вы проиграли, сударь\n Ваш банк: 100"));
         QCOMPARE(f.window->focusWidget(), f.stake_box());
         QCOMPARE(f.stake_box()->selectedText(), f.stake_box()->text());
     }
@@ -360,7 +376,11 @@ private slots:
             const QString hint = button->toolTip();
             QCOMPARE(button->accessibleDescription(), hint);
             QVERIFY2(hint.startsWith(QStringLiteral("Клавиш")), qPrintable(hint));
-            const QStringList words = hint.split(u' ');
+            // The first line names the keys; the second says where they go after a bet.
+            const QStringList lines = hint.split(u'\n');
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(lines[1].contains(enter_key_text()), qPrintable(hint));
+            const QStringList words = lines[0].split(u' ');
             int keys = 0;
             for (const QString& word : words.mid(1)) {
                 if (word.size() != 1 || word == QStringLiteral("и"))

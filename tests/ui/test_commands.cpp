@@ -80,6 +80,9 @@ private slots:
             if (c.told)
                 QVERIFY2(told.contains(key_text(c) + QStringLiteral(" — ") + c.told->tr()), c.object_name);
         QVERIFY(told.startsWith(texts::kKeysIntro.tr()));
+        // Where the keys go in the player's own turn, with the Enter key the keyboard names.
+        QVERIFY(told.contains(texts::kKeysInOwnTurn.tr().arg(enter_key_text())));
+        QVERIFY(!enter_key_text().isEmpty());
         QVERIFY(told.endsWith(u'.'));
         QCOMPARE(with_key(QStringLiteral("Начать"), CommandId::new_game), QStringLiteral("Начать (Ctrl+N)"));
         QCOMPARE(with_key(QStringLiteral("Шустро"), CommandId::pace_quick), QStringLiteral("Шустро (Ctrl+3)"));
