@@ -751,5 +751,9 @@ as of %1</translation>
         <source>разрабы</source>
         <translation>the devs</translation>
     </message>
+    <message>
+        <source>Началась новая игра. Ваш банк: %1</source>
+        <translation>A new game has begun. Your bank: %1</translation>
+    </message>
 </context>
 </TS>
