@@ -787,5 +787,9 @@ as of %1</translation>
         <source>в свой ход сразу после ставки цифры пишут новую ставку, а %1 или щелчок ведут к кнопкам значений</source>
         <translation>in your own turn, digits typed right after a bet are a new stake, and %1 or a click leads to the value buttons</translation>
     </message>
+    <message>
+        <source>Началась новая игра. Ваш банк: %1</source>
+        <translation>A new game has begun. Your bank: %1</translation>
+    </message>
 </context>
 </TS>

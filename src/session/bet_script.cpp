@@ -218,9 +218,11 @@ Steps BetScript::run_bet(int index, QString stake_text)
 Steps BetScript::present_draw(Dealer::Card card)
 {
     if (card.reshuffled) {
-        // The rules have rebuilt and shuffled the deck already; the table shows it. The
-        // inputs stay as the bet set them: closing the notice gives nothing back.
+        // The rules have rebuilt and shuffled the deck already; the table shows it, the
+        // card face down and clean (a cross left there reads as a lost card). The inputs
+        // stay as the bet set them: closing the notice gives nothing back.
         view_->show_back();
+        view_->show_cross(0);
         play(Effect::shuffle);
         co_await tell({Tell::reshuffle});
     }

@@ -26,6 +26,8 @@ public:
     virtual void hide_announcement() = 0;
     // The red cross: `strokes` of its speeds::kCrossStrokes strokes drawn (0: none).
     virtual void show_cross(int strokes) = 0;
+    // «Заново» dealt a fresh table: a new game with `bank` began.
+    virtual void show_new_game(std::int64_t bank) = 0;
     // The cards of the bet so far, crossed where they missed; none when a bet begins.
     virtual void show_bet_cards(const std::vector<JudgedCard>& cards) = 0;
     // Opens the message window; the table reports its closing to the session.

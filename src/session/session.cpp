@@ -79,18 +79,21 @@ void Session::start(bool again)
     game_id_ = new_game_id();
     if (!again)
         script_.show_counts();
+    // A fresh table: the card face down and clean, the last game's cards gone.
     if (view_) {
         view_->show_bet_cards(game_.bet_cards());
         view_->show_cross(0);
-        if (!again)
-            view_->show_back();
+        view_->show_back();
     }
     script_.show_controls();
     emit game_started(game_id_);
     emit effect(Effect::shuffle);
     game_.new_deck();
-    if (again)
+    if (again) {
         script_.show_counts();
+        if (view_)
+            view_->show_new_game(game_.bank());
+    }
 }
 
 } // namespace fortaklya

@@ -1,6 +1,5 @@
 #include "table/table_view.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include "core/random.h"
 #include "session/session.h"
 #include "table/bet_cards_strip.h"
+#include "table/fitted_label.h"
 #include "table/message_texts.h"
 #include "table/message_window.h"
 #include "table/value_keys.h"
@@ -107,56 +107,54 @@ void TableView::build_controls()
         cross_lines_[i]->setObjectName(QStringLiteral("Line1(%1)").arg(i));
     }
 
-    announcement_label_ = new QLabel(texts::kLetsPlay, table_);
-    announcement_label_->setObjectName(QStringLiteral("lbl_num"));
-    announcement_label_->setGeometry(twips(1320, 2040, 2775, 495));
-    announcement_label_->setFont(layout_font("Comic Sans MS", 20.25, true));
-    announcement_label_->setAlignment(Qt::AlignCenter);
-    // Until the first announcement the label is written in the window-background colour.
-    QPalette design = announcement_label_->palette();
-    design.setColor(QPalette::WindowText, design.color(QPalette::Base));
-    announcement_label_->setPalette(design);
-    announcement_label_->setAccessibleDescription(texts::kNamedCard);
-    // A soft halo keeps the text readable over the card's back: dark around the light
-    // greeting, light around the dark announcements (show_named_value turns it).
-    auto* halo = new QGraphicsDropShadowEffect(announcement_label_);
-    halo->setColor(QColor(0, 0, 0, 220));
-    halo->setBlurRadius(14);
-    halo->setOffset(0, 0);
-    announcement_label_->setGraphicsEffect(halo);
-
-    auto yellow_label = [this](const char* name, const QString& text, QRect geometry) {
-        auto* label = new QLabel(text, table_);
+    // Every text on the table lies in a box of its own that no other text's box touches,
+    // and is drawn within it (FittedLabel) at any zoom, window size and language.
+    auto fitted_label = [this](const char* name, const QString& text, QRect geometry, QColor ink) {
+        auto* label = new FittedLabel(table_);
+        label->setText(text);
         label->setObjectName(QString::fromLatin1(name));
         label->setGeometry(geometry);
-        label->setFont(layout_font("Arial Narrow", 12, true));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setStyleSheet(QStringLiteral("color: #FFFF00;"));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ink);
+        label->setPalette(palette);
         return label;
     };
-    turn_label_ = yellow_label("Label1", texts::kBotsTurn, twips(2880, 0, 2295, 375));
+
+    // The guess, inside the card: a long name is drawn in smaller type rather than
+    // spilling onto the cloth.
+    announcement_label_ =
+        fitted_label("lbl_num", texts::kLetsPlay, QRect(108, 132, 145, 40), palette().color(QPalette::Base));
+    announcement_label_->setFont(layout_font("Comic Sans MS", 20.25, true));
+    announcement_label_->setAlignment(Qt::AlignCenter);
+    // The light greeting is ringed in dark; the announcements stand on a light plate
+    // (show_named_value), so both read on the back's dark red.
+    announcement_label_->set_look(FittedLabel::Look::outlined);
+    announcement_label_->setAccessibleDescription(texts::kNamedCard);
+
+    const QColor yellow(0xFF, 0xFF, 0x00);
+    turn_label_ = fitted_label("Label1", texts::kBotsTurn, twips(2880, 0, 2295, 360), yellow);
+    turn_label_->setFont(layout_font("Arial Narrow", 12, true));
+    turn_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     turn_label_->setAccessibleDescription(texts::kWhoseTurn);
-    attempt_label_ = yellow_label("Label2", texts::kFirstCard, twips(4080, 360, 1095, 375));
+    attempt_label_ = fitted_label("Label2", texts::kFirstCard, twips(4080, 360, 1095, 375), yellow);
+    attempt_label_->setFont(turn_label_->font());
+    attempt_label_->setAlignment(turn_label_->alignment());
     attempt_label_->setAccessibleDescription(texts::kAttemptNumber);
-    // Left of the card number, above the card: seen without covering anything of a bet.
-    record_place_label_ = new QLabel(table_);
-    record_place_label_->setObjectName(QStringLiteral("lbl_record_place"));
-    record_place_label_->setGeometry(twips(120, 360, 3900, 375));
+    // Under the card number, right of the card: the column nothing else uses, so the place
+    // never lies over the status line, the turn or the card number.
+    record_place_label_ = fitted_label("lbl_record_place", QString(), QRect(261, 53, 85, 62), Qt::white);
     record_place_label_->setFont(layout_font("Arial Narrow", 11, true));
-    record_place_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    record_place_label_->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    record_place_label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    record_place_label_->setWordWrap(true);
     record_place_label_->setAccessibleDescription(texts::kRecordPlaceName);
     record_place_label_->hide();
 
     // The guess, the card, the result and the turn in a line: what a screen reader hears
-    // as the game goes on, and a note for anyone who looked away.
-    status_line_ = new QLabel(table_);
-    status_line_->setObjectName(QStringLiteral("statusLine"));
-    status_line_->setGeometry(6, 4, 182, 46);
+    // as the game goes on, and a note for anyone who looked away. Wrapped within its box.
+    status_line_ = fitted_label("statusLine", QString(), QRect(6, 4, 182, 46), QColor(0xF4, 0xF1, 0xD0));
     status_line_->setFont(layout_font("Arial Narrow", 10, true));
     status_line_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status_line_->setWordWrap(true);
-    status_line_->setStyleSheet(QStringLiteral("color: #F4F1D0;"));
     status_line_->setAccessibleDescription(texts::kStatusLine);
 
     stake_box_ = new QLineEdit(texts::kStakeHint, table_);
@@ -287,6 +285,11 @@ void TableView::set_status(const QString& text)
     status_line_->setText(text);
 }
 
+void TableView::show_new_game(std::int64_t bank)
+{
+    set_status(QString(texts::kNewGameBegun).arg(QString::fromStdString(plain_number_text(bank))));
+}
+
 void TableView::show_bet_cards(const std::vector<JudgedCard>& cards)
 {
     bet_cards_->show_cards(cards);
@@ -387,8 +390,7 @@ void TableView::show_named_value(int value)
     QPalette palette = announcement_label_->palette();
     palette.setColor(QPalette::WindowText, QColor(25, 25, 25));
     announcement_label_->setPalette(palette);
-    if (auto* halo = qobject_cast<QGraphicsDropShadowEffect*>(announcement_label_->graphicsEffect()))
-        halo->setColor(QColor(255, 255, 245, 235));
+    announcement_label_->set_look(FittedLabel::Look::plate);
     if (value >= 2 && value <= 13)
         announcement_label_->setText(texts::kNamedValues[value - 2]);
 }

@@ -11,6 +11,7 @@
 #include "session/bet_view.h"
 #include "session/speeds.h"
 #include "table/card_pictures.h"
+#include "table/fitted_label.h"
 #include "ui/scale.h"
 
 class QLabel;
@@ -74,6 +75,7 @@ private:
     void hide_announcement() override;
     void show_cross(int strokes) override;
     void show_bet_cards(const std::vector<JudgedCard>& cards) override;
+    void show_new_game(std::int64_t bank) override;
     void tell(const Message& message) override;
     void show_controls(const Controls& controls) override;
     void keyboard_after_bet(int value_button) override;
@@ -97,17 +99,17 @@ private:
     QWidget* table_ = nullptr;
     PictureBox* card_picture_ = nullptr;
     std::array<CrossLine*, speeds::kCrossStrokes> cross_lines_{};
-    QLabel* announcement_label_ = nullptr;
-    QLabel* turn_label_ = nullptr;
-    QLabel* attempt_label_ = nullptr;
-    QLabel* record_place_label_ = nullptr;
+    FittedLabel* announcement_label_ = nullptr;
+    FittedLabel* turn_label_ = nullptr;
+    FittedLabel* attempt_label_ = nullptr;
+    FittedLabel* record_place_label_ = nullptr;
     QLineEdit* stake_box_ = nullptr;
     QPushButton* stake_button_ = nullptr;
     QPushButton* new_game_button_ = nullptr;
     std::array<QPushButton*, kValues> value_buttons_{};
     QLineEdit* bank_box_ = nullptr;
     BetCardsStrip* bet_cards_ = nullptr;
-    QLabel* status_line_ = nullptr;
+    FittedLabel* status_line_ = nullptr;
     Side shown_turn_ = Side::bot;
     Controls shown_controls_;
     bool controls_shown_ = false;

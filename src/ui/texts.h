@@ -325,6 +325,8 @@ inline constexpr Text kStatusLine{QT_TRANSLATE_NOOP("Fortaklya", "Что про�
 inline constexpr Text kBotNames{QT_TRANSLATE_NOOP("Fortaklya", "Бот называет: %1")};
 inline constexpr Text kPlayerNames{QT_TRANSLATE_NOOP("Fortaklya", "Вы назвали: %1")};
 inline constexpr Text kCardTurned{QT_TRANSLATE_NOOP("Fortaklya", "Открыта: %1")};
+// «Заново» dealt a fresh table.
+inline constexpr Text kNewGameBegun{QT_TRANSLATE_NOOP("Fortaklya", "Началась новая игра. Ваш банк: %1")};
 inline constexpr Text kCardOnTable{
     QT_TRANSLATE_NOOP("Fortaklya", "Карта на столе; щелчок по ней во время хода — сразу к итогу")};
 // The cards of the bet beside the big one, each named; a miss is named with this after it.

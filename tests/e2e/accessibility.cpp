@@ -70,9 +70,24 @@ QString role_of(const QDBusConnection& bus, const Reference& of)
     return reply.arguments().constFirst().toString();
 }
 
+QRect box_of(const QDBusConnection& bus, const Reference& of)
+{
+    // Coordinates on the screen (ATSPI_COORD_TYPE_SCREEN).
+    const QDBusMessage reply = call(bus, of.service, of.path, QStringLiteral("org.a11y.atspi.Component"),
+                                    QStringLiteral("GetExtents"), {QVariant::fromValue(uint(0))});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const auto argument = reply.arguments().constFirst().value<QDBusArgument>();
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return QRect(x, y, width, height);
+}
+
 Accessible read_tree(const QDBusConnection& bus, const Reference& at, int depth)
 {
-    Accessible node{name_of(bus, at), role_of(bus, at), {}};
+    Accessible node{name_of(bus, at), role_of(bus, at), {}, box_of(bus, at)};
     if (depth < kDeepest)
         for (const Reference& child : children_of(bus, at))
             node.children << read_tree(bus, child, depth + 1);
@@ -118,6 +133,16 @@ const Accessible* Accessible::find_role(const QString& wanted) const
         return this;
     for (const Accessible& child : children)
         if (const Accessible* found = child.find_role(wanted))
+            return found;
+    return nullptr;
+}
+
+const Accessible* Accessible::find_name(const QString& wanted) const
+{
+    if (name == wanted)
+        return this;
+    for (const Accessible& child : children)
+        if (const Accessible* found = child.find_name(wanted))
             return found;
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +15,13 @@ struct Accessible {
     QString name;
     QString role; // AT-SPI's role name: "menu bar", "menu", "menu item", "push button"...
     QList<Accessible> children;
+    // Where it lies on the screen (AT-SPI's extents); empty when it tells none.
+    QRect box;
 
     // The first object of this role here or below, depth first; nullptr if none.
     const Accessible* find_role(const QString& wanted) const;
+    // The first object of this name here or below, depth first; nullptr if none.
+    const Accessible* find_name(const QString& wanted) const;
 };
 
 class AccessibilityBus {

@@ -60,6 +60,7 @@ public:
     void hide_announcement() override { ++steps; }
     void show_cross(int) override { ++steps; }
     void show_bet_cards(const std::vector<JudgedCard>& cards) override { ++steps, bet_cards = cards; }
+    void show_new_game(std::int64_t) override { ++steps; }
     void tell(const Message& message) override
     {
         ++steps;

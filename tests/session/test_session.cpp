@@ -21,6 +21,7 @@ public:
     void hide_announcement() override {}
     void show_cross(int) override {}
     void show_bet_cards(const std::vector<JudgedCard>&) override {}
+    void show_new_game(std::int64_t) override {}
     void tell(const Message&) override
     {
         QTimer::singleShot(0, &session_, [this] { session_.message_closed(); });

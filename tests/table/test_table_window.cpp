@@ -9,7 +9,9 @@
 
 #include "support/table_fixture.h"
 #include "table/bet_cards_strip.h"
+#include "table/fitted_label.h"
 #include "ui/scale.h"
+#include "ui/texts.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -360,6 +362,11 @@ private slots:
         f.stake("100");
         f.okay();
         QCOMPARE(f.rules().bank(), 0);
+        auto* status = f.control<QLabel>(QStringLiteral("statusLine"));
+        auto* strip = f.control<BetCardsStrip>(QStringLiteral("bet_cards"));
+        QCOMPARE(status->text(), QStringLiteral("Вы проиграли, сударь. Ваш банк: 0"));
+        QVERIFY(f.card_picture()->picture_name() != QLatin1String("back"));
+        QVERIFY(QAccessible::queryAccessibleInterface(strip)->childCount() > 0);
         QVERIFY(f.new_game_action()->isEnabled());
         f.stake_box()->setText("55");
         const Deck before = f.deck();
@@ -377,6 +384,11 @@ private slots:
         QVERIFY(f.values_hidden());
         for (int i = 0; i < 6; ++i)
             QVERIFY(f.cross_line(i)->isHidden());
+        // A fresh table: the status line says so, the card lies face down, no bet's cards.
+        QCOMPARE(status->text(), QStringLiteral("Началась новая игра. Ваш банк: 100"));
+        QCOMPARE(f.card_picture()->picture_name(), QStringLiteral("back"));
+        QCOMPARE(f.card_picture()->accessibleName(), QStringLiteral("Рубашка"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(strip)->childCount(), 0);
         QVERIFY(f.deck() != before);
         QCOMPARE(f.sounds, (std::vector<QString>{"button", "shuffle", "ring"}));
         // The first card after a new game comes from position 2.
@@ -448,6 +460,74 @@ private slots:
         QTRY_COMPARE(stage->size(), QSize(350, 405));
         for (qsizetype i = 0; i < controls.size(); ++i)
             QCOMPARE(controls[i]->geometry(), layout[i]);
+    }
+
+    // Every text keeps to a box of its own at every size: the record's place, the status
+    // line, the turn and the card number never overlap, the guess lies inside the card,
+    // and each is drawn within its box (long names and long lines in smaller type).
+    void texts_keep_to_their_boxes_data()
+    {
+        QTest::addColumn<QSize>("client"); // the area under the menu bar
+        QTest::newRow("the layout's own size") << QSize(350, 405);
+        QTest::newRow("half") << QSize(175, 203);
+        QTest::newRow("wide") << QSize(1000, 607);
+        QTest::newRow("tall") << QSize(500, 900);
+        QTest::newRow("twice and a half") << QSize(875, 1013);
+    }
+    void texts_keep_to_their_boxes()
+    {
+        QFETCH(QSize, client);
+        TableFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->resize(client + QSize(0, f.window->menuBar()->height()));
+        QTRY_COMPARE(f.window->stage()->size(), client);
+        f.window->view()->show_record_place(4);
+        auto* place = f.control<FittedLabel>(QStringLiteral("lbl_record_place"));
+        auto* status = f.control<FittedLabel>(QStringLiteral("statusLine"));
+        auto* turn = f.control<FittedLabel>(QStringLiteral("Label1"));
+        auto* number = f.control<FittedLabel>(QStringLiteral("Label2"));
+        auto* guess = f.control<FittedLabel>(QStringLiteral("lbl_num"));
+        QVERIFY(place->isVisible());
+        number->setText(QStringLiteral("Карта № 13"));
+
+        const QList<QWidget*> others{status, turn, number, f.card_picture(),
+                                     f.control<QWidget>(QStringLiteral("bet_cards"))};
+        for (QWidget* other : others)
+            QVERIFY2(!place->geometry().intersects(other->geometry()), qPrintable(other->objectName()));
+        QVERIFY(!status->geometry().intersects(turn->geometry()));
+        QVERIFY(!turn->geometry().intersects(number->geometry()));
+
+        auto drawn_within = [](FittedLabel* label) {
+            const QRect box = label->text_box();
+            return !box.isEmpty() && label->contentsRect().contains(box)
+                   && label->fitted_font().pointSizeF() <= label->font().pointSizeF();
+        };
+        // The longest lines the status line is given, and the place.
+        for (const QString& line : {QStringLiteral("Поздравляю, Вы выиграли. Ваш банк: 1 000 000 000"),
+                                    QString(texts::kReshuffle), QStringLiteral("Открыта: Шестёрка червей")}) {
+            status->setText(line);
+            QVERIFY2(drawn_within(status), qPrintable(line));
+        }
+        for (FittedLabel* label : {place, turn, number})
+            QVERIFY2(drawn_within(label), qPrintable(label->objectName()));
+
+        // Every name the bot may say, inside the card, on its light plate.
+        QVERIFY(f.card_picture()->geometry().contains(guess->geometry()));
+        double longest = 0;
+        for (int value = 2; value <= 13; ++value) {
+            f.window->view()->show_named_value(value);
+            QVERIFY2(drawn_within(guess), qPrintable(guess->text()));
+            QVERIFY(guess->look() == FittedLabel::Look::plate);
+            longest = std::max(longest, QFontMetricsF(guess->fitted_font()).horizontalAdvance(guess->text()));
+        }
+        QVERIFY(longest <= guess->width());
+        f.window->view()->show_named_value(4);
+        QCOMPARE(guess->text(), QStringLiteral("Четверка"));
+        const QImage shown = guess->parentWidget()->grab(guess->geometry()).toImage();
+        const QRect box = guess->text_box();
+        // The plate shows around the letters: light just left of the text's box.
+        const QColor plate = shown.pixelColor(box.left() - 1, box.center().y());
+        QVERIFY2(plate.lightness() > 200, qPrintable(plate.name()));
     }
 
     // F11 fills the screen with the table and gives the window back as it was.

@@ -311,7 +311,14 @@ private slots:
             draws.push_back({position, QString::fromStdString(card_code(card))});
         });
         std::vector<QString> seen;
-        f.answerer->while_open = [&f, &seen] {
+        bool clean_back = false;
+        f.answerer->while_open = [&f, &seen, &clean_back] {
+            // During the notice the card lies face down with no cross from the last miss.
+            if (seen.empty()) {
+                clean_back = f.card_picture()->picture_name() == QLatin1String("back");
+                for (int i = 0; i < 6; ++i)
+                    clean_back = clean_back && f.cross_line(i)->isHidden();
+            }
             seen.push_back(f.attempt_label()->text());
             // Typing into the stake box must not reach the running bet.
             f.stake_box()->setText("90");
@@ -320,6 +327,7 @@ private slots:
         f.okay();
         QCOMPARE(f.answerer->texts, (std::vector<QString>{texts::kReshuffle, result(texts::kLost, 90)}));
         QCOMPARE(seen.front(), QStringLiteral("Карта № 3"));
+        QVERIFY(clean_back);
         QCOMPARE(draws.size(), std::size_t(3));
         QCOMPARE(draws[0].first, 47);
         QCOMPARE(draws[1].first, 48);
