@@ -30,7 +30,7 @@ BetScript::~BetScript() = default;
 void BetScript::okay(const QString& stake_text)
 {
     // A click that arrives while a turn runs never starts a second bet inside it.
-    if (running())
+    if (running() || finished_)
         return;
     play(Effect::button);
     begin(click(-1, stake_text));
@@ -38,7 +38,7 @@ void BetScript::okay(const QString& stake_text)
 
 void BetScript::value_chosen(int index, const QString& stake_text)
 {
-    if (running() || index < 0 || index >= kValues)
+    if (running() || finished_ || index < 0 || index >= kValues)
         return;
     play(Effect::button);
     begin(click(index, stake_text));
@@ -121,6 +121,7 @@ void BetScript::cancel()
 
 void BetScript::finish_now()
 {
+    finished_ = true;
     // From inside a step nothing can be resumed: the turn just stops there.
     if (!running() || stepping_) {
         cancel();

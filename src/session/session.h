@@ -67,7 +67,7 @@ public slots:
     // Stops a turn under way where it stands: the game is ending.
     void cancel() { script_.cancel(); }
     // Plays what is left of a turn under way at once and silently: the game is ending, and a
-    // bet left midway counts as it would have gone.
+    // bet left midway counts as it would have gone. No click is taken after it.
     void finish_turn() { script_.finish_now(); }
     // Sits down again at a table kept by an earlier run (checked by is_possible_table), under
     // its game id, which the records go on with; a new id when it kept none.
