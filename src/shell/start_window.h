@@ -87,6 +87,7 @@ private:
     QLabel* logo_;
     QLabel* name_refused_;
     QLabel* kept_table_line_;
+    QWidget* start_afresh_plate_;
     QCheckBox* start_afresh_box_;
     QTimer name_refused_timer_;
 };

@@ -109,7 +109,14 @@ private slots:
             StartWindow* start = program->start_window();
             QVERIFY(!start->kept_table_line()->isHidden());
             QCOMPARE(start->kept_table_line()->text(), QStringLiteral("Стол сохранён: банк 90"));
-            QVERIFY(!start->start_afresh_box()->isHidden());
+            QVERIFY(start->start_afresh_box()->isVisibleTo(start));
+            // Both are named for a screen reader, and by object name for the tests.
+            for (QWidget* control :
+                 {static_cast<QWidget*>(start->kept_table_line()), static_cast<QWidget*>(start->start_afresh_box())}) {
+                QVERIFY(!control->objectName().isEmpty());
+                QVERIFY(!control->accessibleName().isEmpty());
+            }
+            QCOMPARE(start->start_afresh_box()->accessibleName(), QStringLiteral("Начать заново"));
             QVERIFY(!start->start_afresh_box()->isChecked());
             QTest::keyClick(start->name_box(), Qt::Key_Return);
             const Game& game = program->session().game();
@@ -188,7 +195,7 @@ private slots:
         }
         auto program = program_keeping(kept, 5);
         QVERIFY(program->start_window()->kept_table_line()->isHidden());
-        QVERIFY(program->start_window()->start_afresh_box()->isHidden());
+        QVERIFY(!program->start_window()->start_afresh_box()->isVisibleTo(program->start_window()));
         program->start_window()->start_button()->click();
         QCOMPARE(program->session().game().bank(), kStartingBank);
         // Set aside, never deleted.
