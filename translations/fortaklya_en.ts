@@ -791,5 +791,17 @@ as of %1</translation>
         <source>Началась новая игра. Ваш банк: %1</source>
         <translation>A new game has begun. Your bank: %1</translation>
     </message>
+    <message>
+        <source>Стол сохранён: банк %1</source>
+        <translation>Table kept: bank %1</translation>
+    </message>
+    <message>
+        <source>Начать заново</source>
+        <translation>Start afresh</translation>
+    </message>
+    <message>
+        <source>Не садиться за сохранённый стол, а начать новую игру с банком %1</source>
+        <translation>Leave the kept table and start a new game with a bank of %1</translation>
+    </message>
 </context>
 </TS>

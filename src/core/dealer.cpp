@@ -1,9 +1,27 @@
 #include "core/dealer.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <utility>
 
 namespace fortaklya {
+
+bool is_whole_deck(const Deck& deck)
+{
+    std::array<bool, (kMaxValue + 1) * (kSuits + 1)> seen{};
+    for (int i = 1; i <= kDeckSize; ++i) {
+        const std::optional<Card> card = parse_card(deck[i]);
+        // Only a code exactly as the deck writes it: "05_1" or "5_1 " is no card of ours.
+        if (!card || card_code(*card) != deck[i])
+            return false;
+        bool& was = seen[card->value * (kSuits + 1) + card->suit];
+        if (was)
+            return false;
+        was = true;
+    }
+    return true;
+}
 
 Shuffler shuffle_with(Rng& rng)
 {
@@ -69,6 +87,15 @@ bool Dealer::move_to(int position)
 {
     if (position < 1 || position > kDeckSize)
         return false;
+    position_ = position;
+    return true;
+}
+
+bool Dealer::lay_out(const Deck& deck, int position)
+{
+    if (!is_whole_deck(deck) || position < 1 || position > kDeckSize)
+        return false;
+    deck_ = deck;
     position_ = position;
     return true;
 }

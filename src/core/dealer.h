@@ -18,6 +18,9 @@ using Shuffler = std::function<void(Deck&)>;
 // Shuffles with `rng`, which must outlive the shuffler.
 Shuffler shuffle_with(Rng& rng);
 
+// Whether deck(1)..deck(48) hold each of the 48 cards once, each written as its code.
+bool is_whole_deck(const Deck& deck);
+
 // Moves the cards `codes` to positions first, first + 1, ... of `deck`, keeping it a
 // permutation of the 48 cards. False, and the deck unchanged, when a code is not a
 // card, repeats, or would land past position 48.
@@ -51,6 +54,9 @@ public:
     // Rests the deck at `position` (1..48), so the next card drawn lies after it.
     // False, and nothing changed, for any other position.
     bool move_to(int position);
+    // Takes up a kept deck resting at `position`. False, and nothing changed, unless `deck`
+    // holds each of the 48 cards once and `position` is 1..48.
+    bool lay_out(const Deck& deck, int position);
     // Lays `codes` out as the next cards to be drawn (see stack_cards).
     bool stack_next(const std::vector<std::string>& codes);
     // Another way to order the decks built from now on.

@@ -52,6 +52,21 @@ void Game::clear_bet()
     bet_cards_.clear();
 }
 
+void Game::resume(std::int64_t bank, Side side, std::int64_t stake, bool open_bet, const std::vector<Card>& missed)
+{
+    bank_ = std::max<std::int64_t>(bank, 0);
+    side_ = side;
+    stake_ = std::max<std::int64_t>(stake, 0);
+    clear_bet();
+    if (!open_bet)
+        return;
+    phase_ = Phase::attempt_due;
+    attempt_ = static_cast<int>(missed.size());
+    misses_ = attempt_;
+    for (const Card& card : missed)
+        bet_cards_.push_back({card, false});
+}
+
 StakeVerdict Game::take_stake(double stake)
 {
     if (phase_ != Phase::no_bet)

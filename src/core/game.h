@@ -97,6 +97,11 @@ public:
     // A freshly built and shuffled deck, resting at position 1.
     void new_deck() { dealer_.new_deck(); }
 
+    // Sits down at a kept table (core/kept_table.h checks it first): `bank`, `side`'s
+    // turn, the last `stake`. With `open_bet` the stake is already out of the bank for a
+    // bet in the player's turn that has missed the cards `missed` so far.
+    void resume(std::int64_t bank, Side side, std::int64_t stake, bool open_bet, const std::vector<Card>& missed);
+
     // Checks the stake of a new bet and takes it from the bank. Anything but
     // `taken` changes nothing.
     StakeVerdict take_stake(double stake);

@@ -30,7 +30,7 @@ BetScript::~BetScript() = default;
 void BetScript::okay(const QString& stake_text)
 {
     // A click that arrives while a turn runs never starts a second bet inside it.
-    if (running())
+    if (running() || finished_)
         return;
     play(Effect::button);
     begin(click(-1, stake_text));
@@ -38,7 +38,7 @@ void BetScript::okay(const QString& stake_text)
 
 void BetScript::value_chosen(int index, const QString& stake_text)
 {
-    if (running() || index < 0 || index >= kValues)
+    if (running() || finished_ || index < 0 || index >= kValues)
         return;
     play(Effect::button);
     begin(click(index, stake_text));
@@ -46,6 +46,8 @@ void BetScript::value_chosen(int index, const QString& stake_text)
 
 void BetScript::play(Effect effect)
 {
+    if (finishing_)
+        return;
     // A skipped step makes no sound; the result and the reshuffle notice still speak.
     if (skipping_ && effect != Effect::win && effect != Effect::beep && effect != Effect::shuffle)
         return;
@@ -117,9 +119,36 @@ void BetScript::cancel()
     }
 }
 
+void BetScript::finish_now()
+{
+    finished_ = true;
+    // From inside a step nothing can be resumed: the turn just stops there.
+    if (!running() || stepping_) {
+        cancel();
+        return;
+    }
+    wake_.stop();
+    wake_deferred_ = false;
+    held_ = false;
+    awaiting_message_ = false;
+    finishing_ = true;
+    // Every wait from here on is ready at once, so one resume runs the turn to its end.
+    if (const std::coroutine_handle<> waiting = std::exchange(waiting_, {})) {
+        stepping_ = true;
+        waiting.resume();
+        stepping_ = false;
+    }
+    finishing_ = false;
+    cancelled_ = false;
+    waiting_ = {};
+    stage_ = TurnStage::waiting;
+    run_ = Steps();
+    emit running_changed(false);
+}
+
 BetScript::Wait BetScript::pause(double seconds)
 {
-    if (skipping_)
+    if (skipping_ || finishing_)
         return Wait{*this, true};
     show_controls();
     const double paced = seconds * pace_factor(pace_);
@@ -134,6 +163,8 @@ BetScript::Wait BetScript::pause(double seconds)
 
 BetScript::Wait BetScript::tell(Message message)
 {
+    if (finishing_)
+        return Wait{*this, true};
     if (!cancelled_) {
         awaiting_message_ = true;
         stage_ = TurnStage::told;

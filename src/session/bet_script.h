@@ -59,6 +59,11 @@ public:
     bool running() const { return !run_.done(); }
     // Stops the turn where it stands; nothing of it runs again.
     void cancel();
+    // Plays what is left of the click's turn at once, before returning: silently, telling
+    // nothing and waiting for nothing, with the cards, guesses and money it would have had.
+    // The game is ending, and a bet left midway counts as it would have gone: no click is
+    // taken after it.
+    void finish_now();
 
 signals:
     // What the table plays.
@@ -108,6 +113,9 @@ private:
     double pause_scale_;
     Pace pace_ = Pace::as_is;
     bool skipping_ = false;
+    // Inside finish_now(): nothing is told, heard or waited for.
+    bool finishing_ = false;
+    bool finished_ = false;
     TurnStage stage_ = TurnStage::waiting;
     QTimer wake_;
     std::coroutine_handle<> waiting_;

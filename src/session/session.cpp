@@ -73,6 +73,29 @@ void Session::new_game()
     start(true);
 }
 
+std::optional<KeptTable> Session::kept_table() const
+{
+    if (running())
+        return std::nullopt;
+    return kept_table_of(game_, game_id_.toStdString());
+}
+
+void Session::resume(const KeptTable& table)
+{
+    if (running() || !is_possible_table(table))
+        return;
+    resume_table(game_, table);
+    game_id_ = table.game_id.empty() ? new_game_id() : QString::fromStdString(table.game_id);
+    script_.show_counts();
+    if (view_) {
+        view_->show_bet_cards(game_.bet_cards());
+        view_->show_cross(0);
+        view_->show_back();
+    }
+    script_.show_controls();
+    emit game_started(game_id_);
+}
+
 void Session::start(bool again)
 {
     game_.new_game();

@@ -8,6 +8,7 @@
 
 #include "core/effects.h"
 #include "core/game.h"
+#include "core/kept_table.h"
 #include "core/pace.h"
 #include "session/bet_script.h"
 
@@ -38,6 +39,9 @@ public:
     // Whether a click's turn is still running (pausing or waiting for a message).
     bool running() const { return script_.running(); }
     bool skipping() const { return script_.skipping(); }
+    // The table as it stands, to keep across a quit; nothing inside a turn or at a spent bank.
+    std::optional<KeptTable> kept_table() const;
+
     // Brings the table's counts and controls up to date with rules changed from outside
     // (tests set a bank), ringing while nothing of a bet is counted.
     void show_counts()
@@ -62,6 +66,12 @@ public slots:
     void hold(bool on) { script_.hold(on); }
     // Stops a turn under way where it stands: the game is ending.
     void cancel() { script_.cancel(); }
+    // Plays what is left of a turn under way at once and silently: the game is ending, and a
+    // bet left midway counts as it would have gone. No click is taken after it.
+    void finish_turn() { script_.finish_now(); }
+    // Sits down again at a table kept by an earlier run (checked by is_possible_table), under
+    // its game id, which the records go on with; a new id when it kept none.
+    void resume(const KeptTable& table);
     void set_pace(Pace pace);
     // The message window the session asked for has been closed.
     void message_closed() { script_.message_closed(); }

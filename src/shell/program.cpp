@@ -31,6 +31,7 @@
 #include "records/top_ten_window.h"
 #include "session/session.h"
 #include "shell/close_requests.h"
+#include "shell/kept_table_file.h"
 #include "shell/start_window.h"
 #include "table/message_window.h"
 #include "table/table_view.h"
@@ -306,6 +307,11 @@ void Program::wire_table()
     connect(table, &TableWindow::zoom_out_requested, scale_.get(), &Scale::zoom_out);
     connect(table, &TableWindow::zoom_reset_requested, scale_.get(), &Scale::zoom_reset);
     connect(table, &TableWindow::quit_requested, this, &Program::quit_game);
+    // The table is kept after every turn, so a game killed midway leaves the one before it.
+    connect(session_.get(), &Session::running_changed, this, [this](bool running) {
+        if (!running)
+            keep_table();
+    });
 }
 
 void Program::set_sound_and_music_switches()
@@ -338,6 +344,16 @@ void Program::show_table(const QString& name)
     if (!table_window_)
         return;
     session_->seat(name);
+    // The table the last game kept, unless the player asked for a new one.
+    if (kept_table_ && !table_shown_) {
+        if (!start_window_->start_afresh()) {
+            session_->resume(*kept_table_);
+            if (kept_table_->stake > 0)
+                if (auto* stake_box = table_window_->findChild<QLineEdit*>(QStringLiteral("txt_rate")))
+                    stake_box->setText(QString::number(kept_table_->stake));
+        }
+        kept_table_.reset();
+    }
     // The name offered next time; the stand-in for no name is not one.
     if (name != texts::kAnonymous)
         preferences_.set_last_name(name);
@@ -384,6 +400,15 @@ QString Program::results_file()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/own-results.txt");
+}
+
+void Program::keep_table()
+{
+    // A game that never sat down leaves the kept table to the next start.
+    if (!table_shown_ || !session_)
+        return;
+    // Nothing to go on with (a spent bank) keeps no table.
+    write_kept_table_file(settings_.kept_table_file, session_->kept_table());
 }
 
 QString Program::outbox_file()
@@ -461,6 +486,10 @@ void Program::finish_start()
     // The windows in caption order, each prepared as it is named.
     table_window_->load();
     session_->deal();
+    // The table the last game left: the player chooses in the start window whether to sit at it.
+    kept_table_ = read_kept_table_file(settings_.kept_table_file);
+    if (kept_table_)
+        start_window_->show_kept_table(kept_table_->bank);
     for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), message_window_})
         window->setWindowTitle(texts::kGameName);
     set_sound_and_music_switches();
@@ -483,12 +512,14 @@ void Program::quit_game()
     if (quitting_)
         return;
     quitting_ = true;
-    // Nothing of a turn under way happens after this: no sound, no message, no record.
+    // A turn under way goes to its end at once and silently, as it would have gone (a bet
+    // left midway is counted and recorded); nothing of it is heard or told.
     if (session_)
-        session_->cancel();
+        session_->finish_turn();
     // A record still on its way is kept for the next start.
     if (records_)
         records_->outbox().write_file();
+    keep_table();
     keep_table_size();
     music_->stop();
     for (QWidget* window : std::initializer_list<QWidget*>{start_window_.get(), table_window_.get(), top_ten_window_,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/kept_table.h"
 #include "core/random.h"
 #include "shell/preferences.h"
 #include "shell/settings.h"
@@ -122,6 +123,8 @@ private:
     static QString outbox_file();
     // Where the player's own results are kept.
     static QString results_file();
+    // Keeps the table as it stands for the next start, once the player sat at it.
+    void keep_table();
     void make_scale(const Settings& settings);
     // Keeps the table window's size for the next start, when the player chose it.
     void keep_table_size();
@@ -137,6 +140,8 @@ private:
     bool table_shown_ = false;
     // The size the table window opens at, when the player left it at one of their own.
     std::optional<QSize> kept_table_size_;
+    // The table the last game kept, until the player sits down (at it, or afresh).
+    std::optional<KeptTable> kept_table_;
     std::unique_ptr<EffectPlayer> effects_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<StartWindow> start_window_;

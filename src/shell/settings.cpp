@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 #include <algorithm>
@@ -122,6 +123,8 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
         settings.scale = factor;
     }
     settings.preferences_file = Preferences::usual_file();
+    if (const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); !data.isEmpty())
+        settings.kept_table_file = data + QStringLiteral("/kept-table.txt");
     settings.language = language_from_environment();
     *exit_code = 0;
     return settings;

@@ -16,6 +16,8 @@ struct Settings {
     // Where the player's preferences are kept: the desktop's usual place once parsed;
     // empty (a program built by hand, as in the tests) keeps none.
     QString preferences_file;
+    // Where the table is kept across a quit, the same way: empty keeps none.
+    QString kept_table_file;
     std::optional<double> scale; // the windows' zoom factor; unset: fitted to the screen
     // The locale's (core/language.h): the texts and the pictures with letters are in it.
     Language language = Language::russian;

@@ -1,5 +1,6 @@
 #include "shell/start_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QValidator>
 #include <functional>
 
+#include "core/game.h"
 #include "core/player_name.h"
 #include "core/random.h"
 #include "ui/picture_box.h"
@@ -134,6 +136,32 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
         "QLabel { color: #ffff00; background: rgba(0, 0, 0, 150); border-radius: 4px; padding: 0 4px; }"));
     records_line_->setFocusPolicy(Qt::NoFocus);
     records_line_->hide();
+    // Shown only when a table was kept (show_kept_table), each on a dark plate so it reads
+    // over the cards of the start picture.
+    const QString plate = QStringLiteral("background: rgba(0, 0, 0, 200); color: #ffffff; border-radius: 4px;");
+    kept_table_line_ = new QLabel(this);
+    kept_table_line_->setObjectName(QStringLiteral("keptTable"));
+    kept_table_line_->setGeometry(twips(2520, 1260, 2655, 330));
+    kept_table_line_->setFont(layout_font("Arial", 9, true));
+    kept_table_line_->setAlignment(Qt::AlignCenter);
+    kept_table_line_->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(plate));
+    kept_table_line_->hide();
+    // The box itself stays unstyled, so its mark is drawn as every check box's is.
+    start_afresh_plate_ = new QWidget(this);
+    start_afresh_plate_->setObjectName(QStringLiteral("startAfreshPlate"));
+    start_afresh_plate_->setAttribute(Qt::WA_StyledBackground);
+    start_afresh_plate_->setGeometry(twips(2520, 1650, 2655, 360));
+    start_afresh_plate_->setStyleSheet(QStringLiteral("#startAfreshPlate { %1 }").arg(plate));
+    start_afresh_box_ = new QCheckBox(texts::kStartAfresh, start_afresh_plate_);
+    start_afresh_box_->setObjectName(QStringLiteral("startAfresh"));
+    start_afresh_box_->setGeometry(twips(90, 0, 2655 - 180, 360));
+    start_afresh_box_->setFont(layout_font("Arial", 9, true));
+    start_afresh_box_->setAccessibleName(texts::kStartAfresh);
+    start_afresh_box_->setToolTip(texts::kStartAfreshTip.tr().arg(kStartingBank));
+    QPalette white_text = start_afresh_box_->palette();
+    white_text.setColor(QPalette::WindowText, Qt::white);
+    start_afresh_box_->setPalette(white_text);
+    start_afresh_plate_->hide();
 
     start_button_ = new QPushButton(texts::kGo, this);
     start_button_->setObjectName(QStringLiteral("Command1"));
@@ -143,7 +171,24 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     // Enter in the name box reaches keyPressEvent below, which starts the game once.
 
     setTabOrder(start_button_, name_box_);
+    setTabOrder(name_box_, start_afresh_box_);
+    setTabOrder(start_afresh_box_, start_button_);
     name_box_->setFocus();
+}
+
+void StartWindow::show_kept_table(qint64 bank)
+{
+    kept_table_line_->setText(texts::kTableKept.tr().arg(bank));
+    kept_table_line_->setAccessibleName(kept_table_line_->text());
+    kept_table_line_->show();
+    table_kept_ = true;
+    start_afresh_box_->setChecked(false);
+    start_afresh_plate_->show();
+}
+
+bool StartWindow::start_afresh() const
+{
+    return !table_kept_ || start_afresh_box_->isChecked();
 }
 
 void StartWindow::name_box_clicked()

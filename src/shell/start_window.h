@@ -6,6 +6,7 @@
 #include "audio/effects.h"
 #include "ui/pictures.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +39,13 @@ public:
     // The records came after all: the line goes.
     void clear_records_failure();
     QLabel* records_line() const { return records_line_; }
+    // The last game's table was kept with `bank`: said under the name box, with the choice
+    // to start afresh instead (unchecked: «Поехали!» sits the player at the kept table).
+    void show_kept_table(qint64 bank);
+    QLabel* kept_table_line() const { return kept_table_line_; }
+    QCheckBox* start_afresh_box() const { return start_afresh_box_; }
+    // Whether the player asked for a new game over the kept table.
+    bool start_afresh() const;
     // The start picture chosen: 0 or 1, and its file (in the player's language).
     int start_picture() const { return start_picture_; }
     const QString& start_picture_file() const { return background_.path(); }
@@ -79,11 +87,15 @@ private:
     int start_picture_ = -1;
     int pictures_read_ahead_ = 0;
     bool painted_ = false;
+    bool table_kept_ = false;
     QLineEdit* name_box_;
     QPushButton* start_button_;
     QLabel* logo_;
     QLabel* name_refused_;
     QLabel* records_line_;
+    QLabel* kept_table_line_;
+    QWidget* start_afresh_plate_;
+    QCheckBox* start_afresh_box_;
     QTimer name_refused_timer_;
 };
 

@@ -54,6 +54,11 @@ inline constexpr Text kGo{QT_TRANSLATE_NOOP("Fortaklya", "Поехали!")};
 // Under the name box, when a key was refused: %1 is the longest name.
 inline constexpr Text kNameTooLong{QT_TRANSLATE_NOOP("Fortaklya", "Имя не длиннее %1 знаков")};
 inline constexpr Text kNameCharacterRefused{QT_TRANSLATE_NOOP("Fortaklya", "Этого знака нет в таблице рекордов")};
+// Under the name box when the last game's table was kept: %1 is its bank.
+inline constexpr Text kTableKept{QT_TRANSLATE_NOOP("Fortaklya", "Стол сохранён: банк %1")};
+inline constexpr Text kStartAfresh{QT_TRANSLATE_NOOP("Fortaklya", "Начать заново")};
+inline constexpr Text kStartAfreshTip{
+    QT_TRANSLATE_NOOP("Fortaklya", "Не садиться за сохранённый стол, а начать новую игру с банком %1")};
 
 // The table.
 inline constexpr Text kStakeHint{QT_TRANSLATE_NOOP("Fortaklya", "ставка")};

@@ -150,6 +150,10 @@ Game::Game(const XServer& x, const QString& records_host, const QString& program
     env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     // The game keeps the player's preferences; a test's game keeps them to itself.
     env_.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime_.path() + QStringLiteral("/config"));
+    // So are its data (the kept table, the results, the unsent records), unless the test
+    // chose a data folder for its games to share (XDG_DATA_HOME here or set_environment).
+    if (env_.value(QStringLiteral("XDG_DATA_HOME")).isEmpty())
+        env_.insert(QStringLiteral("XDG_DATA_HOME"), runtime_.path() + QStringLiteral("/data"));
     // No sound server for the game: it must play silently, without complaint.
     env_.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
     // Windows at their layout size, whatever the screen: the tests click by layout pixels.

@@ -33,6 +33,9 @@ constexpr QSize kAuthors{440, 416};
 
 constexpr QPoint kNameBox{168 + 88, 24 + 17};
 constexpr QPoint kGo{400 + 44, 328 + 16}; // "Поехали!"
+// «Начать заново», shown under the name box when a table was kept: its box and the start
+// of its caption.
+constexpr QPoint kStartAfresh{168 + 30, 110 + 12};
 constexpr QPoint kMessageOkay{80 + 64, 64 + 12};
 constexpr QPoint kTopTenOkay{160 + 32, 280 + 12};
 constexpr QPoint kRulesButton{224 + 32, 528 + 12};   // "Тыц"

@@ -151,6 +151,9 @@ private slots:
                 game.screenshot(QStringLiteral("own-records-start"));
             QVERIFY(QFile::exists(first_home.db()));
 
+            // Every seed's own first bet: the table the last seed's game kept is left.
+            if (QFileInfo(first_home.data() + QStringLiteral("/fortaklya/kept-table.txt")).size() > 0)
+                game.click(*start, layout::kStartAfresh);
             game.click(*start, {168 + 88, 24 + 17});
             game.type(*start, QStringLiteral("Svoy"));
             game.key(*start, QStringLiteral("Return"));

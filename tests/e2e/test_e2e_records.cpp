@@ -145,9 +145,6 @@ class TestE2ERecords : public QObject {
 private slots:
     void initTestCase()
     {
-        // Records the game could not send stay in a folder of this test's own.
-        QVERIFY(data_.isValid());
-        qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
         QVERIFY2(x.start(), "Xvfb did not start");
         QVERIFY2(records.start(), "the records server did not start");
     }
@@ -313,7 +310,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir data_;
     std::uint64_t winning_seed_ = 0;
     XServer x;
     RecordsServer records;

@@ -1,0 +1,235 @@
+// The table kept across a quit: what is kept of a game, its text read back, and every
+// hand-edited or damaged text refused whole, never read as a game the rules could not reach.
+#include <QtTest>
+
+#include "core/kept_table.h"
+
+using namespace fortaklya;
+
+namespace {
+
+// A deck left in its fixed order and a bot that always names a king: its bets are won.
+Game ordered_game()
+{
+    Game game([](Deck&) {}, [](int) { return 13; });
+    game.new_deck();
+    return game;
+}
+
+// The bot's bet won (13 misses), then three misses of the player's open bet.
+Game game_with_open_bet()
+{
+    Game game = ordered_game();
+    game.take_stake(10);
+    while (game.begin_attempt())
+        game.judge(game.bot_guess());
+    game.finish_bet();
+    game.take_stake(7);
+    for (int i = 0; i < 3; ++i) {
+        game.begin_attempt();
+        game.judge(13);
+    }
+    return game;
+}
+
+std::string valid_text()
+{
+    return kept_table_text(*kept_table_of(game_with_open_bet(), std::string(32, 'a')));
+}
+
+// `text` with the line starting `key ` put as `line` (dropped when `line` is empty).
+std::string with_line(std::string text, const std::string& key, const std::string& line)
+{
+    const auto at =
+        text.find('\n' + key + ' ') != std::string::npos ? text.find('\n' + key + ' ') : text.find('\n' + key + '\n');
+    if (at == std::string::npos)
+        return text + line + '\n';
+    const auto end = text.find('\n', at + 1);
+    return text.replace(at + 1, end - at, line.empty() ? std::string() : line + '\n');
+}
+
+std::string deck_line(std::vector<std::string> codes)
+{
+    std::string line = "deck";
+    for (const std::string& code : codes)
+        line += ' ' + code;
+    return line;
+}
+
+std::vector<std::string> ordered_codes()
+{
+    Deck deck;
+    cards_construct(deck);
+    return {deck.begin() + 1, deck.end()};
+}
+
+} // namespace
+
+class TestKeptTable : public QObject {
+    Q_OBJECT
+private slots:
+    // What is kept sits the next game at the same table: the same bank, turn, stake, open
+    // bet, and the same cards coming.
+    void kept_game_goes_on_alike()
+    {
+        Game played = game_with_open_bet();
+        const std::optional<KeptTable> kept = kept_table_of(played, std::string(32, 'b'));
+        QVERIFY(kept);
+        QCOMPARE(kept->side, Side::player);
+        QCOMPARE(kept->bank, played.bank());
+        QCOMPARE(kept->stake, 7);
+        QVERIFY(kept->bet_open);
+        QCOMPARE(kept->missed.size(), std::size_t(3));
+
+        const KeptTableReading read = read_kept_table(kept_table_text(*kept));
+        QVERIFY(!read.damaged);
+        QVERIFY(read.table);
+        QVERIFY(*read.table == *kept);
+
+        // A different deck before: the kept one replaces it.
+        Game resumed([](Deck& deck) { std::reverse(deck.begin() + 1, deck.end()); }, [](int) { return 13; });
+        resumed.new_deck();
+        resume_table(resumed, *read.table);
+        QCOMPARE(resumed.bank(), played.bank());
+        QCOMPARE(resumed.side(), played.side());
+        QCOMPARE(resumed.stake(), played.stake());
+        QCOMPARE(resumed.misses(), played.misses());
+        QCOMPARE(resumed.card_number(), played.card_number());
+        QCOMPARE(resumed.bet_cards().size(), played.bet_cards().size());
+        QCOMPARE(resumed.take_stake(1), StakeVerdict::bet_under_way);
+        // The rest of the bet plays out the same in both.
+        for (Game* game : {&played, &resumed})
+            while (game->begin_attempt())
+                if (game->judge(13).bet != BetResult::going_on)
+                    break;
+        QCOMPARE(resumed.result(), played.result());
+        QCOMPARE(resumed.finish_bet().turn, played.finish_bet().turn);
+        QCOMPARE(resumed.bank(), played.bank());
+        QCOMPARE(resumed.dealer().position(), played.dealer().position());
+    }
+
+    void what_is_not_kept()
+    {
+        // A spent bank with no bet: only «Заново» goes on from there.
+        Game spent = ordered_game();
+        spent.new_game(0);
+        QVERIFY(!kept_table_of(spent, {}));
+        // Inside a turn: the card drawn waits to be judged.
+        Game drawn = ordered_game();
+        drawn.take_stake(5);
+        drawn.begin_attempt();
+        QVERIFY(!kept_table_of(drawn, {}));
+        // A bet decided but not closed.
+        Game decided = ordered_game();
+        decided.take_stake(5);
+        while (decided.begin_attempt())
+            decided.judge(decided.bot_guess());
+        QVERIFY(!kept_table_of(decided, {}));
+        decided.finish_bet();
+        QVERIFY(kept_table_of(decided, {}));
+        // A bet open in the bot's turn never stands still between steps.
+        Game bot = ordered_game();
+        bot.take_stake(5);
+        QVERIFY(!kept_table_of(bot, {}));
+    }
+
+    void reading_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<bool>("damaged");
+        const std::string valid = valid_text();
+        const auto row = [](const char* name, const std::string& text, bool table, bool damaged) {
+            QTest::newRow(name) << QByteArray::fromStdString(text) << table << damaged;
+        };
+        row("as written", valid, true, false);
+        row("empty", "", false, false);
+        row("blank lines only", "\n \r\n\t\n", false, false);
+        std::string crlf;
+        for (const char c : valid)
+            crlf += c == '\n' ? std::string("  \r\n\n") : std::string(1, c);
+        row("CRLF, blank lines, spaces at the ends", "\n" + crlf, true, false);
+        row("a later version's key", valid + "colour green\n", true, false);
+        row("spaces between the words", with_line(valid, "bank", "bank    40"), true, false);
+        row("no game id: a new one", with_line(valid, "game", ""), true, false);
+        row("the bot's turn, no bet",
+            with_line(with_line(with_line(valid, "bet", ""), "turn", "turn bot"), "bank", "bank 100"), true, false);
+
+        row("another header", "fortaklya-table 2\n" + valid.substr(valid.find('\n') + 1), false, true);
+        row("no header", valid.substr(valid.find('\n') + 1), false, true);
+        row("junk", "\x01\xff\xfe garbage\n", false, true);
+        row("cut short", valid.substr(0, valid.size() / 2), false, true);
+        row("a key twice", valid + "bank 5\n", false, true);
+        row("a bad game id", with_line(valid, "game", "game XYZ"), false, true);
+        row("game id with two words", with_line(valid, "game", "game " + std::string(32, 'a') + " x"), false, true);
+        row("no bank", with_line(valid, "bank", ""), false, true);
+        row("a negative bank", with_line(valid, "bank", "bank -5"), false, true);
+        row("a bank in exponent", with_line(valid, "bank", "bank 1e3"), false, true);
+        row("a bank past any number", with_line(valid, "bank", "bank 99999999999999999999"), false, true);
+        row("a bank with a plus", with_line(valid, "bank", "bank +5"), false, true);
+        row("a spent bank with no bet", with_line(with_line(valid, "bet", ""), "bank", "bank 0"), false, true);
+        row("a bank and stake past the cap", with_line(valid, "bank", "bank 9223372036854775807"), false, true);
+        row("no turn", with_line(valid, "turn", ""), false, true);
+        row("an unknown turn", with_line(valid, "turn", "turn both"), false, true);
+        row("position 0", with_line(valid, "position", "position 0"), false, true);
+        row("position 49", with_line(valid, "position", "position 49"), false, true);
+        row("position a word", with_line(valid, "position", "position ten"), false, true);
+        std::vector<std::string> deck = ordered_codes();
+        row("the same deck written anew", with_line(valid, "deck", deck_line(deck)), true, false);
+        deck[1] = deck[0];
+        row("a card twice in the deck", with_line(valid, "deck", deck_line(deck)), false, true);
+        deck = ordered_codes();
+        deck.pop_back();
+        row("47 cards", with_line(valid, "deck", deck_line(deck)), false, true);
+        deck.push_back("2_1");
+        deck.push_back("13_4");
+        row("49 cards", with_line(valid, "deck", deck_line(deck)), false, true);
+        deck = ordered_codes();
+        deck[0] = "02_1";
+        row("a card written otherwise", with_line(valid, "deck", deck_line(deck)), false, true);
+        deck[0] = "14_1";
+        row("no such card", with_line(valid, "deck", deck_line(deck)), false, true);
+        deck[0] = "1_1";
+        row("an ace", with_line(valid, "deck", deck_line(deck)), false, true);
+        row("a bet in the bot's turn", with_line(valid, "turn", "turn bot"), false, true);
+        row("a bet with no stake", with_line(valid, "stake", "stake 0"), false, true);
+        row("a bet whose cards are not the deck's last", with_line(valid, "bet", "bet 5_1 5_2 5_4"), false, true);
+        row("a bet with a card twice", with_line(valid, "bet", "bet 5_3 5_3 5_3"), false, true);
+        row("a bet with no card of ours", with_line(valid, "bet", "bet 5_3 5_4 6_9"), false, true);
+        std::string thirteen = "bet";
+        for (int position = 6; position <= 18; ++position)
+            thirteen += ' ' + ordered_codes()[static_cast<std::size_t>(position - 1)];
+        row("a bet of thirteen misses", with_line(with_line(valid, "bet", thirteen), "position", "position 18"), false,
+            true);
+        row("a bet of no misses yet", with_line(valid, "bet", "bet"), true, false);
+        // Cards from before a reshuffle lie beyond the new deck's position.
+        row("a bet across a reshuffle", with_line(with_line(valid, "bet", "bet 13_4 2_1"), "position", "position 1"),
+            true, false);
+        row("across a reshuffle, the new deck's card wrong",
+            with_line(with_line(valid, "bet", "bet 2_1 13_4"), "position", "position 1"), false, true);
+    }
+    void reading()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, table);
+        QFETCH(bool, damaged);
+        const KeptTableReading read = read_kept_table(text.toStdString());
+        QCOMPARE(read.table.has_value(), table);
+        QCOMPARE(read.damaged, damaged);
+        if (!read.table)
+            return;
+        QVERIFY(is_possible_table(*read.table));
+        // What was read writes back as the same table.
+        const KeptTableReading again = read_kept_table(kept_table_text(*read.table));
+        QVERIFY(again.table && *again.table == *read.table);
+        // And the game it gives goes on by the rules.
+        Game game = ordered_game();
+        resume_table(game, *read.table);
+        QCOMPARE(game.bank(), read.table->bank);
+        QCOMPARE(game.dealer().position(), read.table->position);
+        QVERIFY(kept_table_of(game, read.table->game_id) == read.table);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestKeptTable)
+#include "test_kept_table.moc"
