@@ -181,15 +181,7 @@ void BetScript::begin(Steps steps)
     show_controls();
     run_ = std::move(steps);
     emit running_changed(true);
-    stepping_ = true;
-    run_.start();
-    stepping_ = false;
-    if (cancelled_ || run_.done()) {
-        cancelled_ = false;
-        waiting_ = {};
-        run_ = Steps();
-        emit running_changed(false);
-    }
+    step([this] { run_.start(); });
 }
 
 void BetScript::wake()
@@ -201,9 +193,15 @@ void BetScript::wake()
     const std::coroutine_handle<> waiting = std::exchange(waiting_, {});
     if (!waiting || run_.done())
         return;
+    step([waiting] { waiting.resume(); });
+}
+
+void BetScript::step(const std::function<void()>& go)
+{
     stepping_ = true;
-    waiting.resume();
+    go();
     stepping_ = false;
+    // The turn ended in that step, or was cancelled from within it.
     if (cancelled_ || run_.done()) {
         cancelled_ = false;
         waiting_ = {};

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <coroutine>
+#include <functional>
 
 #include "core/effects.h"
 #include "core/game.h"
@@ -96,6 +97,8 @@ private:
     void play(Effect effect);
     void show_bet_cards();
     void wake();
+    // Runs the turn on from where it stands, then lets it go if it has ended.
+    void step(const std::function<void()>& go);
 
     Steps click(int index, QString stake_text);
     Steps run_bet(int index, QString stake_text);
