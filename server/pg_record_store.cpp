@@ -176,10 +176,11 @@ private:
         Failed
     };
 
-    PgConnection connect(std::string& error);
+    // for_saves: a writer's connection, whose answers are what healthy() reports.
+    PgConnection connect(std::string& error, bool for_saves);
     void note_connect(bool ok, const std::string& error);
     void note_answer(Clock::time_point asked);
-    bool probe(PGconn* c);
+    bool probe(PGconn* c, bool for_saves);
     bool pause(Clock::duration pause);
     void requeue(std::vector<Pending>& batch);
     void run_writer(PgConnection c);
@@ -227,7 +228,7 @@ private:
 
 // A new connection, with the schema brought up to date (by the first one to connect) and
 // the statements prepared; the first also reads the ten and the bans.
-PgConnection PgRecordStore::connect(std::string& error)
+PgConnection PgRecordStore::connect(std::string& error, bool for_saves)
 {
     PgConnection c;
     {
@@ -252,7 +253,8 @@ PgConnection PgRecordStore::connect(std::string& error)
         pg_abandon(std::move(c));
         return nullptr;
     }
-    note_answer(asked);
+    if (for_saves)
+        note_answer(asked);
     return c;
 }
 
@@ -281,13 +283,14 @@ bool PgRecordStore::healthy() const
 
 // An idle connection is tried now and then, so a dead one is replaced before a save needs
 // it. Without a listener (no slot for it) the try reads the ten and the bans, which then
-// still follow other servers' saves and the moderator.
-bool PgRecordStore::probe(PGconn* c)
+// still follow other servers' saves and the moderator. Only the writers' answers make the
+// store healthy: the listener's backend answering while theirs hang stores no save.
+bool PgRecordStore::probe(PGconn* c, bool for_saves)
 {
     const auto asked = Clock::now();
     PgDeadlineScope scope(asked + kAnswerTime, &cutoff_);
     const bool ok = listening_ ? pg_exec(c, "SELECT 1") : reload(c);
-    if (ok)
+    if (ok && for_saves)
         note_answer(asked);
     return ok;
 }
@@ -494,7 +497,7 @@ void PgRecordStore::run_writer(PgConnection c)
             if (!pause(backoff.next()))
                 return;
             std::string error;
-            c = connect(error);
+            c = connect(error, true);
             note_connect(static_cast<bool>(c), error);
             if (!tried) {
                 tried = true;
@@ -516,7 +519,7 @@ void PgRecordStore::run_writer(PgConnection c)
                 if (closing_)
                     return; // closing, and nothing left to commit
                 lock.unlock();
-                if (!probe(c.get())) {
+                if (!probe(c.get(), true)) {
                     log_line("database connection lost: " + pg_error(c.get()));
                     pg_abandon(std::move(c));
                 }
@@ -731,7 +734,7 @@ void PgRecordStore::run_listener()
             if (!pause(backoff.next()))
                 return;
             std::string error;
-            c = connect(error);
+            c = connect(error, false);
             if (c) {
                 PgDeadlineScope scope(Clock::now() + kAnswerTime, &cutoff_);
                 if (!pg_exec(c.get(), "LISTEN fortaklya_records", &error))
@@ -761,7 +764,7 @@ void PgRecordStore::run_listener()
             last_reload = Clock::now();
         }
         if (now >= next_probe) {
-            if (!probe(c.get())) {
+            if (!probe(c.get(), false)) {
                 drop();
                 continue;
             }

@@ -241,11 +241,11 @@ QString pgClusterPointer()
     return QStringLiteral(FORTAKLYA_TEST_PG_POINTER);
 }
 
-bool runCluster(const QString& command)
+bool runCluster(const QString& command, const QStringList& more)
 {
     QProcess process;
     process.start(QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/tests/server/pg_cluster.sh"),
-                  {command, pgClusterPointer()});
+                  QStringList{command, pgClusterPointer()} + more);
     return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 

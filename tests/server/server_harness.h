@@ -85,7 +85,7 @@ QString newDatabase(const QTemporaryDir& dir, const QString& fileName = QStringL
 QString pgClusterPointer();
 // Runs pg_cluster.sh `command` (stop, start, freeze, thaw) on the run's cluster; true when it
 // succeeded.
-bool runCluster(const QString& command);
+bool runCluster(const QString& command, const QStringList& more = {});
 
 // Runs fn(index) on n threads at once and waits for all of them.
 template <typename Fn>

@@ -22,7 +22,11 @@ namespace {
 // after this one, whatever happens here.
 struct Freeze {
     bool frozen = false;
-    bool freeze() { return frozen = runCluster(QStringLiteral("freeze")); }
+    // spared: a backend left running (one connection of the server answering).
+    bool freeze(const QString& spared = {})
+    {
+        return frozen = runCluster(QStringLiteral("freeze"), spared.isEmpty() ? QStringList{} : QStringList{spared});
+    }
     bool thaw()
     {
         frozen = !runCluster(QStringLiteral("thaw"));
@@ -264,6 +268,39 @@ private slots:
         QVERIFY2(late.log().contains(QStringLiteral("waiting for it")), qPrintable(late.log()));
         QVERIFY(stays.stop(SIGTERM));
         QVERIFY(late.stop(SIGTERM));
+    }
+
+    // Everything frozen but the backend of the server's listener, the connection it opens
+    // last: that one still answers, but no save can be stored, so /health says 503 within
+    // three seconds, every time.
+    void healthFollowsTheWritersOnly()
+    {
+        if (!onPostgres())
+            QSKIP("freezing PostgreSQL's processes (FORTAKLYA_TEST_STORE=postgres)");
+        const QString db = newDatabase(dir_);
+        QVERIFY(!db.isEmpty());
+        const QByteArray name = QUrl(db).path().mid(1).toUtf8();
+        const QByteArray backends = "SELECT pid FROM pg_stat_activity WHERE datname = '" + name
+                                    + "' AND application_name = 'fortaklya-records' "
+                                      "ORDER BY backend_start DESC";
+        RecordsServer server(db);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QTRY_COMPARE_WITH_TIMEOUT(sqlColumn(db, backends).size(), 3, 10000);
+        QCOMPARE(healthOf(server.port()), 200);
+        const QString listener = QString::fromLatin1(sqlColumn(db, backends).value(0));
+
+        Freeze freeze;
+        QVERIFY(freeze.freeze(listener));
+        QElapsedTimer clock;
+        clock.start();
+        while (healthOf(server.port()) == 200 && clock.elapsed() < 8000)
+            QThread::msleep(200);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("503 after %1 ms").arg(clock.elapsed())));
+        QCOMPARE(get(server.port(), newSave(QStringLiteral("Застыл"), 10)).status, 503);
+        QCOMPARE(healthOf(server.port()), 503);
+        QVERIFY(freeze.thaw());
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 200, 15000);
+        QVERIFY(server.stop(SIGTERM));
     }
 
     // Fewer connection slots than the servers want (a role allowed seven, three servers
