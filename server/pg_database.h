@@ -54,8 +54,11 @@ private:
 };
 
 // Connects as connect_postgres does, without blocking past the thread's deadline; the
-// connection comes back in non-blocking mode, for pg_query.
-PgConnection connect_postgres_async(const std::string& uri, std::string& error);
+// connection comes back in non-blocking mode, for pg_query. Host names are looked up here
+// on a thread of their own (libpq's lookup would block for as long as the resolver takes),
+// within lookup_time too, and handed to libpq as hostaddr.
+PgConnection connect_postgres_async(const std::string& uri, std::string& error,
+                                    PgClock::duration lookup_time = PgClock::duration::max());
 
 // Runs one command (several, without parameters), or with prepared a prepared statement by
 // that name, and returns its result (of several commands the first that failed, else the

@@ -41,6 +41,9 @@ constexpr auto kConnectTime = std::chrono::seconds(20);
 // At start a database that does not answer soon is waited for in the background, so the
 // server listens meanwhile.
 constexpr auto kFirstConnectTime = std::chrono::seconds(3);
+// A host name not looked up by then is looked up in the background too: a resolver that
+// does not answer must not keep the server from listening.
+constexpr auto kFirstLookupTime = std::chrono::milliseconds(500);
 // At start the migrations may wait for another server's.
 constexpr auto kOpenTime = std::chrono::seconds(30);
 // An idle connection is tried this often, with this long to answer; the store is healthy
@@ -307,7 +310,7 @@ bool PgRecordStore::open(std::string& error)
     PgConnection first;
     {
         PgDeadlineScope scope(Clock::now() + kFirstConnectTime, &cutoff_);
-        first = connect_postgres_async(uri_, error);
+        first = connect_postgres_async(uri_, error, kFirstLookupTime);
     }
     if (first) {
         // A database that answers but cannot be set up (made by a newer server, no rights)

@@ -467,7 +467,11 @@ bool RecordsServer::start(const QProcessEnvironment& env)
     QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")};
     if (!dbPath_.isEmpty())
         args << QStringLiteral("--db") << dbPath_;
-    process_->start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), args + extraArgs_);
+    if (launcher_.isEmpty())
+        process_->start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), args + extraArgs_);
+    else
+        process_->start(launcher_.front(),
+                        launcher_.mid(1) + QStringList{QStringLiteral(FORTAKLYA_RECORDS_SERVER)} + args + extraArgs_);
     if (!process_->waitForStarted(10000))
         return false;
     QByteArray out;

@@ -8,9 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QThread>
+#include <QUdpSocket>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include "server/server_harness.h"
 
@@ -268,6 +271,52 @@ private slots:
         QVERIFY2(late.log().contains(QStringLiteral("waiting for it")), qPrintable(late.log()));
         QVERIFY(stays.stop(SIGTERM));
         QVERIFY(late.stop(SIGTERM));
+    }
+
+    // A database host whose name never resolves (a name server that takes the questions and
+    // never answers, for the server alone in a mount namespace of its own): the server
+    // listens at once, /health says 503 at once, and SIGTERM is obeyed at once.
+    void unresolvedHostHoldsNothing()
+    {
+        if (onPostgres())
+            QSKIP("needs no database: run once, on SQLite's turn");
+        if (::geteuid() != 0)
+            QSKIP("binding port 53 and a mount namespace need root");
+        QUdpSocket silent;
+        QString server_address;
+        for (int attempt = 0; attempt < 20 && server_address.isEmpty(); ++attempt) {
+            const QString candidate = QStringLiteral("127.%1.%2.%3")
+                                          .arg(QRandomGenerator::global()->bounded(1, 255))
+                                          .arg(QRandomGenerator::global()->bounded(0, 255))
+                                          .arg(QRandomGenerator::global()->bounded(1, 255));
+            if (silent.bind(QHostAddress(candidate), 53))
+                server_address = candidate;
+        }
+        QVERIFY2(!server_address.isEmpty(), qPrintable(silent.errorString()));
+        QFile resolv(dir_.filePath(QStringLiteral("resolv.conf")));
+        QVERIFY(resolv.open(QIODevice::WriteOnly));
+        resolv.write("nameserver " + server_address.toLatin1() + "\noptions timeout:5 attempts:2\n");
+        resolv.close();
+        if (QProcess::execute(QStringLiteral("unshare"), {"-m", "true"}) != 0)
+            QSKIP("unshare -m is not allowed here");
+
+        RecordsServer server(QStringLiteral("postgresql://fortaklya@records-db.fortaklya.invalid/records"));
+        server.setLauncher({QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("mount --bind \"$0\" /etc/resolv.conf && exec \"$@\""), resolv.fileName()});
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const qint64 listening = clock.elapsed();
+        QVERIFY2(listening < 2000, qPrintable(QStringLiteral("listening after %1 ms").arg(listening)));
+        clock.restart();
+        QCOMPARE(healthOf(server.port()), 503);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(clock.elapsed())));
+        // The writers are looking the name up again by now.
+        QThread::msleep(1500);
+        clock.restart();
+        QVERIFY2(server.stop(SIGTERM), qPrintable(server.log()));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("stopped after %1 ms").arg(clock.elapsed())));
+        QVERIFY2(server.log().contains(QStringLiteral("records-db.fortaklya.invalid")), qPrintable(server.log()));
     }
 
     // Everything frozen but the backend of the server's listener, the connection it opens
