@@ -8,6 +8,7 @@
 #include "core/cp1251.h"
 #include "core/records_file.h"
 #include "publish.h"
+#include "request_log.h"
 #include "schema.h"
 
 namespace fortaklya::records {
@@ -251,14 +252,37 @@ void SqliteRecordStore::close()
 
 bool SqliteRecordStore::healthy() const
 {
-    // Answering within a second, give or take the quarter second the writer may sleep.
+    // Answering within a second, give or take the quarter second the writer may sleep, and
+    // able to store: a full disk fails every commit while the writer goes round briskly.
     const auto alive_at = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(writer_alive_at_));
-    return std::chrono::steady_clock::now() - alive_at < std::chrono::milliseconds(1250);
+    return !writes_failing_ && std::chrono::steady_clock::now() - alive_at < std::chrono::milliseconds(1250);
+}
+
+// After a failed commit, whether the database takes a write again: a commit that writes
+// the header page and changes nothing, so space freed on the disk shows without a save.
+bool SqliteRecordStore::write_works()
+{
+    sqlite3_stmt* read = nullptr;
+    std::int64_t version = 0;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK
+        && sqlite3_step(read) == SQLITE_ROW)
+        version = sqlite3_column_int64(read, 0);
+    sqlite3_finalize(read);
+    if (!exec(db_, "BEGIN IMMEDIATE"))
+        return false;
+    const std::string same = "PRAGMA user_version = " + std::to_string(version);
+    if (!exec(db_, same.c_str()) || !exec(db_, "COMMIT")) {
+        if (!sqlite3_get_autocommit(db_))
+            exec(db_, "ROLLBACK");
+        return false;
+    }
+    return true;
 }
 
 void SqliteRecordStore::run_writer()
 {
     std::vector<Pending> batch;
+    auto next_write_try = std::chrono::steady_clock::now();
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -270,9 +294,20 @@ void SqliteRecordStore::run_writer()
         }
         reread_after_outside_change();
         writer_alive_at_ = std::chrono::steady_clock::now().time_since_epoch().count();
-        if (batch.empty())
+        if (batch.empty()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (writes_failing_ && now >= next_write_try) {
+                writes_failing_ = !write_works();
+                next_write_try = now + std::chrono::seconds(1);
+            }
             continue;
+        }
         bool ok = commit(batch);
+        if (ok != !writes_failing_)
+            log_line(ok ? "the database takes writes again"
+                        : "the database refuses writes: " + std::string(sqlite3_errmsg(db_)));
+        writes_failing_ = !ok;
+        next_write_try = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         if (ok && merge_into_top(batch) && on_change_)
             on_change_(top_entries());
         for (Pending& p : batch)

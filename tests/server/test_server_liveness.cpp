@@ -194,6 +194,46 @@ private slots:
         QCOMPARE(saved, 200);
     }
 
+    // On SQLite /health follows whether saves can be stored: on a full disk (a small tmpfs of
+    // the server's own, filled from outside through /proc/PID/root) it is 503 while saves
+    // fail, and 200 again once space is freed, without a save to show it.
+    void healthFollowsAFullDisk()
+    {
+        if (onPostgres())
+            QSKIP("the SQLite file's disk");
+        if (::geteuid() != 0 || QProcess::execute(QStringLiteral("unshare"), {"-m", "true"}) != 0)
+            QSKIP("a tmpfs in a mount namespace needs root");
+        const QString mounted = dir_.filePath(QStringLiteral("small-disk"));
+        QVERIFY(QDir().mkpath(mounted));
+        RecordsServer server(mounted + QStringLiteral("/records.sqlite3"));
+        server.setLauncher({QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("mount -t tmpfs -o size=2m tmpfs \"$0\" && exec \"$@\""), mounted});
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(get(server.port(), newSave(QStringLiteral("Места хватает"), 10)).status, 200);
+        QCOMPARE(healthOf(server.port()), 200);
+
+        // Everything the tmpfs has left, as the server's namespace sees it.
+        QFile filler(QStringLiteral("/proc/%1/root%2/filler").arg(server.pid()).arg(mounted));
+        QVERIFY2(filler.open(QIODevice::WriteOnly), qPrintable(filler.errorString()));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        int refused = 0;
+        for (int i = 0; i < 300 && refused == 0; ++i)
+            refused += get(server.port(), newSave(QStringLiteral("Диск полон %1").arg(i), 20 + i)).status == 503;
+        QCOMPARE(refused, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 503, 2000);
+        QThread::msleep(1500); // its tries to write keep failing
+        QCOMPARE(healthOf(server.port()), 503);
+
+        QVERIFY(filler.remove());
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 200, 5000);
+        QCOMPARE(get(server.port(), newSave(QStringLiteral("Снова есть место"), 30)).status, 200);
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(server.log().contains(QStringLiteral("the database refuses writes")), qPrintable(server.log()));
+    }
+
     void metricsListenRefusesABadAddress()
     {
         QProcess process;
