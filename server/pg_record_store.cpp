@@ -97,6 +97,8 @@ constexpr Statement kStatements[] = {
     {"claim_id", "INSERT INTO record_ids (id, record_id, stored_at) VALUES ($1, 0, $2) "
                  "ON CONFLICT (id) DO NOTHING RETURNING 1"},
     {"point_id", "UPDATE record_ids SET record_id = $2 WHERE id = $1"},
+    // The line a known id was stored with; NULLs when its record was removed since.
+    {"id_line", "SELECT r.name, r.score FROM record_ids i LEFT JOIN records r ON r.id = i.record_id WHERE i.id = $1"},
     // Claims the line for the window; nothing comes back while it is held.
     {"claim_line", "INSERT INTO recent_lines AS r (line_key, stored_at) VALUES ($1, $2) "
                    "ON CONFLICT (line_key) DO UPDATE SET stored_at = EXCLUDED.stored_at "
@@ -162,6 +164,8 @@ private:
         std::string repeat_key;
         Done done;
         Clock::time_point queued;
+        std::string key{};          // what record_ids keeps it under: the id, or reused_id_key
+        bool reused = false;        // its id was stored before with another line
         std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
         std::int64_t replaced = -1; // the game's row it took the place of, if any
         bool outranked = false;     // stored out of sight
@@ -581,6 +585,11 @@ void PgRecordStore::run_writer(PgConnection c)
                 requeue(batch);
         }
         const bool ok = result == Result::Ok;
+        if (ok)
+            for (const Pending& p : batch)
+                if (p.reused && p.row >= 0)
+                    log_line("record id " + p.id + " was stored before with another line; this save is #"
+                             + std::to_string(p.row) + ", kept under a key of its own");
         for (Pending& p : batch)
             if (p.done)
                 p.done(!ok           ? Outcome::Failed
@@ -661,22 +670,37 @@ PgRecordStore::Result PgRecordStore::store_one(PGconn* c, Pending& p, const std:
         if (PQntuples(claimed.get()) == 0)
             return Result::Ok; // the same line was stored within the window
     }
-    if (!p.id.empty()) {
-        PgResult claimed = run(c, "claim_id", {p.id.c_str(), now.c_str()});
-        if (!succeeded(claimed))
-            return failed(std::move(claimed));
-        if (PQntuples(claimed.get()) == 0)
-            return Result::Ok; // its id was stored before
-    }
-    auto point_id = [&](std::int64_t row) {
-        if (p.id.empty())
-            return Result::Ok;
-        const std::string text = std::to_string(row);
-        PgResult r = run(c, "point_id", {p.id.c_str(), text.c_str()});
-        return succeeded(r) ? Result::Ok : failed(std::move(r));
-    };
     const std::string name = encode_utf8(p.entry.name);
     const std::string score = std::to_string(p.entry.score);
+    p.key = p.id;
+    p.reused = false;
+    // Known by its id, with the same line or one since removed: stored before. Known with
+    // another line: someone else sent the id first, and this line is claimed under a key of
+    // its own (so its resends are known too).
+    while (!p.key.empty()) {
+        PgResult claimed = run(c, "claim_id", {p.key.c_str(), now.c_str()});
+        if (!succeeded(claimed))
+            return failed(std::move(claimed));
+        if (PQntuples(claimed.get()) > 0)
+            break;
+        if (p.reused)
+            return Result::Ok;
+        PgResult held = run(c, "id_line", {p.key.c_str()});
+        if (!succeeded(held))
+            return failed(std::move(held));
+        if (PQntuples(held.get()) == 0 || PQgetisnull(held.get(), 0, 0)
+            || (PQgetvalue(held.get(), 0, 0) == name && PQgetvalue(held.get(), 0, 1) == score))
+            return Result::Ok; // its id was stored before
+        p.key = reused_id_key(p.id, name, p.entry.score);
+        p.reused = true;
+    }
+    auto point_id = [&](std::int64_t row) {
+        if (p.key.empty())
+            return Result::Ok;
+        const std::string text = std::to_string(row);
+        PgResult r = run(c, "point_id", {p.key.c_str(), text.c_str()});
+        return succeeded(r) ? Result::Ok : failed(std::move(r));
+    };
     // A row of the game that another server committed after our look is seen (and locked) on
     // the next turn; a server that keeps replacing the game's row can win several turns in a
     // row, each a commit of its own, so after a few the whole batch is run again.

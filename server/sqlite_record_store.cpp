@@ -61,7 +61,9 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& pa
     for (auto [statement, sql] :
          {std::pair{&store->insert_, "INSERT INTO records (name, score, accepted_at, game, shown) "
                                      "VALUES (?1, ?2, ?3, ?4, ?5)"},
-          std::pair{&store->id_known_, "SELECT 1 FROM record_ids WHERE id = ?1"},
+          // The line the id was stored with; NULLs when its record was removed since.
+          std::pair{&store->id_known_, "SELECT r.name, r.score FROM record_ids i LEFT JOIN records r "
+                                       "ON r.id = i.record_id WHERE i.id = ?1"},
           std::pair{&store->keep_id_, "INSERT INTO record_ids (id, record_id, stored_at) VALUES (?1, ?2, ?3)"},
           std::pair{&store->game_row_, "SELECT id, score FROM records WHERE game = ?1 AND name = ?2 AND shown"},
           std::pair{&store->hide_row_, "UPDATE records SET shown = 0 WHERE id = ?1"}}) {
@@ -303,6 +305,11 @@ void SqliteRecordStore::run_writer()
             continue;
         }
         bool ok = commit(batch);
+        if (ok)
+            for (const Pending& p : batch)
+                if (p.reused && p.row >= 0)
+                    log_line("record id " + p.id + " was stored before with another line; this save is #"
+                             + std::to_string(p.row) + ", kept under a key of its own");
         if (ok != !writes_failing_)
             log_line(ok ? "the database takes writes again"
                         : "the database refuses writes: " + std::string(sqlite3_errmsg(db_)));
@@ -364,16 +371,32 @@ bool SqliteRecordStore::store_one(Pending& p, std::int64_t now)
         else
             sqlite3_bind_text(st, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     };
-    if (!p.id.empty()) {
-        bind_text(id_known_, 1, p.id);
-        int rc = sqlite3_step(id_known_);
-        sqlite3_reset(id_known_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            return false;
-    }
     const std::string name = encode_utf8(p.entry.name);
+    p.key = p.id;
+    p.reused = false;
+    // Known by its id, with the same line or one since removed: stored before. Known with
+    // another line: someone else sent the id first, and this line is kept under a key of
+    // its own (looked up the same way, so its resends are known too).
+    while (!p.key.empty()) {
+        bind_text(id_known_, 1, p.key);
+        int rc = sqlite3_step(id_known_);
+        bool known = false;
+        if (rc == SQLITE_ROW) {
+            const auto* held = reinterpret_cast<const char*>(sqlite3_column_text(id_known_, 0));
+            known = !held || p.reused
+                    || (std::string_view(held, static_cast<std::size_t>(sqlite3_column_bytes(id_known_, 0))) == name
+                        && sqlite3_column_int64(id_known_, 1) == p.entry.score);
+        }
+        sqlite3_reset(id_known_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return false;
+        if (known)
+            return true;
+        if (rc == SQLITE_DONE)
+            break;
+        p.key = reused_id_key(p.id, name, p.entry.score);
+        p.reused = true;
+    }
     // The game's row belongs to the name it was won under: a save of the game under another
     // name is a row of its own and never touches it.
     std::int64_t game_row = -1;
@@ -412,8 +435,8 @@ bool SqliteRecordStore::store_one(Pending& p, std::int64_t now)
     if (rc != SQLITE_DONE)
         return false;
     const std::int64_t row = sqlite3_last_insert_rowid(db_);
-    if (!p.id.empty()) {
-        bind_text(keep_id_, 1, p.id);
+    if (!p.key.empty()) {
+        bind_text(keep_id_, 1, p.key);
         sqlite3_bind_int64(keep_id_, 2, row);
         sqlite3_bind_int64(keep_id_, 3, now);
         rc = sqlite3_step(keep_id_);

@@ -49,6 +49,8 @@ private:
         std::string id;
         std::string game;
         Done done;
+        std::string key{};          // what record_ids keeps it under: the id, or reused_id_key
+        bool reused = false;        // its id was stored before with another line
         std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
         std::int64_t replaced = -1; // the game's row it took the place of, if any
         bool outranked = false;     // its game's row held an equal or higher bank: stored out of sight
