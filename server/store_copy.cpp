@@ -1,7 +1,10 @@
 #include "store_copy.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -164,7 +167,19 @@ class SqliteSource final : public Source {
 public:
     bool open(const std::string& path, std::string& error)
     {
-        return sqlite_open(path, SQLITE_OPEN_READWRITE, h_, error) && migrate_schema(h_.db, error);
+        // A server on the file goes on storing saves after the copy's moment, and they
+        // would stay behind: the copy takes the lock a server takes, and keeps it.
+        lock_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lock_ >= 0 && flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+            error = "a fortaklya-records is using it; stop it before copying, so that no save it takes stays behind";
+            return false;
+        }
+        return sqlite_open(path, SQLITE_OPEN_READWRITE, h_, error) && intact(error) && migrate_schema(h_.db, error);
+    }
+    ~SqliteSource() override
+    {
+        if (lock_ >= 0)
+            ::close(lock_);
     }
 
     bool copy_into(Target& target, Counts& copied, std::int64_t& last_id, std::string& error) override
@@ -241,7 +256,27 @@ private:
         return rc == SQLITE_ROW || finished(rc);
     }
 
+    // A damaged file reads as fewer rows without an error, and the ids of lost results would
+    // be copied all the same (their resends then answered as stored): such a file is refused.
+    bool intact(std::string& error)
+    {
+        Statement check;
+        if (sqlite3_prepare_v2(h_.db, "PRAGMA quick_check(1)", -1, &check.st, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(h_.db);
+            return false;
+        }
+        const int rc = sqlite3_step(check.st);
+        std::string said = rc == SQLITE_ROW ? column_text(check.st, 0) : sqlite3_errmsg(h_.db);
+        if (said == "ok")
+            return true;
+        std::replace(said.begin(), said.end(), '\n', ' ');
+        error = "the file is damaged (" + said
+                + "); nothing was copied. Copy from a backup, or recover what is left with sqlite3's .recover first";
+        return false;
+    }
+
     SqliteHandle h_;
+    int lock_ = -1;
 };
 
 class SqliteTarget final : public Target {
