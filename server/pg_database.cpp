@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -354,6 +355,49 @@ PgClock::time_point PgDeadlineScope::current()
                 until = std::min(until, PgClock::time_point(PgClock::duration(cut)));
     }
     return until;
+}
+
+namespace {
+
+struct Watchdog {
+    std::mutex mutex;
+    std::condition_variable wake;
+    PgClock::time_point heard = PgClock::now();
+    PgClock::duration silence{};
+    std::string database;
+};
+Watchdog* watchdog = nullptr; // armed once, for the rest of the process
+
+} // namespace
+
+void arm_pg_watchdog(std::chrono::seconds silence, std::string shown_database)
+{
+    if (watchdog)
+        return;
+    watchdog = new Watchdog;
+    watchdog->silence = silence;
+    watchdog->database = std::move(shown_database);
+    std::thread([w = watchdog] {
+        std::unique_lock lock(w->mutex);
+        while (PgClock::now() < w->heard + w->silence)
+            w->wake.wait_until(lock, w->heard + w->silence);
+        const std::string line = "fortaklya-records: " + w->database + ": no answer from the database for "
+                                 + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(w->silence).count())
+                                 + " s; gave up. What was not committed is not stored; a commit under way when it "
+                                   "stopped answering may still take effect\n";
+        // Straight to the descriptor: the main thread may hold the stream's lock.
+        if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
+        }
+        std::_Exit(1);
+    }).detach();
+}
+
+void pg_still_going()
+{
+    if (!watchdog)
+        return;
+    std::lock_guard lock(watchdog->mutex);
+    watchdog->heard = PgClock::now();
 }
 
 PgResult pg_query(PGconn* c, const char* sql, int count, const char* const* values, bool prepared)

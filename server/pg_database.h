@@ -80,6 +80,14 @@ void pg_abandon(PgConnection connection);
 // past its deadline, that it did).
 std::string pg_error(PGconn* connection, const PGresult* result = nullptr);
 
+// The moderator's commands and --copy-to wait in libpq as it blocks, and a frozen database
+// (its host paused) answers nothing, not even its own statement time-out. Once armed, the
+// process ends with exit code 1 and a line saying so when nothing was heard from the
+// database for `silence`; pg_still_going() says something was. For one-shot commands only:
+// what was not committed is rolled back by the database (or SQLite's journal).
+void arm_pg_watchdog(std::chrono::seconds silence, std::string shown_database);
+void pg_still_going();
+
 // Runs one command without parameters; false and a reason when it does not succeed.
 bool pg_exec(PGconn* connection, const char* sql, std::string* error = nullptr);
 

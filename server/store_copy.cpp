@@ -723,6 +723,25 @@ std::unique_ptr<Target> open_target(const std::string& database, std::string& er
     return target->open(database, error) ? std::move(target) : nullptr;
 }
 
+// Every row handed on is a sign of life for the watchdog of a copy that involves PostgreSQL.
+class Heartbeat final : public Target {
+public:
+    explicit Heartbeat(Target& target) : target_(target) {}
+    bool begin(Counts& held, std::string& error) override { return beat(target_.begin(held, error)); }
+    bool put(const Result& r, std::string& error) override { return beat(target_.put(r, error)); }
+    bool put(const KeptId& k, std::string& error) override { return beat(target_.put(k, error)); }
+    bool put(const Ban& b, std::string& error) override { return beat(target_.put(b, error)); }
+    bool commit(std::int64_t last_id, std::string& error) override { return target_.commit(last_id, error); }
+
+private:
+    static bool beat(bool ok)
+    {
+        pg_still_going();
+        return ok;
+    }
+    Target& target_;
+};
+
 bool same_file(const std::string& a, const std::string& b)
 {
     std::error_code ec;
@@ -745,18 +764,27 @@ int copy_store(const std::string& source_db, const std::string& target_given)
         std::cerr << "fortaklya-records: --copy-to names the store it copies from\n";
         return 1;
     }
+    // A copy may take long, but a database silent for this long is frozen or gone: libpq
+    // would wait for it for as long as it stays so.
+    if (is_postgres_uri(source_db) || is_postgres_uri(target_db))
+        arm_pg_watchdog(std::chrono::seconds(20), is_postgres_uri(source_db) && is_postgres_uri(target_db)
+                                                      ? shown_source + " or " + shown_target
+                                                  : is_postgres_uri(target_db) ? shown_target
+                                                                               : shown_source);
     auto source = open_source(source_db, error);
     if (!source) {
         std::cerr << "fortaklya-records: " << shown_source << ": " << error << "\n";
         return 1;
     }
+    pg_still_going(); // a large SQLite source takes a while to check
     auto target = open_target(target_db, error);
     if (!target) {
         std::cerr << "fortaklya-records: " << shown_target << ": " << error << "\n";
         return 1;
     }
+    Heartbeat beating(*target);
     Counts held;
-    if (!target->begin(held, error)) {
+    if (!beating.begin(held, error)) {
         if (error.empty())
             std::cerr << "fortaklya-records: " << shown_target << " already holds "
                       << plural(held.results, "result", "results") << ", "
@@ -769,7 +797,7 @@ int copy_store(const std::string& source_db, const std::string& target_given)
     }
     Counts copied;
     std::int64_t last_id = 0;
-    if (!source->copy_into(*target, copied, last_id, error) || !target->commit(last_id, error)) {
+    if (!source->copy_into(beating, copied, last_id, error) || !beating.commit(last_id, error)) {
         std::cerr << "fortaklya-records: the copy failed, and no row was stored in " << shown_target << ": " << error
                   << "\n";
         return 1;

@@ -392,6 +392,56 @@ private slots:
         QVERIFY(server.stop(SIGTERM));
     }
 
+    // The moderator's commands wait in libpq, and a frozen database keeps not even its own
+    // statement time-out: caught behind a lock when the cluster freezes, --ban-name and a
+    // --copy-to into it give up with a clear error and exit code 1, having stored nothing.
+    void moderatorCommandsGiveUpOnAFrozenDatabase()
+    {
+        if (!onPostgres())
+            QSKIP("freezing PostgreSQL's processes (FORTAKLYA_TEST_STORE=postgres)");
+        const QString db = newDatabase(dir_);
+        const QString target = newDatabase(dir_);
+        QVERIFY(!db.isEmpty() && !target.isEmpty());
+        const QString source = dir_.filePath(QStringLiteral("copied.sqlite3"));
+        for (const QString& store : {db, target, source}) {
+            RecordsServer server(store); // makes the tables
+            QVERIFY2(server.start(), qPrintable(server.log()));
+            if (store == source)
+                QCOMPARE(get(server.port(), newSave(QStringLiteral("Копия"), 70)).status, 200);
+            QVERIFY(server.stop(SIGTERM));
+        }
+        auto command = [](const QString& store, const QStringList& args) {
+            auto process = std::make_unique<QProcess>();
+            process->start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), QStringList{QStringLiteral("--db"), store} + args);
+            process->waitForStarted(10000);
+            return process;
+        };
+        {
+            WriteHold dbHeld(db);
+            WriteHold targetHeld(target);
+            QVERIFY(dbHeld.held() && targetHeld.held());
+            auto ban = command(db, {QStringLiteral("--ban-name"), QStringLiteral("Злодей")});
+            auto copy = command(source, {QStringLiteral("--copy-to"), target});
+            QThread::msleep(2000); // connected, and waiting behind the locks
+            QCOMPARE(ban->state(), QProcess::Running);
+            QCOMPARE(copy->state(), QProcess::Running);
+            Freeze freeze;
+            QVERIFY(freeze.freeze());
+            for (QProcess* process : {ban.get(), copy.get()}) {
+                QVERIFY(process->waitForFinished(40000));
+                QCOMPARE(process->exitCode(), 1);
+                const QString said = QString::fromUtf8(process->readAllStandardError());
+                QVERIFY2(said.contains(QStringLiteral("no answer from the database for 20 s")), qPrintable(said));
+            }
+            QVERIFY(freeze.thaw());
+        }
+        QCOMPARE(sqlColumn(db, "SELECT count(*) FROM banned_names"), QList<QByteArray>{"0"});
+        QCOMPARE(storedRows(target).size(), 0);
+        QString out;
+        QCOMPARE(RecordsServer(source).runCommand({"--copy-to", target}, &out), 0);
+        QCOMPARE(storedRows(target).size(), 1);
+    }
+
     // Fewer connection slots than the servers want (a role allowed seven, three servers
     // wanting three each): the last server holds one, and every save sent to it is stored
     // on it; the others it could not open are tried again until they open.
