@@ -185,7 +185,8 @@ int main(int argc, char** argv)
             ::close(listen_fd);
             return 1;
         }
-        metrics_http = std::make_unique<MetricsHttp>(http->metrics(), [&store] { return store->healthy(); });
+        metrics_http = std::make_unique<MetricsHttp>(
+            http->metrics(), [&store] { return store->healthy(); }, settings.max_per_address, settings.header_deadline);
         if (!metrics_http->start(metrics_fd, error)) {
             std::cerr << "fortaklya-records: " << error << "\n";
             store->close();
@@ -209,6 +210,8 @@ int main(int argc, char** argv)
     std::thread sweeper([&] {
         while (!stopping.load()) {
             http->sweep();
+            if (metrics_http)
+                metrics_http->sweep();
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     });

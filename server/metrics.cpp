@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "client_address.h"
+
 #include <prometheus/counter.h>
 #include <prometheus/family.h>
 #include <prometheus/gauge.h>
@@ -92,8 +94,10 @@ std::string Metrics::exposition(const std::function<bool()>& healthy) const
     return prometheus::TextSerializer().Serialize(registry_->Collect());
 }
 
-MetricsHttp::MetricsHttp(const Metrics& metrics, std::function<bool()> healthy)
-    : metrics_(metrics), healthy_(std::move(healthy))
+MetricsHttp::MetricsHttp(const Metrics& metrics, std::function<bool()> healthy, unsigned max_per_address,
+                         std::chrono::milliseconds header_deadline)
+    : metrics_(metrics), healthy_(std::move(healthy)), max_per_address_(max_per_address),
+      header_deadline_(header_deadline)
 {}
 
 MetricsHttp::~MetricsHttp()
@@ -109,15 +113,90 @@ bool MetricsHttp::start(int listen_fd, std::string& error)
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
     if (bound.ss_family == AF_INET6)
         flags |= MHD_USE_IPv6;
-    // A scraper or two: a few connections, each cut after 10 s of silence.
-    daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &MetricsHttp::handle, this, MHD_OPTION_LISTEN_SOCKET,
-                               listen_fd, MHD_OPTION_CONNECTION_LIMIT, 16u, MHD_OPTION_CONNECTION_TIMEOUT, 10u,
-                               MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+    // A scraper or two; room for more than one address's cap of slow clients, each cut once
+    // its headers are late (sweep) or after 10 s of silence.
+    daemon_ = MHD_start_daemon(flags, 0, &MetricsHttp::accept_policy, this, &MetricsHttp::handle, this,
+                               MHD_OPTION_LISTEN_SOCKET, listen_fd, MHD_OPTION_CONNECTION_LIMIT, 256u,
+                               MHD_OPTION_CONNECTION_TIMEOUT, 10u, MHD_OPTION_NOTIFY_CONNECTION,
+                               &MetricsHttp::connection_event, this, MHD_OPTION_NOTIFY_COMPLETED,
+                               &MetricsHttp::request_ends, this, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
     if (!daemon_) {
         error = "the metrics listener did not start";
         return false;
     }
     return true;
+}
+
+MHD_Result MetricsHttp::accept_policy(void* self_ptr, const sockaddr* address, socklen_t)
+{
+    auto* self = static_cast<MetricsHttp*>(self_ptr);
+    auto ip = ip_from_sockaddr(address);
+    if (!ip || self->max_per_address_ == 0)
+        return MHD_YES;
+    std::lock_guard lock(self->mutex_);
+    auto it = self->per_address_.find(ip->limit_key());
+    return it != self->per_address_.end() && it->second >= self->max_per_address_ ? MHD_NO : MHD_YES;
+}
+
+void MetricsHttp::connection_event(void* self_ptr, MHD_Connection* connection, void** socket_context,
+                                   MHD_ConnectionNotificationCode event)
+{
+    auto* self = static_cast<MetricsHttp*>(self_ptr);
+    if (event == MHD_CONNECTION_NOTIFY_STARTED) {
+        auto* c = new Connection;
+        if (auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+            c->fd = info->connect_fd;
+        if (auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+            if (auto ip = ip_from_sockaddr(info->client_addr))
+                c->limit_key = ip->limit_key();
+        c->waiting_since = std::chrono::steady_clock::now();
+        std::lock_guard lock(self->mutex_);
+        self->connections_.insert(c);
+        ++self->per_address_[c->limit_key];
+        *socket_context = c;
+        return;
+    }
+    auto* c = static_cast<Connection*>(*socket_context);
+    if (!c)
+        return;
+    {
+        std::lock_guard lock(self->mutex_);
+        self->connections_.erase(c);
+        if (auto it = self->per_address_.find(c->limit_key); it != self->per_address_.end() && --it->second == 0)
+            self->per_address_.erase(it);
+    }
+    delete c;
+    *socket_context = nullptr;
+}
+
+MetricsHttp::Connection* MetricsHttp::state_of(MHD_Connection* connection)
+{
+    auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<Connection*>(info->socket_context) : nullptr;
+}
+
+void MetricsHttp::request_ends(void* self_ptr, MHD_Connection* connection, void**, MHD_RequestTerminationCode)
+{
+    auto* self = static_cast<MetricsHttp*>(self_ptr);
+    if (Connection* c = self->state_of(connection)) {
+        std::lock_guard lock(self->mutex_);
+        c->in_request = false;
+        c->waiting_since = std::chrono::steady_clock::now();
+    }
+}
+
+void MetricsHttp::sweep()
+{
+    const auto overdue = std::chrono::steady_clock::now() - header_deadline_;
+    std::lock_guard lock(mutex_);
+    for (Connection* c : connections_) {
+        if (c->cut || c->in_request || c->waiting_since > overdue || c->fd < 0)
+            continue;
+        // The listener's thread sees the end of the stream and closes it; the descriptor
+        // stays ours until it reports the close, which takes this lock.
+        ::shutdown(c->fd, SHUT_RDWR);
+        c->cut = true;
+    }
 }
 
 void MetricsHttp::stop()
@@ -133,6 +212,10 @@ MHD_Result MetricsHttp::handle(void* self_ptr, MHD_Connection* connection, const
     auto* self = static_cast<MetricsHttp*>(self_ptr);
     if (!*request) { // the headers; answer once it is known whether a body follows
         *request = self;
+        if (Connection* c = self->state_of(connection)) {
+            std::lock_guard lock(self->mutex_);
+            c->in_request = true;
+        }
         return MHD_YES;
     }
     *upload_size = 0; // a body is never wanted here

@@ -351,6 +351,9 @@ int pg_ban(PGconn* c, const std::string& given)
 int run_pg_moderation(const Options& options, const std::string& uri)
 {
     std::string error;
+    // Each statement is bounded by the database's statement time-out, which a frozen
+    // database does not keep: the whole command gets this long.
+    arm_pg_watchdog(std::chrono::seconds(20), shown_database(uri));
     PgConnection c = connect_postgres(uri, error);
     if (!c || !migrate_postgres(c.get(), error)) {
         std::cerr << "fortaklya-records: " << shown_database(uri) << ": " << error << "\n";

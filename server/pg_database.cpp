@@ -1,14 +1,21 @@
 #include "pg_database.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace fortaklya::records {
 
@@ -170,6 +177,155 @@ bool wait_for_socket(int fd, short events)
     }
 }
 
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool done = false;
+    int status = 0;
+    std::vector<std::string> addresses;
+};
+
+// A host name's addresses, looked up on a thread of its own so that a resolver that never
+// answers holds nobody past the deadline: the thread is then left to finish on its own.
+std::vector<std::string> resolve_host(const std::string& host, const std::string& port, std::string& error)
+{
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, host, port] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            const int status = getaddrinfo(host.c_str(), port.empty() ? nullptr : port.c_str(), &hints, &found);
+            std::vector<std::string> addresses;
+            for (addrinfo* a = status == 0 ? found : nullptr; a; a = a->ai_next) {
+                char text[NI_MAXHOST];
+                if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0
+                    && std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+                    addresses.emplace_back(text);
+            }
+            if (found)
+                freeaddrinfo(found);
+            std::lock_guard lock(lookup->mutex);
+            lookup->status = status;
+            lookup->addresses = std::move(addresses);
+            lookup->done = true;
+            lookup->done_signal.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        error = "could not start a thread to look up \"" + host + "\"";
+        return {};
+    }
+    std::unique_lock lock(lookup->mutex);
+    // In slices, so that a cutoff set meanwhile by another thread is seen soon.
+    while (!lookup->done) {
+        const auto until = std::min(PgDeadlineScope::current(), PgClock::now() + std::chrono::milliseconds(50));
+        if (PgClock::now() >= PgDeadlineScope::current()) {
+            error = "no address for \"" + host + "\" in time";
+            return {};
+        }
+        lookup->done_signal.wait_until(lock, until);
+    }
+    if (lookup->status != 0)
+        error = "could not translate host name \"" + host + "\" to address: " + gai_strerror(lookup->status);
+    else if (lookup->addresses.empty())
+        error = "no address for \"" + host + "\"";
+    return lookup->addresses;
+}
+
+std::vector<std::string> split_list(const char* text)
+{
+    std::vector<std::string> items;
+    if (!text || !*text)
+        return items;
+    std::string_view rest(text);
+    for (;;) {
+        const auto comma = rest.find(',');
+        items.emplace_back(rest.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return items;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ",") + item;
+    return text;
+}
+
+bool numeric_address(const std::string& host)
+{
+    in6_addr any{};
+    return inet_pton(AF_INET, host.c_str(), &any) == 1 || inet_pton(AF_INET6, host.c_str(), &any) == 1;
+}
+
+// The URI's hosts with their addresses looked up here, within the thread's deadline, for
+// libpq's host, hostaddr and port (libpq's own lookup blocks as long as the resolver
+// likes). Empty lists when there is nothing to look up: sockets, addresses, a hostaddr
+// given, or a URI libpq will refuse itself.
+struct ResolvedHosts {
+    std::string hosts, addresses, ports;
+};
+bool resolve_hosts(const std::string& uri, ResolvedHosts& resolved, std::string& error)
+{
+    PQconninfoOption* options = PQconninfoParse(uri.c_str(), nullptr);
+    if (!options)
+        return true;
+    const char* host_text = nullptr;
+    const char* port_text = nullptr;
+    bool has_hostaddr = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        if (std::strcmp(o->keyword, "host") == 0)
+            host_text = o->val;
+        else if (std::strcmp(o->keyword, "port") == 0)
+            port_text = o->val;
+        else if (std::strcmp(o->keyword, "hostaddr") == 0 && *o->val)
+            has_hostaddr = true;
+    }
+    const std::vector<std::string> hosts = split_list(host_text);
+    const std::vector<std::string> ports = split_list(port_text);
+    PQconninfoFree(options);
+    const bool to_look_up = std::any_of(hosts.begin(), hosts.end(), [](const std::string& h) {
+        return !h.empty() && h.front() != '/' && h.front() != '@' && !numeric_address(h);
+    });
+    if (has_hostaddr || !to_look_up || (ports.size() > 1 && ports.size() != hosts.size()))
+        return true;
+    std::vector<std::string> out_hosts, out_addresses, out_ports;
+    std::string last_error;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const std::string& host = hosts[i];
+        const std::string port = ports.empty() ? "" : ports.size() == 1 ? ports[0] : ports[i];
+        std::vector<std::string> addresses;
+        if (host.empty() || host.front() == '/' || host.front() == '@' || numeric_address(host))
+            addresses.push_back(""); // libpq's own way: a socket, or an address as it is
+        else
+            addresses = resolve_host(host, "", last_error);
+        if (addresses.empty() && PgClock::now() >= PgDeadlineScope::current()) {
+            error = last_error;
+            return false;
+        }
+        for (const std::string& address : addresses) {
+            out_hosts.push_back(host);
+            out_addresses.push_back(address);
+            out_ports.push_back(port);
+        }
+    }
+    if (out_hosts.empty()) {
+        error = last_error;
+        return false;
+    }
+    resolved.hosts = joined(out_hosts);
+    resolved.addresses = joined(out_addresses);
+    if (!ports.empty())
+        resolved.ports = joined(out_ports);
+    return true;
+}
+
 bool succeeded(const PGresult* r)
 {
     ExecStatusType s = PQresultStatus(r);
@@ -199,6 +355,49 @@ PgClock::time_point PgDeadlineScope::current()
                 until = std::min(until, PgClock::time_point(PgClock::duration(cut)));
     }
     return until;
+}
+
+namespace {
+
+struct Watchdog {
+    std::mutex mutex;
+    std::condition_variable wake;
+    PgClock::time_point heard = PgClock::now();
+    PgClock::duration silence{};
+    std::string database;
+};
+Watchdog* watchdog = nullptr; // armed once, for the rest of the process
+
+} // namespace
+
+void arm_pg_watchdog(std::chrono::seconds silence, std::string shown_database)
+{
+    if (watchdog)
+        return;
+    watchdog = new Watchdog;
+    watchdog->silence = silence;
+    watchdog->database = std::move(shown_database);
+    std::thread([w = watchdog] {
+        std::unique_lock lock(w->mutex);
+        while (PgClock::now() < w->heard + w->silence)
+            w->wake.wait_until(lock, w->heard + w->silence);
+        const std::string line = "fortaklya-records: " + w->database + ": no answer from the database for "
+                                 + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(w->silence).count())
+                                 + " s; gave up. What was not committed is not stored; a commit under way when it "
+                                   "stopped answering may still take effect\n";
+        // Straight to the descriptor: the main thread may hold the stream's lock.
+        if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
+        }
+        std::_Exit(1);
+    }).detach();
+}
+
+void pg_still_going()
+{
+    if (!watchdog)
+        return;
+    std::lock_guard lock(watchdog->mutex);
+    watchdog->heard = PgClock::now();
 }
 
 PgResult pg_query(PGconn* c, const char* sql, int count, const char* const* values, bool prepared)
@@ -328,11 +527,12 @@ PgConnection connect_postgres(const std::string& uri, std::string& error)
     return c;
 }
 
-PgConnection connect_postgres_async(const std::string& uri, std::string& error)
+PgConnection connect_postgres_async(const std::string& uri, std::string& error, PgClock::duration lookup_time)
 {
     // Before dbname, so that whatever the URI says wins; the encoding after it, since the
     // server reads and writes UTF-8 whatever the URI says. libpq leaves connect_timeout to
     // the caller of PQconnectPoll: the thread's deadline is the bound here.
+    // Room for host, hostaddr and port at the end.
     const char* keys[] = {"connect_timeout",
                           "keepalives",
                           "keepalives_idle",
@@ -343,10 +543,31 @@ PgConnection connect_postgres_async(const std::string& uri, std::string& error)
                           "options",
                           "dbname",
                           "client_encoding",
+                          nullptr,
+                          nullptr,
+                          nullptr,
                           nullptr};
     const char* values[] = {
-        "5",         "1",    "10",   "5", "3", "10000", "fortaklya-records", "-c statement_timeout=15000",
-        uri.c_str(), "UTF8", nullptr};
+        "5",         "1",    "10",    "5",     "3",     "10000", "fortaklya-records", "-c statement_timeout=15000",
+        uri.c_str(), "UTF8", nullptr, nullptr, nullptr, nullptr};
+    ResolvedHosts resolved;
+    {
+        PgDeadlineScope lookup(lookup_time == PgClock::duration::max() ? PgClock::time_point::max()
+                                                                       : PgClock::now() + lookup_time);
+        if (!resolve_hosts(uri, resolved, error))
+            return nullptr;
+    }
+    if (!resolved.hosts.empty()) {
+        // After dbname, so that they take the place of the URI's hosts.
+        keys[10] = "host";
+        values[10] = resolved.hosts.c_str();
+        keys[11] = "hostaddr";
+        values[11] = resolved.addresses.c_str();
+        if (!resolved.ports.empty()) {
+            keys[12] = "port";
+            values[12] = resolved.ports.c_str();
+        }
+    }
     PgConnection c(PQconnectStartParams(keys, values, 1));
     if (!c) {
         error = "out of memory";

@@ -54,8 +54,11 @@ private:
 };
 
 // Connects as connect_postgres does, without blocking past the thread's deadline; the
-// connection comes back in non-blocking mode, for pg_query.
-PgConnection connect_postgres_async(const std::string& uri, std::string& error);
+// connection comes back in non-blocking mode, for pg_query. Host names are looked up here
+// on a thread of their own (libpq's lookup would block for as long as the resolver takes),
+// within lookup_time too, and handed to libpq as hostaddr.
+PgConnection connect_postgres_async(const std::string& uri, std::string& error,
+                                    PgClock::duration lookup_time = PgClock::duration::max());
 
 // Runs one command (several, without parameters), or with prepared a prepared statement by
 // that name, and returns its result (of several commands the first that failed, else the
@@ -76,6 +79,14 @@ void pg_abandon(PgConnection connection);
 // libpq's last message for the connection or result, on one line (for a command that ran
 // past its deadline, that it did).
 std::string pg_error(PGconn* connection, const PGresult* result = nullptr);
+
+// The moderator's commands and --copy-to wait in libpq as it blocks, and a frozen database
+// (its host paused) answers nothing, not even its own statement time-out. Once armed, the
+// process ends with exit code 1 and a line saying so when nothing was heard from the
+// database for `silence`; pg_still_going() says something was. For one-shot commands only:
+// what was not committed is rolled back by the database (or SQLite's journal).
+void arm_pg_watchdog(std::chrono::seconds silence, std::string shown_database);
+void pg_still_going();
 
 // Runs one command without parameters; false and a reason when it does not succeed.
 bool pg_exec(PGconn* connection, const char* sql, std::string* error = nullptr);

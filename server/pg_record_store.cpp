@@ -41,6 +41,9 @@ constexpr auto kConnectTime = std::chrono::seconds(20);
 // At start a database that does not answer soon is waited for in the background, so the
 // server listens meanwhile.
 constexpr auto kFirstConnectTime = std::chrono::seconds(3);
+// A host name not looked up by then is looked up in the background too: a resolver that
+// does not answer must not keep the server from listening.
+constexpr auto kFirstLookupTime = std::chrono::milliseconds(500);
 // At start the migrations may wait for another server's.
 constexpr auto kOpenTime = std::chrono::seconds(30);
 // An idle connection is tried this often, with this long to answer; the store is healthy
@@ -94,6 +97,8 @@ constexpr Statement kStatements[] = {
     {"claim_id", "INSERT INTO record_ids (id, record_id, stored_at) VALUES ($1, 0, $2) "
                  "ON CONFLICT (id) DO NOTHING RETURNING 1"},
     {"point_id", "UPDATE record_ids SET record_id = $2 WHERE id = $1"},
+    // The line a known id was stored with; NULLs when its record was removed since.
+    {"id_line", "SELECT r.name, r.score FROM record_ids i LEFT JOIN records r ON r.id = i.record_id WHERE i.id = $1"},
     // Claims the line for the window; nothing comes back while it is held.
     {"claim_line", "INSERT INTO recent_lines AS r (line_key, stored_at) VALUES ($1, $2) "
                    "ON CONFLICT (line_key) DO UPDATE SET stored_at = EXCLUDED.stored_at "
@@ -159,6 +164,8 @@ private:
         std::string repeat_key;
         Done done;
         Clock::time_point queued;
+        std::string key{};          // what record_ids keeps it under: the id, or reused_id_key
+        bool reused = false;        // its id was stored before with another line
         std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
         std::int64_t replaced = -1; // the game's row it took the place of, if any
         bool outranked = false;     // stored out of sight
@@ -176,10 +183,11 @@ private:
         Failed
     };
 
-    PgConnection connect(std::string& error);
+    // for_saves: a writer's connection, whose answers are what healthy() reports.
+    PgConnection connect(std::string& error, bool for_saves);
     void note_connect(bool ok, const std::string& error);
     void note_answer(Clock::time_point asked);
-    bool probe(PGconn* c);
+    bool probe(PGconn* c, bool for_saves);
     bool pause(Clock::duration pause);
     void requeue(std::vector<Pending>& batch);
     void run_writer(PgConnection c);
@@ -227,7 +235,7 @@ private:
 
 // A new connection, with the schema brought up to date (by the first one to connect) and
 // the statements prepared; the first also reads the ten and the bans.
-PgConnection PgRecordStore::connect(std::string& error)
+PgConnection PgRecordStore::connect(std::string& error, bool for_saves)
 {
     PgConnection c;
     {
@@ -252,7 +260,8 @@ PgConnection PgRecordStore::connect(std::string& error)
         pg_abandon(std::move(c));
         return nullptr;
     }
-    note_answer(asked);
+    if (for_saves)
+        note_answer(asked);
     return c;
 }
 
@@ -281,13 +290,14 @@ bool PgRecordStore::healthy() const
 
 // An idle connection is tried now and then, so a dead one is replaced before a save needs
 // it. Without a listener (no slot for it) the try reads the ten and the bans, which then
-// still follow other servers' saves and the moderator.
-bool PgRecordStore::probe(PGconn* c)
+// still follow other servers' saves and the moderator. Only the writers' answers make the
+// store healthy: the listener's backend answering while theirs hang stores no save.
+bool PgRecordStore::probe(PGconn* c, bool for_saves)
 {
     const auto asked = Clock::now();
     PgDeadlineScope scope(asked + kAnswerTime, &cutoff_);
     const bool ok = listening_ ? pg_exec(c, "SELECT 1") : reload(c);
-    if (ok)
+    if (ok && for_saves)
         note_answer(asked);
     return ok;
 }
@@ -304,7 +314,7 @@ bool PgRecordStore::open(std::string& error)
     PgConnection first;
     {
         PgDeadlineScope scope(Clock::now() + kFirstConnectTime, &cutoff_);
-        first = connect_postgres_async(uri_, error);
+        first = connect_postgres_async(uri_, error, kFirstLookupTime);
     }
     if (first) {
         // A database that answers but cannot be set up (made by a newer server, no rights)
@@ -494,7 +504,7 @@ void PgRecordStore::run_writer(PgConnection c)
             if (!pause(backoff.next()))
                 return;
             std::string error;
-            c = connect(error);
+            c = connect(error, true);
             note_connect(static_cast<bool>(c), error);
             if (!tried) {
                 tried = true;
@@ -516,7 +526,7 @@ void PgRecordStore::run_writer(PgConnection c)
                 if (closing_)
                     return; // closing, and nothing left to commit
                 lock.unlock();
-                if (!probe(c.get())) {
+                if (!probe(c.get(), true)) {
                     log_line("database connection lost: " + pg_error(c.get()));
                     pg_abandon(std::move(c));
                 }
@@ -575,6 +585,11 @@ void PgRecordStore::run_writer(PgConnection c)
                 requeue(batch);
         }
         const bool ok = result == Result::Ok;
+        if (ok)
+            for (const Pending& p : batch)
+                if (p.reused && p.row >= 0)
+                    log_line("record id " + p.id + " was stored before with another line; this save is #"
+                             + std::to_string(p.row) + ", kept under a key of its own");
         for (Pending& p : batch)
             if (p.done)
                 p.done(!ok           ? Outcome::Failed
@@ -655,22 +670,37 @@ PgRecordStore::Result PgRecordStore::store_one(PGconn* c, Pending& p, const std:
         if (PQntuples(claimed.get()) == 0)
             return Result::Ok; // the same line was stored within the window
     }
-    if (!p.id.empty()) {
-        PgResult claimed = run(c, "claim_id", {p.id.c_str(), now.c_str()});
-        if (!succeeded(claimed))
-            return failed(std::move(claimed));
-        if (PQntuples(claimed.get()) == 0)
-            return Result::Ok; // its id was stored before
-    }
-    auto point_id = [&](std::int64_t row) {
-        if (p.id.empty())
-            return Result::Ok;
-        const std::string text = std::to_string(row);
-        PgResult r = run(c, "point_id", {p.id.c_str(), text.c_str()});
-        return succeeded(r) ? Result::Ok : failed(std::move(r));
-    };
     const std::string name = encode_utf8(p.entry.name);
     const std::string score = std::to_string(p.entry.score);
+    p.key = p.id;
+    p.reused = false;
+    // Known by its id, with the same line or one since removed: stored before. Known with
+    // another line: someone else sent the id first, and this line is claimed under a key of
+    // its own (so its resends are known too).
+    while (!p.key.empty()) {
+        PgResult claimed = run(c, "claim_id", {p.key.c_str(), now.c_str()});
+        if (!succeeded(claimed))
+            return failed(std::move(claimed));
+        if (PQntuples(claimed.get()) > 0)
+            break;
+        if (p.reused)
+            return Result::Ok;
+        PgResult held = run(c, "id_line", {p.key.c_str()});
+        if (!succeeded(held))
+            return failed(std::move(held));
+        if (PQntuples(held.get()) == 0 || PQgetisnull(held.get(), 0, 0)
+            || (PQgetvalue(held.get(), 0, 0) == name && PQgetvalue(held.get(), 0, 1) == score))
+            return Result::Ok; // its id was stored before
+        p.key = reused_id_key(p.id, name, p.entry.score);
+        p.reused = true;
+    }
+    auto point_id = [&](std::int64_t row) {
+        if (p.key.empty())
+            return Result::Ok;
+        const std::string text = std::to_string(row);
+        PgResult r = run(c, "point_id", {p.key.c_str(), text.c_str()});
+        return succeeded(r) ? Result::Ok : failed(std::move(r));
+    };
     // A row of the game that another server committed after our look is seen (and locked) on
     // the next turn; a server that keeps replacing the game's row can win several turns in a
     // row, each a commit of its own, so after a few the whole batch is run again.
@@ -731,7 +761,7 @@ void PgRecordStore::run_listener()
             if (!pause(backoff.next()))
                 return;
             std::string error;
-            c = connect(error);
+            c = connect(error, false);
             if (c) {
                 PgDeadlineScope scope(Clock::now() + kAnswerTime, &cutoff_);
                 if (!pg_exec(c.get(), "LISTEN fortaklya_records", &error))
@@ -761,7 +791,7 @@ void PgRecordStore::run_listener()
             last_reload = Clock::now();
         }
         if (now >= next_probe) {
-            if (!probe(c.get())) {
+            if (!probe(c.get(), false)) {
                 drop();
                 continue;
             }

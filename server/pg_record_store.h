@@ -16,7 +16,7 @@
 // slow, out of connection slots); a statement that runs past its time is cancelled and its
 // connection dropped. A connection that could not be opened, or was dropped, is opened again
 // with growing pauses, and saves go meanwhile to those that work. Idle connections are tried
-// every second, which is also what healthy() reports.
+// every second; healthy() reports whether a writer's connection has lately answered.
 #include <memory>
 #include <string>
 

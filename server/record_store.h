@@ -6,6 +6,7 @@
 // stored; one of a game that already shows an equal or higher bank under that name is kept
 // out of sight, and a higher one takes the game's place, keeping the earlier out of sight.
 // A save is reported back only once its transaction has committed.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,7 +37,8 @@ public:
     virtual ~RecordStore() = default;
 
     // id and game: 32 lower-case hex digits, or empty. An entry with an id is stored only
-    // when no entry with that id ever was, also within one batch; an entry with a game is
+    // when no entry with that id and its line ever was, also within one batch (an id stored
+    // with another line keeps this one under reused_id_key); an entry with a game is
     // shown only when it beats the bank that game shows under the same name, whose row it
     // then keeps out of sight. Another name's row of the game is never touched.
     // repeat_key (saves without an id): names the sender and the line; a store shared by
@@ -66,6 +68,11 @@ private:
     mutable std::mutex banned_mutex_;
     std::shared_ptr<const std::unordered_set<std::string>> banned_;
 };
+
+// The id a save is kept under when its id was stored before with another line (the id
+// travels in the clear, so someone else may have sent it first): the id and this save's
+// line, so that its resends are known by it and every other line gets one of its own.
+std::string reused_id_key(std::string_view id, std::string_view name_utf8, std::int64_t score);
 
 // A PostgreSQL connection URI (postgresql://, postgres://) opens PostgreSQL; anything
 // else is a SQLite file. nullptr and a reason (never holding a password) on failure.

@@ -8,6 +8,7 @@
 #include "core/cp1251.h"
 #include "core/records_file.h"
 #include "publish.h"
+#include "request_log.h"
 #include "schema.h"
 
 namespace fortaklya::records {
@@ -60,7 +61,9 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& pa
     for (auto [statement, sql] :
          {std::pair{&store->insert_, "INSERT INTO records (name, score, accepted_at, game, shown) "
                                      "VALUES (?1, ?2, ?3, ?4, ?5)"},
-          std::pair{&store->id_known_, "SELECT 1 FROM record_ids WHERE id = ?1"},
+          // The line the id was stored with; NULLs when its record was removed since.
+          std::pair{&store->id_known_, "SELECT r.name, r.score FROM record_ids i LEFT JOIN records r "
+                                       "ON r.id = i.record_id WHERE i.id = ?1"},
           std::pair{&store->keep_id_, "INSERT INTO record_ids (id, record_id, stored_at) VALUES (?1, ?2, ?3)"},
           std::pair{&store->game_row_, "SELECT id, score FROM records WHERE game = ?1 AND name = ?2 AND shown"},
           std::pair{&store->hide_row_, "UPDATE records SET shown = 0 WHERE id = ?1"}}) {
@@ -251,14 +254,37 @@ void SqliteRecordStore::close()
 
 bool SqliteRecordStore::healthy() const
 {
-    // Answering within a second, give or take the quarter second the writer may sleep.
+    // Answering within a second, give or take the quarter second the writer may sleep, and
+    // able to store: a full disk fails every commit while the writer goes round briskly.
     const auto alive_at = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(writer_alive_at_));
-    return std::chrono::steady_clock::now() - alive_at < std::chrono::milliseconds(1250);
+    return !writes_failing_ && std::chrono::steady_clock::now() - alive_at < std::chrono::milliseconds(1250);
+}
+
+// After a failed commit, whether the database takes a write again: a commit that writes
+// the header page and changes nothing, so space freed on the disk shows without a save.
+bool SqliteRecordStore::write_works()
+{
+    sqlite3_stmt* read = nullptr;
+    std::int64_t version = 0;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK
+        && sqlite3_step(read) == SQLITE_ROW)
+        version = sqlite3_column_int64(read, 0);
+    sqlite3_finalize(read);
+    if (!exec(db_, "BEGIN IMMEDIATE"))
+        return false;
+    const std::string same = "PRAGMA user_version = " + std::to_string(version);
+    if (!exec(db_, same.c_str()) || !exec(db_, "COMMIT")) {
+        if (!sqlite3_get_autocommit(db_))
+            exec(db_, "ROLLBACK");
+        return false;
+    }
+    return true;
 }
 
 void SqliteRecordStore::run_writer()
 {
     std::vector<Pending> batch;
+    auto next_write_try = std::chrono::steady_clock::now();
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -270,9 +296,25 @@ void SqliteRecordStore::run_writer()
         }
         reread_after_outside_change();
         writer_alive_at_ = std::chrono::steady_clock::now().time_since_epoch().count();
-        if (batch.empty())
+        if (batch.empty()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (writes_failing_ && now >= next_write_try) {
+                writes_failing_ = !write_works();
+                next_write_try = now + std::chrono::seconds(1);
+            }
             continue;
+        }
         bool ok = commit(batch);
+        if (ok)
+            for (const Pending& p : batch)
+                if (p.reused && p.row >= 0)
+                    log_line("record id " + p.id + " was stored before with another line; this save is #"
+                             + std::to_string(p.row) + ", kept under a key of its own");
+        if (ok != !writes_failing_)
+            log_line(ok ? "the database takes writes again"
+                        : "the database refuses writes: " + std::string(sqlite3_errmsg(db_)));
+        writes_failing_ = !ok;
+        next_write_try = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         if (ok && merge_into_top(batch) && on_change_)
             on_change_(top_entries());
         for (Pending& p : batch)
@@ -329,16 +371,32 @@ bool SqliteRecordStore::store_one(Pending& p, std::int64_t now)
         else
             sqlite3_bind_text(st, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     };
-    if (!p.id.empty()) {
-        bind_text(id_known_, 1, p.id);
-        int rc = sqlite3_step(id_known_);
-        sqlite3_reset(id_known_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            return false;
-    }
     const std::string name = encode_utf8(p.entry.name);
+    p.key = p.id;
+    p.reused = false;
+    // Known by its id, with the same line or one since removed: stored before. Known with
+    // another line: someone else sent the id first, and this line is kept under a key of
+    // its own (looked up the same way, so its resends are known too).
+    while (!p.key.empty()) {
+        bind_text(id_known_, 1, p.key);
+        int rc = sqlite3_step(id_known_);
+        bool known = false;
+        if (rc == SQLITE_ROW) {
+            const auto* held = reinterpret_cast<const char*>(sqlite3_column_text(id_known_, 0));
+            known = !held || p.reused
+                    || (std::string_view(held, static_cast<std::size_t>(sqlite3_column_bytes(id_known_, 0))) == name
+                        && sqlite3_column_int64(id_known_, 1) == p.entry.score);
+        }
+        sqlite3_reset(id_known_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return false;
+        if (known)
+            return true;
+        if (rc == SQLITE_DONE)
+            break;
+        p.key = reused_id_key(p.id, name, p.entry.score);
+        p.reused = true;
+    }
     // The game's row belongs to the name it was won under: a save of the game under another
     // name is a row of its own and never touches it.
     std::int64_t game_row = -1;
@@ -377,8 +435,8 @@ bool SqliteRecordStore::store_one(Pending& p, std::int64_t now)
     if (rc != SQLITE_DONE)
         return false;
     const std::int64_t row = sqlite3_last_insert_rowid(db_);
-    if (!p.id.empty()) {
-        bind_text(keep_id_, 1, p.id);
+    if (!p.key.empty()) {
+        bind_text(keep_id_, 1, p.key);
         sqlite3_bind_int64(keep_id_, 2, row);
         sqlite3_bind_int64(keep_id_, 3, now);
         rc = sqlite3_step(keep_id_);

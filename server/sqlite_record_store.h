@@ -49,6 +49,8 @@ private:
         std::string id;
         std::string game;
         Done done;
+        std::string key{};          // what record_ids keeps it under: the id, or reused_id_key
+        bool reused = false;        // its id was stored before with another line
         std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
         std::int64_t replaced = -1; // the game's row it took the place of, if any
         bool outranked = false;     // its game's row held an equal or higher bank: stored out of sight
@@ -63,6 +65,7 @@ private:
     void reread_after_outside_change();
     void run_writer();
     bool commit(std::vector<Pending>& batch);
+    bool write_works();
     bool store_one(Pending& p, std::int64_t now);
     bool merge_into_top(const std::vector<Pending>& batch);
     std::vector<RecordEntry> top_entries() const;
@@ -86,6 +89,8 @@ private:
     // When the writer last came round its loop (it does at least four times a second
     // unless a commit or a read hangs).
     std::atomic<std::int64_t> writer_alive_at_{0};
+    // The last commit failed (a full disk, a read-only file) and no write has worked since.
+    std::atomic<bool> writes_failing_{false};
 
     // Checkpoints run on a connection of their own, so no commit waits for one.
     sqlite3* checkpoint_db_ = nullptr;

@@ -1,7 +1,10 @@
 #include "store_copy.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -164,7 +167,19 @@ class SqliteSource final : public Source {
 public:
     bool open(const std::string& path, std::string& error)
     {
-        return sqlite_open(path, SQLITE_OPEN_READWRITE, h_, error) && migrate_schema(h_.db, error);
+        // A server on the file goes on storing saves after the copy's moment, and they
+        // would stay behind: the copy takes the lock a server takes, and keeps it.
+        lock_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lock_ >= 0 && flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+            error = "a fortaklya-records is using it; stop it before copying, so that no save it takes stays behind";
+            return false;
+        }
+        return sqlite_open(path, SQLITE_OPEN_READWRITE, h_, error) && intact(error) && migrate_schema(h_.db, error);
+    }
+    ~SqliteSource() override
+    {
+        if (lock_ >= 0)
+            ::close(lock_);
     }
 
     bool copy_into(Target& target, Counts& copied, std::int64_t& last_id, std::string& error) override
@@ -241,7 +256,27 @@ private:
         return rc == SQLITE_ROW || finished(rc);
     }
 
+    // A damaged file reads as fewer rows without an error, and the ids of lost results would
+    // be copied all the same (their resends then answered as stored): such a file is refused.
+    bool intact(std::string& error)
+    {
+        Statement check;
+        if (sqlite3_prepare_v2(h_.db, "PRAGMA quick_check(1)", -1, &check.st, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(h_.db);
+            return false;
+        }
+        const int rc = sqlite3_step(check.st);
+        std::string said = rc == SQLITE_ROW ? column_text(check.st, 0) : sqlite3_errmsg(h_.db);
+        if (said == "ok")
+            return true;
+        std::replace(said.begin(), said.end(), '\n', ' ');
+        error = "the file is damaged (" + said
+                + "); nothing was copied. Copy from a backup, or recover what is left with sqlite3's .recover first";
+        return false;
+    }
+
     SqliteHandle h_;
+    int lock_ = -1;
 };
 
 class SqliteTarget final : public Target {
@@ -688,6 +723,25 @@ std::unique_ptr<Target> open_target(const std::string& database, std::string& er
     return target->open(database, error) ? std::move(target) : nullptr;
 }
 
+// Every row handed on is a sign of life for the watchdog of a copy that involves PostgreSQL.
+class Heartbeat final : public Target {
+public:
+    explicit Heartbeat(Target& target) : target_(target) {}
+    bool begin(Counts& held, std::string& error) override { return beat(target_.begin(held, error)); }
+    bool put(const Result& r, std::string& error) override { return beat(target_.put(r, error)); }
+    bool put(const KeptId& k, std::string& error) override { return beat(target_.put(k, error)); }
+    bool put(const Ban& b, std::string& error) override { return beat(target_.put(b, error)); }
+    bool commit(std::int64_t last_id, std::string& error) override { return target_.commit(last_id, error); }
+
+private:
+    static bool beat(bool ok)
+    {
+        pg_still_going();
+        return ok;
+    }
+    Target& target_;
+};
+
 bool same_file(const std::string& a, const std::string& b)
 {
     std::error_code ec;
@@ -710,18 +764,27 @@ int copy_store(const std::string& source_db, const std::string& target_given)
         std::cerr << "fortaklya-records: --copy-to names the store it copies from\n";
         return 1;
     }
+    // A copy may take long, but a database silent for this long is frozen or gone: libpq
+    // would wait for it for as long as it stays so.
+    if (is_postgres_uri(source_db) || is_postgres_uri(target_db))
+        arm_pg_watchdog(std::chrono::seconds(20), is_postgres_uri(source_db) && is_postgres_uri(target_db)
+                                                      ? shown_source + " or " + shown_target
+                                                  : is_postgres_uri(target_db) ? shown_target
+                                                                               : shown_source);
     auto source = open_source(source_db, error);
     if (!source) {
         std::cerr << "fortaklya-records: " << shown_source << ": " << error << "\n";
         return 1;
     }
+    pg_still_going(); // a large SQLite source takes a while to check
     auto target = open_target(target_db, error);
     if (!target) {
         std::cerr << "fortaklya-records: " << shown_target << ": " << error << "\n";
         return 1;
     }
+    Heartbeat beating(*target);
     Counts held;
-    if (!target->begin(held, error)) {
+    if (!beating.begin(held, error)) {
         if (error.empty())
             std::cerr << "fortaklya-records: " << shown_target << " already holds "
                       << plural(held.results, "result", "results") << ", "
@@ -734,7 +797,7 @@ int copy_store(const std::string& source_db, const std::string& target_given)
     }
     Counts copied;
     std::int64_t last_id = 0;
-    if (!source->copy_into(*target, copied, last_id, error) || !target->commit(last_id, error)) {
+    if (!source->copy_into(beating, copied, last_id, error) || !beating.commit(last_id, error)) {
         std::cerr << "fortaklya-records: the copy failed, and no row was stored in " << shown_target << ": " << error
                   << "\n";
         return 1;

@@ -7,7 +7,8 @@
 #   pg_cluster.sh stop POINTER   stops it (fast), keeping its data
 #   pg_cluster.sh start POINTER  starts it again on the same port
 #   pg_cluster.sh destroy POINTER  stops it and removes its folder and POINTER
-#   pg_cluster.sh freeze POINTER   stops every process of it with SIGSTOP (a hung host)
+#   pg_cluster.sh freeze POINTER [PID]  stops every process of it with SIGSTOP (a hung host),
+#                                  but the backend PID when given (one connection that answers)
 #   pg_cluster.sh thaw POINTER     lets them go on (SIGCONT)
 #
 # The cluster's folder holds uri (a libpq URI of the database "postgres", which tests
@@ -93,7 +94,9 @@ case $command in
     dir=$(cat "$pointer")
     pid=$(head -n 1 "$dir/data/postmaster.pid")
     if [ "$command" = freeze ]; then signal=STOP; else signal=CONT; kill -CONT "$pid"; fi
+    spared=${3:-}
     for child in $(ps -o pid= --ppid "$pid"); do
+      [ "$command" = freeze ] && [ "$child" = "$spared" ] && continue
       kill -"$signal" "$child" 2>/dev/null || true
     done
     if [ "$command" = freeze ]; then kill -STOP "$pid"; fi

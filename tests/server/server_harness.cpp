@@ -241,11 +241,11 @@ QString pgClusterPointer()
     return QStringLiteral(FORTAKLYA_TEST_PG_POINTER);
 }
 
-bool runCluster(const QString& command)
+bool runCluster(const QString& command, const QStringList& more)
 {
     QProcess process;
     process.start(QStringLiteral(FORTAKLYA_TEST_SOURCE_DIR "/tests/server/pg_cluster.sh"),
-                  {command, pgClusterPointer()});
+                  QStringList{command, pgClusterPointer()} + more);
     return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -467,7 +467,11 @@ bool RecordsServer::start(const QProcessEnvironment& env)
     QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")};
     if (!dbPath_.isEmpty())
         args << QStringLiteral("--db") << dbPath_;
-    process_->start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), args + extraArgs_);
+    if (launcher_.isEmpty())
+        process_->start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), args + extraArgs_);
+    else
+        process_->start(launcher_.front(),
+                        launcher_.mid(1) + QStringList{QStringLiteral(FORTAKLYA_RECORDS_SERVER)} + args + extraArgs_);
     if (!process_->waitForStarted(10000))
         return false;
     QByteArray out;

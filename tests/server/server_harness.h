@@ -85,7 +85,7 @@ QString newDatabase(const QTemporaryDir& dir, const QString& fileName = QStringL
 QString pgClusterPointer();
 // Runs pg_cluster.sh `command` (stop, start, freeze, thaw) on the run's cluster; true when it
 // succeeded.
-bool runCluster(const QString& command);
+bool runCluster(const QString& command, const QStringList& more = {});
 
 // Runs fn(index) on n threads at once and waits for all of them.
 template <typename Fn>
@@ -139,6 +139,9 @@ public:
 
     // Starts on 127.0.0.1:0 and waits for "listening on ..."; false with log() on failure.
     bool start(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    // Runs the server through this command (which must exec it, keeping its pid), e.g. a
+    // mount namespace of its own.
+    void setLauncher(const QStringList& command) { launcher_ = command; }
     quint16 port() const { return port_; }
     // With --metrics-listen 127.0.0.1:0 among the arguments: the port it printed.
     quint16 metricsPort() const { return metricsPort_; }
@@ -155,6 +158,7 @@ public:
 private:
     QString dbPath_;
     QStringList extraArgs_;
+    QStringList launcher_;
     QString logPath_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;

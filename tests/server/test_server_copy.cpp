@@ -218,6 +218,68 @@ private slots:
         QCOMPARE(sqlColumn(target, "SELECT version FROM schema_migrations ORDER BY version"), schema);
     }
 
+    // A damaged SQLite file reads as fewer results without an error, while every record id
+    // is there: its copy would answer the lost results' resends as stored. It is refused.
+    void copyRefusesADamagedSource()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.sqlite3"));
+        const QString target = dir.filePath(QStringLiteral("target.sqlite3"));
+        RecordsServer server(source);
+        QVERIFY2(server.start(), qPrintable(server.log())); // makes the tables
+        QVERIFY(server.stop(SIGTERM));
+        QString error;
+        QVERIFY2(execSql(source,
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                         "INSERT INTO records (name, score, accepted_at) SELECT 'Игрок ' || i, i, i FROM n; "
+                         "INSERT INTO record_ids (id, record_id, stored_at) SELECT printf('%032x', id), id, 1 "
+                         "FROM records; PRAGMA wal_checkpoint(TRUNCATE)",
+                         &error),
+                 qPrintable(error));
+
+        // One leaf page of the results with a cell fewer, as a torn write or a bad sector leaves it.
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        constexpr int kPage = 4096;
+        QList<int> leaves;
+        for (int page = 1; page < bytes.size() / kPage; ++page)
+            if (static_cast<unsigned char>(bytes[page * kPage]) == 0x0D)
+                leaves << page;
+        QVERIFY(leaves.size() > 10);
+        const int at = leaves[leaves.size() / 2] * kPage + 3;
+        const int cells = (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+        bytes[at] = static_cast<char>((cells - 1) >> 8);
+        bytes[at + 1] = static_cast<char>((cells - 1) & 0xff);
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        QString out;
+        QCOMPARE(server.runCommand({"--copy-to", target}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("the file is damaged")), qPrintable(out));
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // Saves a running server takes after the copy's moment would stay behind: the copy is
+    // refused while a server holds the file, and a server cannot start on it during a copy.
+    void copyRefusesASourceInUse()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.sqlite3"));
+        const QString target = dir.filePath(QStringLiteral("target.sqlite3"));
+        RecordsServer server(source);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(submit(server.port(), QStringLiteral("Сова"), 300), 200);
+        QString out;
+        QCOMPARE(server.runCommand({"--copy-to", target}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("a fortaklya-records is using it")), qPrintable(out));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(server.stop(SIGTERM));
+        QCOMPARE(server.runCommand({"--copy-to", target}, &out), 0);
+        QCOMPARE(storedRows(target).size(), 1);
+    }
+
     // A target that cannot be reached or opened is told about, with the password masked.
     void copyToAStoreThatCannotBeOpened()
     {

@@ -202,6 +202,39 @@ private slots:
         QCOMPARE(cut, 200);
     }
 
+    // The metrics listener keeps the main port's rules: a cap per address, and headers due
+    // within 10 s of the connection however slowly they trickle in. A scraper gets through.
+    void slowClientsNeverBlockTheMetrics()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")),
+                             {"--metrics-listen", "127.0.0.1:0", "--max-per-address", "8"});
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QElapsedTimer sinceConnect;
+        sinceConnect.start();
+        SlowClients slow(server.metricsPort(), 24, {"127.0.0.21"});
+        QThread::msleep(1000);
+        int open = 0;
+        for (int fd : slow.fds())
+            open += !closedByServer(fd, 20);
+        QCOMPARE(open, 8);
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer answered;
+            answered.start();
+            QCOMPARE(get(server.metricsPort(), "/metrics").status, 200);
+            QVERIFY2(answered.elapsed() < 3000, qPrintable(QString::number(answered.elapsed())));
+        }
+        // And from an address with slow ones of its own, up to its cap.
+        SlowClients more(server.metricsPort(), 7, {"127.0.0.22"});
+        Exchange scrape = exchange(server.metricsPort(), getRequest("/metrics", "Connection: close\r\n"),
+                                   RawOptions{5000, false, "127.0.0.22"});
+        QCOMPARE(replyStatuses(scrape.received), QList<int>{200});
+        int cut = 0;
+        for (int fd : slow.fds())
+            cut += closedByServer(fd, static_cast<int>(std::max<qint64>(0, 13000 - sinceConnect.elapsed())));
+        QCOMPARE(cut, 24);
+    }
+
     void idleKeepAliveIsClosed()
     {
         QTemporaryDir dir;

@@ -8,9 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QThread>
+#include <QUdpSocket>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include "server/server_harness.h"
 
@@ -22,7 +25,11 @@ namespace {
 // after this one, whatever happens here.
 struct Freeze {
     bool frozen = false;
-    bool freeze() { return frozen = runCluster(QStringLiteral("freeze")); }
+    // spared: a backend left running (one connection of the server answering).
+    bool freeze(const QString& spared = {})
+    {
+        return frozen = runCluster(QStringLiteral("freeze"), spared.isEmpty() ? QStringList{} : QStringList{spared});
+    }
     bool thaw()
     {
         frozen = !runCluster(QStringLiteral("thaw"));
@@ -187,6 +194,46 @@ private slots:
         QCOMPARE(saved, 200);
     }
 
+    // On SQLite /health follows whether saves can be stored: on a full disk (a small tmpfs of
+    // the server's own, filled from outside through /proc/PID/root) it is 503 while saves
+    // fail, and 200 again once space is freed, without a save to show it.
+    void healthFollowsAFullDisk()
+    {
+        if (onPostgres())
+            QSKIP("the SQLite file's disk");
+        if (::geteuid() != 0 || QProcess::execute(QStringLiteral("unshare"), {"-m", "true"}) != 0)
+            QSKIP("a tmpfs in a mount namespace needs root");
+        const QString mounted = dir_.filePath(QStringLiteral("small-disk"));
+        QVERIFY(QDir().mkpath(mounted));
+        RecordsServer server(mounted + QStringLiteral("/records.sqlite3"));
+        server.setLauncher({QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("mount -t tmpfs -o size=2m tmpfs \"$0\" && exec \"$@\""), mounted});
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QCOMPARE(get(server.port(), newSave(QStringLiteral("Места хватает"), 10)).status, 200);
+        QCOMPARE(healthOf(server.port()), 200);
+
+        // Everything the tmpfs has left, as the server's namespace sees it.
+        QFile filler(QStringLiteral("/proc/%1/root%2/filler").arg(server.pid()).arg(mounted));
+        QVERIFY2(filler.open(QIODevice::WriteOnly), qPrintable(filler.errorString()));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        int refused = 0;
+        for (int i = 0; i < 300 && refused == 0; ++i)
+            refused += get(server.port(), newSave(QStringLiteral("Диск полон %1").arg(i), 20 + i)).status == 503;
+        QCOMPARE(refused, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 503, 2000);
+        QThread::msleep(1500); // its tries to write keep failing
+        QCOMPARE(healthOf(server.port()), 503);
+
+        QVERIFY(filler.remove());
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 200, 5000);
+        QCOMPARE(get(server.port(), newSave(QStringLiteral("Снова есть место"), 30)).status, 200);
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(server.log().contains(QStringLiteral("the database refuses writes")), qPrintable(server.log()));
+    }
+
     void metricsListenRefusesABadAddress()
     {
         QProcess process;
@@ -264,6 +311,135 @@ private slots:
         QVERIFY2(late.log().contains(QStringLiteral("waiting for it")), qPrintable(late.log()));
         QVERIFY(stays.stop(SIGTERM));
         QVERIFY(late.stop(SIGTERM));
+    }
+
+    // A database host whose name never resolves (a name server that takes the questions and
+    // never answers, for the server alone in a mount namespace of its own): the server
+    // listens at once, /health says 503 at once, and SIGTERM is obeyed at once.
+    void unresolvedHostHoldsNothing()
+    {
+        if (onPostgres())
+            QSKIP("needs no database: run once, on SQLite's turn");
+        if (::geteuid() != 0)
+            QSKIP("binding port 53 and a mount namespace need root");
+        QUdpSocket silent;
+        QString server_address;
+        for (int attempt = 0; attempt < 20 && server_address.isEmpty(); ++attempt) {
+            const QString candidate = QStringLiteral("127.%1.%2.%3")
+                                          .arg(QRandomGenerator::global()->bounded(1, 255))
+                                          .arg(QRandomGenerator::global()->bounded(0, 255))
+                                          .arg(QRandomGenerator::global()->bounded(1, 255));
+            if (silent.bind(QHostAddress(candidate), 53))
+                server_address = candidate;
+        }
+        QVERIFY2(!server_address.isEmpty(), qPrintable(silent.errorString()));
+        QFile resolv(dir_.filePath(QStringLiteral("resolv.conf")));
+        QVERIFY(resolv.open(QIODevice::WriteOnly));
+        resolv.write("nameserver " + server_address.toLatin1() + "\noptions timeout:5 attempts:2\n");
+        resolv.close();
+        if (QProcess::execute(QStringLiteral("unshare"), {"-m", "true"}) != 0)
+            QSKIP("unshare -m is not allowed here");
+
+        RecordsServer server(QStringLiteral("postgresql://fortaklya@records-db.fortaklya.invalid/records"));
+        server.setLauncher({QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("mount --bind \"$0\" /etc/resolv.conf && exec \"$@\""), resolv.fileName()});
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const qint64 listening = clock.elapsed();
+        QVERIFY2(listening < 2000, qPrintable(QStringLiteral("listening after %1 ms").arg(listening)));
+        clock.restart();
+        QCOMPARE(healthOf(server.port()), 503);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(clock.elapsed())));
+        // The writers are looking the name up again by now.
+        QThread::msleep(1500);
+        clock.restart();
+        QVERIFY2(server.stop(SIGTERM), qPrintable(server.log()));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("stopped after %1 ms").arg(clock.elapsed())));
+        QVERIFY2(server.log().contains(QStringLiteral("records-db.fortaklya.invalid")), qPrintable(server.log()));
+    }
+
+    // Everything frozen but the backend of the server's listener, the connection it opens
+    // last: that one still answers, but no save can be stored, so /health says 503 within
+    // three seconds, every time.
+    void healthFollowsTheWritersOnly()
+    {
+        if (!onPostgres())
+            QSKIP("freezing PostgreSQL's processes (FORTAKLYA_TEST_STORE=postgres)");
+        const QString db = newDatabase(dir_);
+        QVERIFY(!db.isEmpty());
+        const QByteArray name = QUrl(db).path().mid(1).toUtf8();
+        const QByteArray backends = "SELECT pid FROM pg_stat_activity WHERE datname = '" + name
+                                    + "' AND application_name = 'fortaklya-records' "
+                                      "ORDER BY backend_start DESC";
+        RecordsServer server(db);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        QTRY_COMPARE_WITH_TIMEOUT(sqlColumn(db, backends).size(), 3, 10000);
+        QCOMPARE(healthOf(server.port()), 200);
+        const QString listener = QString::fromLatin1(sqlColumn(db, backends).value(0));
+
+        Freeze freeze;
+        QVERIFY(freeze.freeze(listener));
+        QElapsedTimer clock;
+        clock.start();
+        while (healthOf(server.port()) == 200 && clock.elapsed() < 8000)
+            QThread::msleep(200);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("503 after %1 ms").arg(clock.elapsed())));
+        QCOMPARE(get(server.port(), newSave(QStringLiteral("Застыл"), 10)).status, 503);
+        QCOMPARE(healthOf(server.port()), 503);
+        QVERIFY(freeze.thaw());
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(server.port()), 200, 15000);
+        QVERIFY(server.stop(SIGTERM));
+    }
+
+    // The moderator's commands wait in libpq, and a frozen database keeps not even its own
+    // statement time-out: caught behind a lock when the cluster freezes, --ban-name and a
+    // --copy-to into it give up with a clear error and exit code 1, having stored nothing.
+    void moderatorCommandsGiveUpOnAFrozenDatabase()
+    {
+        if (!onPostgres())
+            QSKIP("freezing PostgreSQL's processes (FORTAKLYA_TEST_STORE=postgres)");
+        const QString db = newDatabase(dir_);
+        const QString target = newDatabase(dir_);
+        QVERIFY(!db.isEmpty() && !target.isEmpty());
+        const QString source = dir_.filePath(QStringLiteral("copied.sqlite3"));
+        for (const QString& store : {db, target, source}) {
+            RecordsServer server(store); // makes the tables
+            QVERIFY2(server.start(), qPrintable(server.log()));
+            if (store == source)
+                QCOMPARE(get(server.port(), newSave(QStringLiteral("Копия"), 70)).status, 200);
+            QVERIFY(server.stop(SIGTERM));
+        }
+        auto command = [](const QString& store, const QStringList& args) {
+            auto process = std::make_unique<QProcess>();
+            process->start(QStringLiteral(FORTAKLYA_RECORDS_SERVER), QStringList{QStringLiteral("--db"), store} + args);
+            process->waitForStarted(10000);
+            return process;
+        };
+        {
+            WriteHold dbHeld(db);
+            WriteHold targetHeld(target);
+            QVERIFY(dbHeld.held() && targetHeld.held());
+            auto ban = command(db, {QStringLiteral("--ban-name"), QStringLiteral("Злодей")});
+            auto copy = command(source, {QStringLiteral("--copy-to"), target});
+            QThread::msleep(2000); // connected, and waiting behind the locks
+            QCOMPARE(ban->state(), QProcess::Running);
+            QCOMPARE(copy->state(), QProcess::Running);
+            Freeze freeze;
+            QVERIFY(freeze.freeze());
+            for (QProcess* process : {ban.get(), copy.get()}) {
+                QVERIFY(process->waitForFinished(40000));
+                QCOMPARE(process->exitCode(), 1);
+                const QString said = QString::fromUtf8(process->readAllStandardError());
+                QVERIFY2(said.contains(QStringLiteral("no answer from the database for 20 s")), qPrintable(said));
+            }
+            QVERIFY(freeze.thaw());
+        }
+        QCOMPARE(sqlColumn(db, "SELECT count(*) FROM banned_names"), QList<QByteArray>{"0"});
+        QCOMPARE(storedRows(target).size(), 0);
+        QString out;
+        QCOMPARE(RecordsServer(source).runCommand({"--copy-to", target}, &out), 0);
+        QCOMPARE(storedRows(target).size(), 1);
     }
 
     // Fewer connection slots than the servers want (a role allowed seven, three servers

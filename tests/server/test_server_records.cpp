@@ -602,6 +602,37 @@ private slots:
         QCOMPARE(storedRows(server.dbPath()).size(), 1);
     }
 
+    // An id read from a proxy's log and sent first with another line takes nothing from its
+    // owner: the owner's save is stored all the same and acknowledged with its id, and each
+    // line's resends are known, also after a restart; the reuse is logged.
+    void idSentFirstWithAnotherLine()
+    {
+        QTemporaryDir dir;
+        RecordsServer server(newDatabase(dir));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        const QByteArray id = newRecordId();
+        const QByteArray forged = saveTargetWithId(recordLine(QStringLiteral("Вор"), 50), id);
+        const QByteArray owners = saveTargetWithId(recordLine(QStringLiteral("Хозяйка"), 7000), id, newRecordId());
+        const QByteArray third = saveTargetWithId(recordLine(QStringLiteral("Хозяйка"), 7001), id);
+        for (const QByteArray& target : {forged, owners, third}) {
+            const Reply reply = get(server.port(), target);
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, "OK " + id + "\n");
+        }
+        QCOMPARE(storedRows(server.dbPath()).size(), 3);
+        QVERIFY(server.stop(SIGTERM));
+        const QString reused = QStringLiteral("record id %1 was stored before with another line").arg(id);
+        QVERIFY2(server.log().count(reused) == 2, qPrintable(server.log()));
+        QVERIFY2(server.start(), qPrintable(server.log()));
+        for (const QByteArray& target : {owners, forged, third, owners})
+            QCOMPARE(get(server.port(), target).body, "OK " + id + "\n");
+        QCOMPARE(storedRows(server.dbPath()).size(), 3);
+        QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body),
+                 expectedRecords({{"Хозяйка", 7001}, {"Хозяйка", 7000}, {"Вор", 50}}));
+        QVERIFY(server.stop(SIGTERM));
+        QVERIFY2(!server.log().contains(reused), qPrintable(server.log()));
+    }
+
     // Two wins of the same bank under one name are two records, however soon; a line
     // without an id is still taken for a resend within the window.
     void idsTellRecordsApart()
