@@ -162,6 +162,8 @@ int main(int argc, char** argv)
     settings.max_connections = static_cast<unsigned>(options->max_connections);
     settings.max_per_address = static_cast<unsigned>(options->max_per_address);
     settings.trusted_proxies = options->trusted_proxies;
+    settings.header_deadline = std::chrono::seconds(options->header_timeout_seconds);
+    settings.idle_timeout_seconds = static_cast<unsigned>(options->idle_timeout_seconds);
 
     // The HTTP side publishes what the store reports from its first reading on, and
     // starts serving once the store can take submissions.

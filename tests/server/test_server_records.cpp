@@ -1146,6 +1146,10 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
         QTest::newRow("trust-proxy with a bad second")
             << QStringList{"--trust-proxy", "127.0.0.1,10.0.0.300"} << 2 << "--trust-proxy";
         QTest::newRow("remove without an id") << QStringList{"--remove", "first"} << 2 << "--remove";
+        QTest::newRow("header timeout of none")
+            << QStringList{"--header-timeout", "0"} << 2 << "--header-timeout wants a number of seconds";
+        QTest::newRow("idle timeout not a number")
+            << QStringList{"--idle-timeout=soon"} << 2 << "--idle-timeout wants a number of seconds";
         QTest::newRow("per-address cap not a number")
             << QStringList{"--max-per-address", "-1"} << 2 << "--max-per-address";
         QTest::newRow("port taken") << QStringList{"--listen", "@taken"} << 1 << "cannot listen";
