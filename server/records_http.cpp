@@ -552,8 +552,9 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
             return refuse(connection, request, 429, status_reason(429));
         ++waiting_on_commit_;
         request.waiting = true;
-        store_->submit(std::move(submission.entry), std::move(submission.id), std::move(submission.game), {},
-                       [this, &request, finished, submitted = Clock::now()](RecordStore::Outcome outcome) {
+        store_->submit(Record{std::move(submission.entry.name), submission.entry.score, std::move(submission.game),
+                              std::move(submission.id)},
+                       {}, [this, &request, finished, submitted = Clock::now()](RecordStore::Outcome outcome) {
                            observe_store(submitted);
                            request.already_held = outcome == RecordStore::Outcome::AlreadyHeld;
                            request.outranked = outcome == RecordStore::Outcome::Outranked;
@@ -575,16 +576,18 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
             ++waiting_on_commit_;
             request.waiting = true;
             // The store is given the key too: another server may have stored this line.
-            store_->submit(std::move(submission.entry), {}, std::move(submission.game), request.repeat_key,
-                           [this, &request, key = request.repeat_key, finished,
-                            submitted = Clock::now()](RecordStore::Outcome outcome) {
-                               observe_store(submitted);
-                               const bool stored = outcome != RecordStore::Outcome::Failed;
-                               request.outranked = outcome == RecordStore::Outcome::Outranked;
-                               request.repeated = outcome == RecordStore::Outcome::AlreadyHeld;
-                               finished(stored);
-                               recent_.finish(key, stored, Clock::now());
-                           });
+            store_->submit(
+                Record{std::move(submission.entry.name), submission.entry.score, std::move(submission.game), {}},
+                request.repeat_key,
+                [this, &request, key = request.repeat_key, finished,
+                 submitted = Clock::now()](RecordStore::Outcome outcome) {
+                    observe_store(submitted);
+                    const bool stored = outcome != RecordStore::Outcome::Failed;
+                    request.outranked = outcome == RecordStore::Outcome::Outranked;
+                    request.repeated = outcome == RecordStore::Outcome::AlreadyHeld;
+                    finished(stored);
+                    recent_.finish(key, stored, Clock::now());
+                });
             break;
         case RecentSubmissions::Verdict::Waiting:
             // A copy of a line whose first copy is being committed: answered as that one.

@@ -19,6 +19,8 @@
 
 #include "core/record_line.h"
 #include "record_store.h"
+#include "sql_connection.h"
+#include "store_rules.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,7 +37,7 @@ public:
 
     // One server owns the file, so its own memory of recent lines is the whole truth:
     // repeat_key is not kept here.
-    void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) override;
+    void submit(Record record, std::string repeat_key, Done done) override;
     bool healthy() const override;
     void close() override;
 
@@ -45,15 +47,9 @@ private:
         std::int64_t id;
     };
     struct Pending {
-        RecordEntry entry;
-        std::string id;
-        std::string game;
+        Record record;
         Done done;
-        std::string key{};          // what record_ids keeps it under: the id, or reused_id_key
-        bool reused = false;        // its id was stored before with another line
-        std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
-        std::int64_t replaced = -1; // the game's row it took the place of, if any
-        bool outranked = false;     // its game's row held an equal or higher bank: stored out of sight
+        SaveResult result;
     };
 
     SqliteRecordStore() = default;
@@ -66,16 +62,11 @@ private:
     void run_writer();
     bool commit(std::vector<Pending>& batch);
     bool write_works();
-    bool store_one(Pending& p, std::int64_t now);
     bool merge_into_top(const std::vector<Pending>& batch);
     std::vector<RecordEntry> top_entries() const;
 
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-    sqlite3_stmt* id_known_ = nullptr;
-    sqlite3_stmt* keep_id_ = nullptr;
-    sqlite3_stmt* game_row_ = nullptr;
-    sqlite3_stmt* hide_row_ = nullptr;
+    std::unique_ptr<SqlConnection> sql_; // on db_, for the storing rules
     TopChanged on_change_;
     std::vector<Ranked> top_; // writer thread only, after open
 
