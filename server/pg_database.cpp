@@ -89,6 +89,10 @@ $$;
 CREATE TRIGGER records_show_next AFTER DELETE ON records
   FOR EACH ROW WHEN (OLD.shown AND OLD.game IS NOT NULL) EXECUTE FUNCTION fortaklya_records_show_next();
 )sql"},
+    // As SQLite's 7: the tens of the day and of the week read the rows stored since their start.
+    {4, R"sql(
+CREATE INDEX records_by_time ON records (accepted_at);
+)sql"},
 };
 
 static_assert(numbered_without_gaps(kMigrations), "migrations are numbered 1, 2, 3... in order");
@@ -541,7 +545,7 @@ PgConnection connect_postgres_async(const std::string& uri, std::string& error, 
 
 bool migrate_postgres(PGconn* c, std::string& error)
 {
-    return run_migrations(*postgres_sql(c), kMigrations, error);
+    return run_migrations(*postgres_sql(c, false), kMigrations, error);
 }
 
 } // namespace fortaklya::records

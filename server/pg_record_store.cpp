@@ -62,12 +62,6 @@ constexpr std::size_t kMaxBatch = 512;
 // The listener reads the ten again at most this often, however many saves are announced.
 constexpr auto kReloadSpacing = std::chrono::milliseconds(100);
 
-std::int64_t unix_now()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 class Backoff {
 public:
     void reset() { pause_ = Clock::duration::zero(); }
@@ -91,10 +85,9 @@ struct Statement {
     const char* sql;
 };
 
-// Prepared on every connection of the pool: the reads of the ten and the bans. The
-// storing rules (store_rules.h) prepare their own.
+// Prepared on every connection of the pool. The storing rules (store_rules.h) prepare
+// their own.
 constexpr Statement kStatements[] = {
-    {"top", "SELECT id, name, score FROM records WHERE shown ORDER BY score DESC, id LIMIT 10"},
     {"banned", "SELECT name_key FROM banned_names"},
 };
 
@@ -126,7 +119,9 @@ bool succeeded(const PgResult& r)
 
 class PgRecordStore final : public RecordStore {
 public:
-    PgRecordStore(std::string uri, TopChanged on_change) : uri_(std::move(uri)), on_change_(std::move(on_change)) {}
+    PgRecordStore(std::string uri, const ServerClock& clock, TopChanged on_change)
+        : uri_(std::move(uri)), clock_(clock), on_change_(std::move(on_change))
+    {}
     ~PgRecordStore() override { close(); }
 
     bool open(std::string& error);
@@ -166,6 +161,7 @@ private:
     bool reload(PGconn* c);
 
     const std::string uri_;
+    const ServerClock& clock_;
     TopChanged on_change_;
 
     std::mutex mutex_;
@@ -187,8 +183,10 @@ private:
     std::mutex reload_mutex_;
     std::atomic<std::uint64_t> reload_ticket_{0};
     std::uint64_t published_ticket_ = 0;
-    std::vector<RecordEntry> top_;
-    bool top_known_ = false;
+    Tens tens_;
+    bool tens_known_ = false;
+    // The start of the day tens_ were read in: at the next one the listener reads them again.
+    std::atomic<std::int64_t> tens_day_{0};
     std::atomic<bool> ready_{false};
     std::atomic<bool> listening_{false};
     std::atomic<Clock::rep> last_answer_{0};
@@ -312,16 +310,14 @@ bool PgRecordStore::open(std::string& error)
 bool PgRecordStore::reload(PGconn* c)
 {
     const std::uint64_t ticket = ++reload_ticket_;
-    PgResult top = run(c, "top", {});
-    PgResult banned = run(c, "banned", {});
-    if (!succeeded(top) || !succeeded(banned))
+    Tens fresh;
+    std::string error;
+    // Statements not kept: reads run on whichever connection is at hand.
+    if (!read_tens(*postgres_sql(c, false), clock_.now(), fresh, error))
         return false;
-    std::vector<RecordEntry> fresh;
-    for (int i = 0; i < PQntuples(top.get()); ++i) {
-        std::string_view utf8(PQgetvalue(top.get(), i, 1), static_cast<std::size_t>(PQgetlength(top.get(), i, 1)));
-        fresh.push_back(RecordEntry{decode_utf8(utf8).value_or(decode_cp1251(utf8)),
-                                    std::strtoll(PQgetvalue(top.get(), i, 2), nullptr, 10)});
-    }
+    PgResult banned = run(c, "banned", {});
+    if (!succeeded(banned))
+        return false;
     std::unordered_set<std::string> keys;
     for (int i = 0; i < PQntuples(banned.get()); ++i)
         keys.emplace(PQgetvalue(banned.get(), i, 0), static_cast<std::size_t>(PQgetlength(banned.get(), i, 0)));
@@ -330,16 +326,12 @@ bool PgRecordStore::reload(PGconn* c)
         return true; // a read begun later has been published already
     published_ticket_ = ticket;
     replace_banned(std::move(keys));
-    const bool changed =
-        !top_known_ || fresh.size() != top_.size()
-        || !std::equal(fresh.begin(), fresh.end(), top_.begin(), [](const RecordEntry& a, const RecordEntry& b) {
-               return a.score == b.score && a.name == b.name;
-           });
-    if (changed) {
-        top_ = std::move(fresh);
-        top_known_ = true;
+    if (!tens_known_ || fresh != tens_) {
+        tens_ = std::move(fresh);
+        tens_known_ = true;
+        tens_day_ = tens_.day;
         if (on_change_)
-            on_change_(top_);
+            on_change_(tens_);
     }
     ready_ = true;
     return true;
@@ -569,20 +561,15 @@ void PgRecordStore::run_writer(PgConnection c)
 bool PgRecordStore::may_change_top(const std::vector<Pending>& batch)
 {
     std::lock_guard lock(reload_mutex_);
-    for (const Pending& p : batch) {
-        if (p.result.row < 0 || p.result.outranked)
-            continue;
-        if (p.result.replaced >= 0 || top_.size() < kTopCount || p.record.score >= top_.back().score)
-            return true;
-    }
-    return false;
+    return std::any_of(batch.begin(), batch.end(),
+                       [&](const Pending& p) { return may_change(tens_, p.result, p.record.score); });
 }
 
 PgRecordStore::Result PgRecordStore::commit(PGconn* c, SqlConnection& sql, std::vector<Pending>& batch)
 {
     for (Pending& p : batch)
         p.forget();
-    const std::int64_t now = unix_now();
+    const std::int64_t now = clock_.now();
     if (!sql.exec(sql.dialect().begin_write))
         return Result::Failed;
     auto give_up = [&](Result result) {
@@ -659,6 +646,9 @@ void PgRecordStore::run_listener()
             if (closing_)
                 break;
         }
+        // A new day (and so perhaps a new week) empties a period's ten without a change.
+        if (day_start(clock_.now()) != tens_day_.load())
+            due = true;
         auto now = Clock::now();
         if (due && now - last_reload >= kReloadSpacing) {
             PgDeadlineScope scope(now + kReloadTime, &cutoff_);
@@ -694,10 +684,10 @@ void PgRecordStore::run_listener()
 
 } // namespace
 
-std::unique_ptr<RecordStore> open_postgres_store(const std::string& uri, RecordStore::TopChanged on_change,
-                                                 std::string& error)
+std::unique_ptr<RecordStore> open_postgres_store(const std::string& uri, const ServerClock& clock,
+                                                 RecordStore::TopChanged on_change, std::string& error)
 {
-    auto store = std::make_unique<PgRecordStore>(uri, std::move(on_change));
+    auto store = std::make_unique<PgRecordStore>(uri, clock, std::move(on_change));
     if (!store->open(error))
         return nullptr;
     return store;

@@ -17,15 +17,17 @@
 
 #include "core/record.h"
 #include "core/record_line.h"
+#include "server_clock.h"
 #include "store_rules.h"
 
 namespace fortaklya::records {
 
 class RecordStore {
 public:
-    // Called with the new top ten, best first: once while opening, then from the store's
-    // own threads whenever it changes (also when another server or a moderator changed it).
-    using TopChanged = std::function<void(const std::vector<RecordEntry>&)>;
+    // Called with the new tens (store_rules.h): once while opening, then from the store's
+    // own threads whenever one changes (also when another server or a moderator changed
+    // it, or a day or a week began).
+    using TopChanged = std::function<void(const Tens&)>;
 
     enum class Outcome {
         Stored,      // committed now
@@ -81,7 +83,8 @@ private:
 
 // A PostgreSQL connection URI (postgresql://, postgres://) opens PostgreSQL; anything
 // else is a SQLite file. nullptr and a reason (never holding a password) on failure.
-std::unique_ptr<RecordStore> open_record_store(const std::string& database, RecordStore::TopChanged on_change,
-                                               std::string& error);
+// Results are stamped with the clock's time, and the periods counted by it.
+std::unique_ptr<RecordStore> open_record_store(const std::string& database, const ServerClock& clock,
+                                               RecordStore::TopChanged on_change, std::string& error);
 
 } // namespace fortaklya::records

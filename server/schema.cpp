@@ -81,6 +81,11 @@ BEGIN
                 ORDER BY score DESC, id LIMIT 1);
 END;
 )sql"},
+    // The tens of the day and of the week read the rows stored since their start (by the
+    // server's clock, which has stamped every result since the first version).
+    {7, R"sql(
+CREATE INDEX records_by_time ON records (accepted_at);
+)sql"},
 };
 
 static_assert(numbered_without_gaps(kMigrations), "migrations are numbered 1, 2, 3... in order");

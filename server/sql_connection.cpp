@@ -136,7 +136,9 @@ private:
 
 class PostgresSql final : public SqlConnection {
 public:
-    PostgresSql(PGconn* c, PgConnection owned = nullptr) : c_(c), owned_(std::move(owned)) {}
+    PostgresSql(PGconn* c, bool prepare, PgConnection owned = nullptr)
+        : c_(c), prepare_(prepare), owned_(std::move(owned))
+    {}
 
     const SqlDialect& dialect() const override
     {
@@ -160,7 +162,7 @@ public:
     {
         SqlRows out;
         auto known = statements_.find(sql);
-        if (known == statements_.end()) {
+        if (prepare_ && known == statements_.end()) {
             // Named apart from the statements a store prepares itself, and from those of
             // another view of the same connection.
             static std::atomic<std::uint64_t> named{0};
@@ -183,7 +185,9 @@ public:
             values.push_back(p.is_null() ? nullptr : texts[at].c_str());
             ++at;
         }
-        PgResult r = pg_query(c_, known->second.c_str(), static_cast<int>(values.size()), values.data(), true);
+        PgResult r = prepare_
+                         ? pg_query(c_, known->second.c_str(), static_cast<int>(values.size()), values.data(), true)
+                         : pg_query(c_, sql.c_str(), static_cast<int>(values.size()), values.data());
         const ExecStatusType status = PQresultStatus(r.get());
         out.ok = r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK);
         if (!out.ok) {
@@ -209,6 +213,7 @@ public:
 
 private:
     PGconn* c_;
+    bool prepare_;
     PgConnection owned_;
     std::unordered_map<std::string, std::string> statements_;
 };
@@ -220,9 +225,9 @@ std::unique_ptr<SqlConnection> sqlite_sql(sqlite3* db)
     return std::make_unique<SqliteSql>(db, false);
 }
 
-std::unique_ptr<SqlConnection> postgres_sql(PGconn* connection)
+std::unique_ptr<SqlConnection> postgres_sql(PGconn* connection, bool prepare)
 {
-    return std::make_unique<PostgresSql>(connection);
+    return std::make_unique<PostgresSql>(connection, prepare);
 }
 
 std::unique_ptr<SqlConnection> open_sql(const std::string& database, std::string& error,
@@ -233,7 +238,7 @@ std::unique_ptr<SqlConnection> open_sql(const std::string& database, std::string
         if (!c)
             return nullptr;
         PGconn* raw = c.get();
-        auto sql = std::make_unique<PostgresSql>(raw, std::move(c));
+        auto sql = std::make_unique<PostgresSql>(raw, true, std::move(c));
         if ((before_migrating && !before_migrating(*sql, error)) || !migrate_postgres(raw, error))
             return nullptr;
         return sql;

@@ -107,7 +107,9 @@ public:
 
 // On a connection the caller keeps open; neither closes it.
 std::unique_ptr<SqlConnection> sqlite_sql(sqlite3* db);
-std::unique_ptr<SqlConnection> postgres_sql(pg_conn* connection);
+// prepare: statements are prepared once and kept for the connection's life (for a
+// connection that runs the same ones again and again); else each runs on its own.
+std::unique_ptr<SqlConnection> postgres_sql(pg_conn* connection, bool prepare = true);
 
 // Opens the database a moderator's command works on (a SQLite file or a PostgreSQL URI),
 // brought up to the newest schema; it waits for a running server's commit rather than

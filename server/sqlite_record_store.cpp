@@ -13,19 +13,10 @@
 
 namespace fortaklya::records {
 
-namespace {
-
-bool ranks_before(std::int64_t score_a, std::int64_t id_a, std::int64_t score_b, std::int64_t id_b)
+std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& path, const ServerClock& clock,
+                                                           TopChanged on_change, std::string& error)
 {
-    return score_a != score_b ? score_a > score_b : id_a < id_b;
-}
-
-} // namespace
-
-std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& path, TopChanged on_change,
-                                                           std::string& error)
-{
-    std::unique_ptr<SqliteRecordStore> store(new SqliteRecordStore);
+    std::unique_ptr<SqliteRecordStore> store(new SqliteRecordStore(clock));
     store->on_change_ = std::move(on_change);
     int rc = sqlite3_open_v2(path.c_str(), &store->db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -49,7 +40,7 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& pa
     if (!sqlite_exec(store->db_, "PRAGMA synchronous=FULL", &error) || !migrate_schema(store->db_, error))
         return nullptr;
     store->sql_ = sqlite_sql(store->db_);
-    if (!store->load_top(error) || !store->load_banned(error))
+    if (!read_tens(*store->sql_, clock.now(), store->tens_, error) || !store->load_banned(error))
         return nullptr;
     if (sqlite3_open_v2(path.c_str(), &store->checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
         == SQLITE_OK) {
@@ -66,7 +57,7 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::open(const std::string& pa
     }
     store->seen_data_version_ = store->data_version();
     if (store->on_change_)
-        store->on_change_(store->top_entries());
+        store->on_change_(store->tens_);
     store->writer_alive_at_ = std::chrono::steady_clock::now().time_since_epoch().count();
     store->writer_ = std::thread([s = store.get()] { s->run_writer(); });
     return store;
@@ -77,33 +68,16 @@ SqliteRecordStore::~SqliteRecordStore()
     close();
 }
 
-bool SqliteRecordStore::load_top(std::string& error)
+bool SqliteRecordStore::reread_tens(std::string& error)
 {
-    sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT id, name, score FROM records WHERE shown ORDER BY score DESC, id LIMIT ?1", -1,
-                           &select, nullptr)
-        != SQLITE_OK) {
-        error = sqlite3_errmsg(db_);
+    Tens fresh;
+    if (!read_tens(*sql_, clock_.now(), fresh, error))
         return false;
-    }
-    sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(kTopCount));
-    top_.clear();
-    int rc;
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-        int bytes = sqlite3_column_bytes(select, 1);
-        std::string_view utf8(text ? text : "", static_cast<std::size_t>(bytes));
-        // A name typed into the shell in another encoding is shown as windows-1251
-        // rather than dropped.
-        std::u16string name = decode_utf8(utf8).value_or(decode_cp1251(utf8));
-        top_.push_back(
-            Ranked{RecordEntry{std::move(name), sqlite3_column_int64(select, 2)}, sqlite3_column_int64(select, 0)});
-    }
-    sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) {
-        error = sqlite3_errmsg(db_);
-        return false;
-    }
+    if (fresh == tens_)
+        return true;
+    tens_ = std::move(fresh);
+    if (on_change_)
+        on_change_(tens_);
     return true;
 }
 
@@ -143,17 +117,13 @@ std::int64_t SqliteRecordStore::data_version()
 void SqliteRecordStore::reread_after_outside_change()
 {
     std::int64_t version = data_version();
-    if (version == seen_data_version_)
+    // A new day (and so perhaps a new week) empties a period's ten without a change.
+    if (version == seen_data_version_ && day_start(clock_.now()) == tens_.day)
         return;
     seen_data_version_ = version;
     std::string error;
-    std::vector<Ranked> before = top_;
-    if (!load_top(error) || !load_banned(error)) {
-        top_ = std::move(before);
-        return;
-    }
-    if (on_change_)
-        on_change_(top_entries());
+    reread_tens(error);
+    load_banned(error);
 }
 
 void SqliteRecordStore::submit(Record record, std::string, Done done)
@@ -287,8 +257,11 @@ void SqliteRecordStore::run_writer()
                         : "the database refuses writes: " + std::string(sqlite3_errmsg(db_)));
         writes_failing_ = !ok;
         next_write_try = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        if (ok && merge_into_top(batch) && on_change_)
-            on_change_(top_entries());
+        std::string error;
+        if (ok && std::any_of(batch.begin(), batch.end(), [&](const Pending& p) {
+                return may_change(tens_, p.result, p.record.score);
+            }))
+            reread_tens(error);
         for (Pending& p : batch)
             if (p.done)
                 p.done(outcome(ok, p.result));
@@ -301,8 +274,7 @@ void SqliteRecordStore::run_writer()
 // An id or a game's row stored earlier in the same batch counts.
 bool SqliteRecordStore::commit(std::vector<Pending>& batch)
 {
-    auto now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::int64_t now = clock_.now();
     auto forget_outcomes = [&batch] {
         for (Pending& p : batch)
             p.result.forget();
@@ -326,47 +298,6 @@ bool SqliteRecordStore::commit(std::vector<Pending>& batch)
         return false;
     }
     return true;
-}
-
-// The batch's ids are larger than any in the top ten, so a newcomer only enters by
-// beating the tenth score, never by tying it.
-bool SqliteRecordStore::merge_into_top(const std::vector<Pending>& batch)
-{
-    bool changed = false;
-    for (const Pending& p : batch) {
-        if (p.result.row < 0 || p.result.outranked)
-            continue;
-        // The game's old row leaves the ten; its new one beats it, so it takes the
-        // freed place or a better one, and the ten stays full.
-        if (p.result.replaced >= 0) {
-            auto old =
-                std::find_if(top_.begin(), top_.end(), [&](const Ranked& r) { return r.id == p.result.replaced; });
-            if (old != top_.end()) {
-                top_.erase(old);
-                changed = true;
-            }
-        }
-        const std::int64_t score = p.record.score;
-        const std::int64_t row = p.result.row;
-        if (top_.size() >= kTopCount && !ranks_before(score, row, top_.back().entry.score, top_.back().id))
-            continue;
-        auto at = std::find_if(top_.begin(), top_.end(),
-                               [&](const Ranked& r) { return ranks_before(score, row, r.entry.score, r.id); });
-        top_.insert(at, Ranked{RecordEntry{p.record.name, score}, row});
-        if (top_.size() > kTopCount)
-            top_.pop_back();
-        changed = true;
-    }
-    return changed;
-}
-
-std::vector<RecordEntry> SqliteRecordStore::top_entries() const
-{
-    std::vector<RecordEntry> out;
-    out.reserve(top_.size());
-    for (const Ranked& r : top_)
-        out.push_back(r.entry);
-    return out;
 }
 
 } // namespace fortaklya::records

@@ -30,7 +30,8 @@ namespace fortaklya::records {
 class SqliteRecordStore final : public RecordStore {
 public:
     // nullptr and a reason when the database cannot be opened or set up.
-    static std::unique_ptr<SqliteRecordStore> open(const std::string& path, TopChanged on_change, std::string& error);
+    static std::unique_ptr<SqliteRecordStore> open(const std::string& path, const ServerClock& clock,
+                                                   TopChanged on_change, std::string& error);
     ~SqliteRecordStore() override;
     SqliteRecordStore(const SqliteRecordStore&) = delete;
     SqliteRecordStore& operator=(const SqliteRecordStore&) = delete;
@@ -42,33 +43,29 @@ public:
     void close() override;
 
 private:
-    struct Ranked {
-        RecordEntry entry;
-        std::int64_t id;
-    };
     struct Pending {
         Record record;
         Done done;
         SaveResult result;
     };
 
-    SqliteRecordStore() = default;
+    explicit SqliteRecordStore(const ServerClock& clock) : clock_(clock) {}
     void run_checkpointer();
     static int wal_grew(void* self, sqlite3* db, const char* name, int pages);
-    bool load_top(std::string& error);
+    // Reads the tens again; tells on_change_ when they changed.
+    bool reread_tens(std::string& error);
     bool load_banned(std::string& error);
     std::int64_t data_version();
     void reread_after_outside_change();
     void run_writer();
     bool commit(std::vector<Pending>& batch);
     bool write_works();
-    bool merge_into_top(const std::vector<Pending>& batch);
-    std::vector<RecordEntry> top_entries() const;
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<SqlConnection> sql_; // on db_, for the storing rules
+    const ServerClock& clock_;
     TopChanged on_change_;
-    std::vector<Ranked> top_; // writer thread only, after open
+    Tens tens_; // writer thread only, after open
 
     std::int64_t seen_data_version_ = -1;
 

@@ -1,7 +1,9 @@
 #include "store_rules.h"
 
 #include "core/cp1251.h"
+#include "core/records_file.h"
 #include "request_log.h"
+#include "server_clock.h"
 #include "sql_connection.h"
 
 namespace fortaklya::records {
@@ -123,6 +125,62 @@ void log_if_reused(const Record& record, const SaveResult& result)
     if (result.reused && result.row >= 0)
         log_line("record id " + record.record_id + " was stored before with another line; this save is #"
                  + std::to_string(result.row) + ", kept under a key of its own");
+}
+
+namespace {
+
+bool read_ten(SqlConnection& db, const std::string& sql, std::initializer_list<SqlParam> params,
+              std::vector<TenRow>& ten, std::string& error)
+{
+    SqlRows rows = db.run(sql, params);
+    if (!rows.ok) {
+        error = rows.error;
+        return false;
+    }
+    ten.clear();
+    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+        const std::string utf8 = rows.text(i, 0);
+        // A name typed into a database shell in another encoding is shown as windows-1251
+        // rather than dropped.
+        ten.push_back(
+            TenRow{RecordEntry{decode_utf8(utf8).value_or(decode_cp1251(utf8)), rows.number(i, 1)}, rows.number(i, 2)});
+    }
+    return true;
+}
+
+} // namespace
+
+bool read_tens(SqlConnection& db, std::int64_t now, Tens& tens, std::string& error)
+{
+    const std::string limit = " LIMIT " + std::to_string(kTopCount);
+    // One row per game and name: a result without a game is a game of its own.
+    const std::string period = "SELECT name, score, accepted_at FROM ("
+                               "SELECT id, name, score, accepted_at, row_number() OVER ("
+                               "PARTITION BY coalesce(game, CAST(id AS TEXT)), name ORDER BY score DESC, id) AS place "
+                               "FROM records WHERE accepted_at >= $1) AS best "
+                               "WHERE place = 1 ORDER BY score DESC, id"
+                               + limit;
+    Tens fresh;
+    fresh.day = day_start(now);
+    if (!read_ten(db, "SELECT name, score, accepted_at FROM records WHERE shown ORDER BY score DESC, id" + limit, {},
+                  fresh.all_time, error)
+        || !read_ten(db, period, {week_start(now)}, fresh.week, error)
+        || !read_ten(db, period, {fresh.day}, fresh.today, error))
+        return false;
+    tens = std::move(fresh);
+    return true;
+}
+
+bool may_change(const Tens& tens, const SaveResult& result, std::int64_t score)
+{
+    if (result.row < 0)
+        return false;
+    if (result.replaced >= 0)
+        return true;
+    for (const std::vector<TenRow>* ten : {&tens.all_time, &tens.week, &tens.today})
+        if (ten->size() < kTopCount || score >= ten->back().entry.score)
+            return true;
+    return false;
 }
 
 bool forget_old_lines(SqlConnection& db, std::int64_t now, std::string& error)

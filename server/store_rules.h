@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/record.h"
 #include "recent_submissions.h"
+#include "tens.h"
 
 namespace fortaklya::records {
 
@@ -49,6 +51,14 @@ std::string reused_id_key(std::string_view id, std::string_view name_utf8, std::
 
 // Logs a committed save that was kept under reused_id_key.
 void log_if_reused(const Record& record, const SaveResult& result);
+
+// Reads the three tens as they stand at now. Within a period a game keeps one row per
+// name, its best there (the earliest among equals), whether or not that row is in sight
+// of all time: a game whose best bank was won yesterday shows today's best today.
+bool read_tens(SqlConnection& db, std::int64_t now, Tens& tens, std::string& error);
+
+// Whether a stored save could change any of the tens (then they are read again).
+bool may_change(const Tens& tens, const SaveResult& result, std::int64_t score);
 
 // Forgets claimed lines older than the window (PostgreSQL's shared memory of them).
 bool forget_old_lines(SqlConnection& db, std::int64_t now, std::string& error);
