@@ -203,12 +203,13 @@ private slots:
     }
 
     // The metrics listener keeps the main port's rules: a cap per address, and headers due
-    // within 10 s of the connection however slowly they trickle in. A scraper gets through.
+    // within --header-timeout (5 s here) of the connection however slowly they trickle in.
+    // A scraper gets through.
     void slowClientsNeverBlockTheMetrics()
     {
         QTemporaryDir dir;
         RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")),
-                             {"--metrics-listen", "127.0.0.1:0", "--max-per-address", "8"});
+                             {"--metrics-listen", "127.0.0.1:0", "--max-per-address", "8", "--header-timeout", "5"});
         QVERIFY2(server.start(), qPrintable(server.log()));
         QElapsedTimer sinceConnect;
         sinceConnect.start();
@@ -231,7 +232,7 @@ private slots:
         QCOMPARE(replyStatuses(scrape.received), QList<int>{200});
         int cut = 0;
         for (int fd : slow.fds())
-            cut += closedByServer(fd, static_cast<int>(std::max<qint64>(0, 13000 - sinceConnect.elapsed())));
+            cut += closedByServer(fd, static_cast<int>(std::max<qint64>(0, 8000 - sinceConnect.elapsed())));
         QCOMPARE(cut, 24);
     }
 
