@@ -1,7 +1,7 @@
 // The tens of today and of this week beside records.dat: answered by a fresh server, in
 // the file's format with the dates beside it, one row per game within each period, emptied
-// at the period's end without a restart, and left by a banned name. The server's clock is
-// set through FORTAKLYA_RECORDS_TEST_CLOCK to just before a period ends.
+// at the period's end without a restart, and left by a banned or removed result. The
+// server's clock is set through FORTAKLYA_RECORDS_TEST_CLOCK to just before a period ends.
 #include <QtTest>
 
 #include <signal.h>
@@ -126,14 +126,18 @@ private slots:
         QCOMPARE(dates(server.port(), kRecordsTarget).left(21), QByteArray("2026-12-13 2026-12-14"));
     }
 
+    // A moderator's ban and --remove reach all three tens.
     void aBannedNameLeavesAllThree()
     {
         QTemporaryDir dir;
         RecordsServer server(newDatabase(dir));
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(save(server.port(), QStringLiteral("Злодей"), 9000), 200);
+        QCOMPARE(save(server.port(), QStringLiteral("Ложный"), 8000), 200);
         QCOMPARE(save(server.port(), QStringLiteral("Сова"), 500), 200);
         QCOMPARE(server.runCommand({"--ban-name", "злодей"}), 0);
+        const QByteArray removed = sqlColumn(server.dbPath(), "SELECT id FROM records WHERE score = 8000").value(0);
+        QCOMPARE(server.runCommand({"--remove", QString::fromLatin1(removed)}), 0);
         for (const QByteArray& target : {kRecordsTarget, kRecordsWeekTarget, kRecordsTodayTarget})
             QTRY_COMPARE_WITH_TIMEOUT(served(server.port(), target), expectedRecords({{"Сова", 500}}), 3000);
     }
