@@ -26,6 +26,7 @@
 #include "record_store.h"
 #include "records_http.h"
 #include "request_log.h"
+#include "server_clock.h"
 
 using namespace fortaklya;
 using namespace fortaklya::records;
@@ -162,12 +163,16 @@ int main(int argc, char** argv)
     settings.max_connections = static_cast<unsigned>(options->max_connections);
     settings.max_per_address = static_cast<unsigned>(options->max_per_address);
     settings.trusted_proxies = options->trusted_proxies;
+    settings.header_deadline = std::chrono::seconds(options->header_timeout_seconds);
+    settings.idle_timeout_seconds = static_cast<unsigned>(options->idle_timeout_seconds);
 
+    // Every result is stamped with this clock's time, and the tens' periods counted by it.
+    const ServerClock clock = ServerClock::from_environment();
     // The HTTP side publishes what the store reports from its first reading on, and
     // starts serving once the store can take submissions.
     auto http = std::make_unique<RecordsHttp>(limiter, settings);
     auto store = open_record_store(
-        db_path, [&http](const std::vector<RecordEntry>& best) { http->publish(best); }, error);
+        db_path, clock, [&http](const Tens& tens) { http->publish(tens); }, error);
     if (!store) {
         std::cerr << "fortaklya-records: " << shown_db << ": " << error << "\n";
         ::close(listen_fd);

@@ -1,5 +1,5 @@
 #pragma once
-// The command line.
+// The command line: one table of options (options.cpp) gives both the parsing and --help.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +22,10 @@ struct Options {
     std::vector<IpAddress> trusted_proxies; // whose X-Real-IP is believed
     std::string metrics_host;               // empty: no metrics listener
     int metrics_port = 0;
+    // A connection is closed once its request headers are this late, or once it has sent
+    // and read nothing for this long.
+    int header_timeout_seconds = 10;
+    int idle_timeout_seconds = 10;
     bool help = false;
     bool version = false;
 

@@ -17,14 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "migrations.h"
+#include "sql_connection.h"
+
 namespace fortaklya::records {
 
 namespace {
-
-struct Migration {
-    int version;
-    const char* sql;
-};
 
 // Append only, as for SQLite: a migration that has shipped never changes. The tables are
 // those of the SQLite store at its newest, plus recent_lines: what the duplicate window of
@@ -91,65 +89,16 @@ $$;
 CREATE TRIGGER records_show_next AFTER DELETE ON records
   FOR EACH ROW WHEN (OLD.shown AND OLD.game IS NOT NULL) EXECUTE FUNCTION fortaklya_records_show_next();
 )sql"},
+    // As SQLite's 7: the tens of the day and of the week read the rows stored since their start.
+    {4, R"sql(
+CREATE INDEX records_by_time ON records (accepted_at);
+)sql"},
 };
 
-constexpr bool numbered_without_gaps()
-{
-    int expected = 0;
-    for (const Migration& m : kMigrations)
-        if (m.version != ++expected)
-            return false;
-    return true;
-}
-static_assert(numbered_without_gaps(), "migrations are numbered 1, 2, 3... in order");
-
-constexpr int kNewest = std::end(kMigrations)[-1].version;
-
-// Any number; servers and moderators' commands of this program take it before migrating.
-constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7340152518)";
+static_assert(numbered_without_gaps(kMigrations), "migrations are numbered 1, 2, 3... in order");
 
 // "relation already exists, skipping" and the like are not the log's business.
 void ignore_notice(void*, const char*) {}
-
-bool run_pending(PGconn* c, std::string& error)
-{
-    if (!pg_exec(c, kMigrationLock, &error)
-        || !pg_exec(c,
-                    "CREATE TABLE IF NOT EXISTS schema_migrations ("
-                    "version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)",
-                    &error))
-        return false;
-    PgResult applied = pg_query(c, "SELECT coalesce(max(version), 0) FROM schema_migrations");
-    if (PQresultStatus(applied.get()) != PGRES_TUPLES_OK) {
-        error = pg_error(c, applied.get());
-        return false;
-    }
-    const int version = std::atoi(PQgetvalue(applied.get(), 0, 0));
-    if (version > kNewest) {
-        error = "the database has schema version " + std::to_string(version)
-                + ", made by a newer fortaklya-records; this one knows up to " + std::to_string(kNewest);
-        return false;
-    }
-    for (const Migration& m : kMigrations) {
-        if (m.version <= version)
-            continue;
-        if (!pg_exec(c, m.sql, &error)) {
-            error = "migration " + std::to_string(m.version) + ": " + error;
-            return false;
-        }
-        std::string number = std::to_string(m.version);
-        const char* values[] = {number.c_str()};
-        PgResult recorded = pg_query(c,
-                                     "INSERT INTO schema_migrations (version, applied_at) "
-                                     "VALUES ($1, extract(epoch FROM now())::bigint)",
-                                     1, values);
-        if (PQresultStatus(recorded.get()) != PGRES_COMMAND_OK) {
-            error = pg_error(c, recorded.get());
-            return false;
-        }
-    }
-    return true;
-}
 
 thread_local PgDeadlineScope* tl_scope = nullptr;
 
@@ -596,13 +545,7 @@ PgConnection connect_postgres_async(const std::string& uri, std::string& error, 
 
 bool migrate_postgres(PGconn* c, std::string& error)
 {
-    if (!pg_exec(c, "BEGIN", &error))
-        return false;
-    if (!run_pending(c, error) || !pg_exec(c, "COMMIT", &error)) {
-        pg_exec(c, "ROLLBACK");
-        return false;
-    }
-    return true;
+    return run_migrations(*postgres_sql(c, false), kMigrations, error);
 }
 
 } // namespace fortaklya::records

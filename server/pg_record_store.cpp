@@ -20,6 +20,8 @@
 #include "pg_database.h"
 #include "publish.h"
 #include "request_log.h"
+#include "sql_connection.h"
+#include "store_rules.h"
 
 namespace fortaklya::records {
 
@@ -57,15 +59,8 @@ constexpr auto kStopGrace = std::chrono::milliseconds(400);
 // A batch that lost its connection gives back to the queue the saves with at least this long left.
 constexpr auto kWorthRequeuing = std::chrono::milliseconds(100);
 constexpr std::size_t kMaxBatch = 512;
-constexpr std::int64_t kRepeatWindowSeconds = 600;
 // The listener reads the ten again at most this often, however many saves are announced.
 constexpr auto kReloadSpacing = std::chrono::milliseconds(100);
-
-std::int64_t unix_now()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 class Backoff {
 public:
@@ -90,28 +85,10 @@ struct Statement {
     const char* sql;
 };
 
-// Prepared on every connection of the pool.
+// Prepared on every connection of the pool. The storing rules (store_rules.h) prepare
+// their own.
 constexpr Statement kStatements[] = {
-    // Claims the id; nothing comes back when it was stored before (also by another server
-    // committing at this moment: the insert waits for it).
-    {"claim_id", "INSERT INTO record_ids (id, record_id, stored_at) VALUES ($1, 0, $2) "
-                 "ON CONFLICT (id) DO NOTHING RETURNING 1"},
-    {"point_id", "UPDATE record_ids SET record_id = $2 WHERE id = $1"},
-    // The line a known id was stored with; NULLs when its record was removed since.
-    {"id_line", "SELECT r.name, r.score FROM record_ids i LEFT JOIN records r ON r.id = i.record_id WHERE i.id = $1"},
-    // Claims the line for the window; nothing comes back while it is held.
-    {"claim_line", "INSERT INTO recent_lines AS r (line_key, stored_at) VALUES ($1, $2) "
-                   "ON CONFLICT (line_key) DO UPDATE SET stored_at = EXCLUDED.stored_at "
-                   "WHERE r.stored_at <= $2 - 600 RETURNING 1"},
-    // Locks the game's row in sight under this name, so two servers judging it take turns.
-    {"game_row", "SELECT id, score FROM records WHERE game = $1 AND name = $2 AND shown FOR UPDATE"},
-    {"hide_row", "UPDATE records SET shown = FALSE WHERE id = $1"},
-    // Nothing comes back when another server has just shown a row of this game and name.
-    {"insert", "INSERT INTO records (name, score, accepted_at, game, shown) VALUES ($1, $2, $3, $4, $5) "
-               "ON CONFLICT (game, name) WHERE game IS NOT NULL AND shown DO NOTHING RETURNING id"},
-    {"top", "SELECT id, name, score FROM records WHERE shown ORDER BY score DESC, id LIMIT 10"},
     {"banned", "SELECT name_key FROM banned_names"},
-    {"forget_lines", "DELETE FROM recent_lines WHERE stored_at <= $1"},
 };
 
 bool prepare_all(PGconn* c, std::string& error)
@@ -140,42 +117,28 @@ bool succeeded(const PgResult& r)
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
 }
 
-const char* or_null(const std::string& text)
-{
-    return text.empty() ? nullptr : text.c_str();
-}
-
 class PgRecordStore final : public RecordStore {
 public:
-    PgRecordStore(std::string uri, TopChanged on_change) : uri_(std::move(uri)), on_change_(std::move(on_change)) {}
+    PgRecordStore(std::string uri, const ServerClock& clock, TopChanged on_change)
+        : uri_(std::move(uri)), clock_(clock), on_change_(std::move(on_change))
+    {}
     ~PgRecordStore() override { close(); }
 
     bool open(std::string& error);
-    void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) override;
+    void submit(Record record, std::string repeat_key, Done done) override;
     bool ready() const override { return ready_.load(); }
     bool healthy() const override;
     void close() override;
 
 private:
     struct Pending {
-        RecordEntry entry;
-        std::string id;
-        std::string game;
+        Record record;
         std::string repeat_key;
         Done done;
         Clock::time_point queued;
-        std::string key{};          // what record_ids keeps it under: the id, or reused_id_key
-        bool reused = false;        // its id was stored before with another line
-        std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
-        std::int64_t replaced = -1; // the game's row it took the place of, if any
-        bool outranked = false;     // stored out of sight
+        SaveResult result;
         Clock::time_point deadline() const { return queued + kQueueWait; }
-        void forget()
-        {
-            row = -1;
-            replaced = -1;
-            outranked = false;
-        }
+        void forget() { result.forget(); }
     };
     enum class Result {
         Ok,
@@ -193,12 +156,12 @@ private:
     void run_writer(PgConnection c);
     void run_listener();
     void run_expiry();
-    Result commit(PGconn* c, std::vector<Pending>& batch);
-    Result store_one(PGconn* c, Pending& p, const std::string& now, PgResult& failure);
+    Result commit(PGconn* c, SqlConnection& sql, std::vector<Pending>& batch);
     bool may_change_top(const std::vector<Pending>& batch);
     bool reload(PGconn* c);
 
     const std::string uri_;
+    const ServerClock& clock_;
     TopChanged on_change_;
 
     std::mutex mutex_;
@@ -220,8 +183,10 @@ private:
     std::mutex reload_mutex_;
     std::atomic<std::uint64_t> reload_ticket_{0};
     std::uint64_t published_ticket_ = 0;
-    std::vector<RecordEntry> top_;
-    bool top_known_ = false;
+    Tens tens_;
+    bool tens_known_ = false;
+    // The start of the day tens_ were read in: at the next one the listener reads them again.
+    std::atomic<std::int64_t> tens_day_{0};
     std::atomic<bool> ready_{false};
     std::atomic<bool> listening_{false};
     std::atomic<Clock::rep> last_answer_{0};
@@ -345,16 +310,14 @@ bool PgRecordStore::open(std::string& error)
 bool PgRecordStore::reload(PGconn* c)
 {
     const std::uint64_t ticket = ++reload_ticket_;
-    PgResult top = run(c, "top", {});
-    PgResult banned = run(c, "banned", {});
-    if (!succeeded(top) || !succeeded(banned))
+    Tens fresh;
+    std::string error;
+    // Statements not kept: reads run on whichever connection is at hand.
+    if (!read_tens(*postgres_sql(c, false), clock_.now(), fresh, error))
         return false;
-    std::vector<RecordEntry> fresh;
-    for (int i = 0; i < PQntuples(top.get()); ++i) {
-        std::string_view utf8(PQgetvalue(top.get(), i, 1), static_cast<std::size_t>(PQgetlength(top.get(), i, 1)));
-        fresh.push_back(RecordEntry{decode_utf8(utf8).value_or(decode_cp1251(utf8)),
-                                    std::strtoll(PQgetvalue(top.get(), i, 2), nullptr, 10)});
-    }
+    PgResult banned = run(c, "banned", {});
+    if (!succeeded(banned))
+        return false;
     std::unordered_set<std::string> keys;
     for (int i = 0; i < PQntuples(banned.get()); ++i)
         keys.emplace(PQgetvalue(banned.get(), i, 0), static_cast<std::size_t>(PQgetlength(banned.get(), i, 0)));
@@ -363,30 +326,25 @@ bool PgRecordStore::reload(PGconn* c)
         return true; // a read begun later has been published already
     published_ticket_ = ticket;
     replace_banned(std::move(keys));
-    const bool changed =
-        !top_known_ || fresh.size() != top_.size()
-        || !std::equal(fresh.begin(), fresh.end(), top_.begin(), [](const RecordEntry& a, const RecordEntry& b) {
-               return a.score == b.score && a.name == b.name;
-           });
-    if (changed) {
-        top_ = std::move(fresh);
-        top_known_ = true;
+    if (!tens_known_ || fresh != tens_) {
+        tens_ = std::move(fresh);
+        tens_known_ = true;
+        tens_day_ = tens_.day;
         if (on_change_)
-            on_change_(top_);
+            on_change_(tens_);
     }
     ready_ = true;
     return true;
 }
 
-void PgRecordStore::submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done)
+void PgRecordStore::submit(Record record, std::string repeat_key, Done done)
 {
     bool first_in_queue = false;
     {
         std::lock_guard lock(mutex_);
         if (!closing_) {
             first_in_queue = queue_.empty();
-            queue_.push_back(Pending{std::move(entry), std::move(id), std::move(game), std::move(repeat_key),
-                                     std::move(done), Clock::now()});
+            queue_.push_back(Pending{std::move(record), std::move(repeat_key), std::move(done), Clock::now(), {}});
             done = nullptr;
         }
     }
@@ -499,6 +457,8 @@ void PgRecordStore::run_writer(PgConnection c)
     stop_wake_.notify_all();
     auto next_probe = Clock::now() + kProbeEvery;
     std::vector<Pending> batch;
+    // The storing rules' view of c, made again with every new connection.
+    std::unique_ptr<SqlConnection> sql = c ? postgres_sql(c.get()) : nullptr;
     for (;;) {
         if (!c) {
             if (!pause(backoff.next()))
@@ -516,6 +476,7 @@ void PgRecordStore::run_writer(PgConnection c)
             }
             if (!c)
                 continue;
+            sql = postgres_sql(c.get());
             backoff.reset();
             next_probe = Clock::now() + kProbeEvery;
         }
@@ -560,7 +521,7 @@ void PgRecordStore::run_writer(PgConnection c)
             const auto asked = Clock::now();
             PgDeadlineScope scope(batch.front().deadline(), &cutoff_);
             for (int attempt = 0; attempt < 4; ++attempt) {
-                result = commit(c.get(), batch);
+                result = commit(c.get(), *sql, batch);
                 if (result != Result::Retry || !pg_usable(c.get()))
                     break;
             }
@@ -587,15 +548,10 @@ void PgRecordStore::run_writer(PgConnection c)
         const bool ok = result == Result::Ok;
         if (ok)
             for (const Pending& p : batch)
-                if (p.reused && p.row >= 0)
-                    log_line("record id " + p.id + " was stored before with another line; this save is #"
-                             + std::to_string(p.row) + ", kept under a key of its own");
+                log_if_reused(p.record, p.result);
         for (Pending& p : batch)
             if (p.done)
-                p.done(!ok           ? Outcome::Failed
-                       : p.outranked ? Outcome::Outranked
-                       : p.row >= 0  ? Outcome::Stored
-                                     : Outcome::AlreadyHeld);
+                p.done(outcome(ok, p.result));
         batch.clear();
     }
 }
@@ -605,44 +561,41 @@ void PgRecordStore::run_writer(PgConnection c)
 bool PgRecordStore::may_change_top(const std::vector<Pending>& batch)
 {
     std::lock_guard lock(reload_mutex_);
-    for (const Pending& p : batch) {
-        if (p.row < 0 || p.outranked)
-            continue;
-        if (p.replaced >= 0 || top_.size() < kTopCount || p.entry.score >= top_.back().score)
-            return true;
-    }
-    return false;
+    return std::any_of(batch.begin(), batch.end(),
+                       [&](const Pending& p) { return may_change(tens_, p.result, p.record.score); });
 }
 
-PgRecordStore::Result PgRecordStore::commit(PGconn* c, std::vector<Pending>& batch)
+PgRecordStore::Result PgRecordStore::commit(PGconn* c, SqlConnection& sql, std::vector<Pending>& batch)
 {
     for (Pending& p : batch)
         p.forget();
-    const std::int64_t now_seconds = unix_now();
-    const std::string now = std::to_string(now_seconds);
-    if (!pg_exec(c, "BEGIN"))
+    const std::int64_t now = clock_.now();
+    if (!sql.exec(sql.dialect().begin_write))
         return Result::Failed;
     auto give_up = [&](Result result) {
-        if (pg_usable(c))
-            pg_exec(c, "ROLLBACK");
+        sql.roll_back();
         for (Pending& p : batch)
             p.forget();
         return result;
     };
+    // Every check of the rules takes its answer and its lock at once, so one player's race
+    // with another server never costs the others in the batch their commit.
     for (Pending& p : batch) {
-        PgResult failure;
-        Result r = store_one(c, p, now, failure);
-        if (r != Result::Ok) {
-            if (r == Result::Failed && pg_usable(c))
-                log_line("database refused a batch: " + pg_error(c, failure.get()));
-            return give_up(r);
+        std::string error;
+        const SaveStep step = store_save(sql, p.record, p.repeat_key, now, p.result, error);
+        if (step == SaveStep::Retry)
+            return give_up(Result::Retry);
+        if (step == SaveStep::Failed) {
+            if (sql.usable())
+                log_line("database refused a batch: " + error);
+            return give_up(Result::Failed);
         }
     }
     // Lines older than the window are of no use; once a minute is enough.
     std::int64_t last = lines_forgotten_at_.load();
-    if (now_seconds - last >= 60 && lines_forgotten_at_.compare_exchange_strong(last, now_seconds)) {
-        const std::string before = std::to_string(now_seconds - kRepeatWindowSeconds);
-        if (!succeeded(run(c, "forget_lines", {before.c_str()})))
+    if (now - last >= 60 && lines_forgotten_at_.compare_exchange_strong(last, now)) {
+        std::string error;
+        if (!forget_old_lines(sql, now, error))
             return give_up(Result::Failed);
     }
     PgResult done = pg_query(c, "COMMIT");
@@ -650,93 +603,6 @@ PgRecordStore::Result PgRecordStore::commit(PGconn* c, std::vector<Pending>& bat
     if (PQresultStatus(done.get()) != PGRES_COMMAND_OK || std::strcmp(PQcmdStatus(done.get()), "COMMIT") != 0)
         return give_up(pg_retryable(done.get()) ? Result::Retry : Result::Failed);
     return Result::Ok;
-}
-
-// Inside the batch's transaction. Every check is a statement that takes its answer and its
-// lock at once (INSERT ... ON CONFLICT, SELECT ... FOR UPDATE), so a save racing another
-// server's waits for it and then reads what it committed: nothing here fails on a unique
-// index, and one player's race never costs the others in the batch their commit.
-PgRecordStore::Result PgRecordStore::store_one(PGconn* c, Pending& p, const std::string& now, PgResult& failure)
-{
-    auto failed = [&](PgResult r) {
-        const bool retry = pg_retryable(r.get());
-        failure = std::move(r);
-        return retry ? Result::Retry : Result::Failed;
-    };
-    if (!p.repeat_key.empty()) {
-        PgResult claimed = run(c, "claim_line", {p.repeat_key.c_str(), now.c_str()});
-        if (!succeeded(claimed))
-            return failed(std::move(claimed));
-        if (PQntuples(claimed.get()) == 0)
-            return Result::Ok; // the same line was stored within the window
-    }
-    const std::string name = encode_utf8(p.entry.name);
-    const std::string score = std::to_string(p.entry.score);
-    p.key = p.id;
-    p.reused = false;
-    // Known by its id, with the same line or one since removed: stored before. Known with
-    // another line: someone else sent the id first, and this line is claimed under a key of
-    // its own (so its resends are known too).
-    while (!p.key.empty()) {
-        PgResult claimed = run(c, "claim_id", {p.key.c_str(), now.c_str()});
-        if (!succeeded(claimed))
-            return failed(std::move(claimed));
-        if (PQntuples(claimed.get()) > 0)
-            break;
-        if (p.reused)
-            return Result::Ok;
-        PgResult held = run(c, "id_line", {p.key.c_str()});
-        if (!succeeded(held))
-            return failed(std::move(held));
-        if (PQntuples(held.get()) == 0 || PQgetisnull(held.get(), 0, 0)
-            || (PQgetvalue(held.get(), 0, 0) == name && PQgetvalue(held.get(), 0, 1) == score))
-            return Result::Ok; // its id was stored before
-        p.key = reused_id_key(p.id, name, p.entry.score);
-        p.reused = true;
-    }
-    auto point_id = [&](std::int64_t row) {
-        if (p.key.empty())
-            return Result::Ok;
-        const std::string text = std::to_string(row);
-        PgResult r = run(c, "point_id", {p.key.c_str(), text.c_str()});
-        return succeeded(r) ? Result::Ok : failed(std::move(r));
-    };
-    // A row of the game that another server committed after our look is seen (and locked) on
-    // the next turn; a server that keeps replacing the game's row can win several turns in a
-    // row, each a commit of its own, so after a few the whole batch is run again.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        // The game's row belongs to the name it was won under: another name's save of the
-        // game is a row of its own and never touches it.
-        std::int64_t game_row = -1;
-        p.outranked = false;
-        if (!p.game.empty()) {
-            PgResult held = run(c, "game_row", {p.game.c_str(), name.c_str()});
-            if (!succeeded(held))
-                return failed(std::move(held));
-            if (PQntuples(held.get()) > 0) {
-                if (std::strtoll(PQgetvalue(held.get(), 0, 1), nullptr, 10) >= p.entry.score) {
-                    p.outranked = true;
-                } else {
-                    // Kept out of sight, never deleted, as on SQLite: the new bank is a row
-                    // of now, so among equal scores it ranks later.
-                    game_row = std::strtoll(PQgetvalue(held.get(), 0, 0), nullptr, 10);
-                    PgResult hidden = run(c, "hide_row", {PQgetvalue(held.get(), 0, 0)});
-                    if (!succeeded(hidden))
-                        return failed(std::move(hidden));
-                }
-            }
-        }
-        PgResult inserted =
-            run(c, "insert", {name.c_str(), score.c_str(), now.c_str(), or_null(p.game), p.outranked ? "f" : "t"});
-        if (!succeeded(inserted))
-            return failed(std::move(inserted));
-        if (PQntuples(inserted.get()) == 0)
-            continue;
-        p.row = std::strtoll(PQgetvalue(inserted.get(), 0, 0), nullptr, 10);
-        p.replaced = game_row;
-        return point_id(p.row);
-    }
-    return Result::Retry;
 }
 
 void PgRecordStore::run_listener()
@@ -780,6 +646,9 @@ void PgRecordStore::run_listener()
             if (closing_)
                 break;
         }
+        // A new day (and so perhaps a new week) empties a period's ten without a change.
+        if (day_start(clock_.now()) != tens_day_.load())
+            due = true;
         auto now = Clock::now();
         if (due && now - last_reload >= kReloadSpacing) {
             PgDeadlineScope scope(now + kReloadTime, &cutoff_);
@@ -815,10 +684,10 @@ void PgRecordStore::run_listener()
 
 } // namespace
 
-std::unique_ptr<RecordStore> open_postgres_store(const std::string& uri, RecordStore::TopChanged on_change,
-                                                 std::string& error)
+std::unique_ptr<RecordStore> open_postgres_store(const std::string& uri, const ServerClock& clock,
+                                                 RecordStore::TopChanged on_change, std::string& error)
 {
-    auto store = std::make_unique<PgRecordStore>(uri, std::move(on_change));
+    auto store = std::make_unique<PgRecordStore>(uri, clock, std::move(on_change));
     if (!store->open(error))
         return nullptr;
     return store;

@@ -25,7 +25,7 @@
 namespace fortaklya::records {
 
 // nullptr and a reason when the database cannot be reached or set up.
-std::unique_ptr<RecordStore> open_postgres_store(const std::string& uri, RecordStore::TopChanged on_change,
-                                                 std::string& error);
+std::unique_ptr<RecordStore> open_postgres_store(const std::string& uri, const ServerClock& clock,
+                                                 RecordStore::TopChanged on_change, std::string& error);
 
 } // namespace fortaklya::records

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/cp1251.h"
+#include "core/record_dates.h"
 #include "core/records_file.h"
 
 namespace fortaklya::records {
@@ -25,6 +26,13 @@ std::string grouped(std::int64_t score)
         out += digits[i];
     }
     return out;
+}
+
+// "14.12.2026": the UTC day a row was stored, as the page's readers write dates.
+std::string shown_date(std::int64_t stored_at)
+{
+    const std::string iso = utc_date(stored_at); // YYYY-MM-DD
+    return iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4);
 }
 
 } // namespace
@@ -90,22 +98,42 @@ std::string html_escape(std::string_view utf8)
     return out;
 }
 
-std::string records_page(const std::vector<RecordEntry>& best)
+std::string records_page(const Tens& tens)
 {
-    std::string rows;
-    for (std::size_t i = 0; i < best.size() && i < kTopCount; ++i) {
-        std::string name = encode_utf8(publishable_name(best[i].name));
-        bool blank = name.find_first_not_of(' ') == std::string::npos;
-        rows += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"p\">"
-                + (blank ? std::string("<span class=\"none\">без имени</span>") : html_escape(name))
-                + "</td><td class=\"s\">" + grouped(best[i].score) + "</td></tr>\n";
+    struct Section {
+        Period period;
+        const char* heading;
+        bool dated;
+    };
+    static constexpr Section kSections[] = {
+        {Period::Today, "Сегодня", false},
+        {Period::Week, "Неделя", true},
+        {Period::AllTime, "Всё время", true},
+    };
+    std::string sections;
+    for (const Section& section : kSections) {
+        const std::vector<TenRow>& ten = tens.of(section.period);
+        std::string rows;
+        for (std::size_t i = 0; i < ten.size() && i < kTopCount; ++i) {
+            std::string name = encode_utf8(publishable_name(ten[i].entry.name));
+            bool blank = name.find_first_not_of(' ') == std::string::npos;
+            rows += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"p\">"
+                    + (blank ? std::string("<span class=\"none\">без имени</span>") : html_escape(name))
+                    + "</td><td class=\"s\">" + grouped(ten[i].entry.score) + "</td>"
+                    + (section.dated ? "<td class=\"d\">" + shown_date(ten[i].stored_at) + "</td>" : std::string())
+                    + "</tr>\n";
+        }
+        const std::string columns = section.dated ? "4" : "3";
+        if (rows.empty())
+            rows = "<tr><td colspan=\"" + columns + "\" class=\"empty\">Рекордов пока нет.</td></tr>\n";
+        sections += std::string("<h2>") + section.heading
+                    + "</h2>\n<table>\n<colgroup><col class=\"n\"><col><col class=\"s\">"
+                    + (section.dated ? "<col class=\"d\">" : "") + "</colgroup>\n" + rows + "</table>\n";
     }
-    if (rows.empty())
-        rows = "<tr><td colspan=\"3\" class=\"empty\">Рекордов пока нет.</td></tr>\n";
 
-    // Fits a phone's 320 CSS pixels: the table is as wide as the page and no wider
-    // (fixed layout), the place and the score keep their columns, and a name of fifty
-    // letters without a blank breaks anywhere rather than widen the page.
+    // Fits a phone's 320 CSS pixels: each table is as wide as the page and no wider
+    // (fixed layout), the place, the bank and the date keep their columns, and a name of
+    // fifty letters without a blank breaks anywhere rather than widen the page.
     return "<!DOCTYPE html>\n"
            "<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -116,16 +144,18 @@ std::string records_page(const std::vector<RecordEntry>& best)
            "main{box-sizing:border-box;max-width:36em;margin:0 auto;padding:1.5em .75em 2em}\n"
            "h1{font-weight:normal;font-size:1.6em;text-align:center;margin:.5em 0 1em;"
            "overflow-wrap:anywhere}\n"
+           "h2{font-weight:normal;font-size:1.2em;color:#d9c27a;margin:1.4em 0 .4em}\n"
            "table{border-collapse:collapse;width:100%;table-layout:fixed}\n"
-           "col.n{width:2.6em}\ncol.s{width:7.4em}\n"
-           "td{padding:.45em .4em;border-bottom:1px solid #2d6a46;vertical-align:top}\n"
+           "col.n{width:2.2em}\ncol.s{width:5.6em}\ncol.d{width:5.8em}\n"
+           "td{padding:.45em .3em;border-bottom:1px solid #2d6a46;vertical-align:top}\n"
            "td.n{color:#d9c27a;text-align:right}\n"
            "td.p{overflow-wrap:anywhere;word-break:break-word}\n"
            "td.s{text-align:right;white-space:nowrap;font-variant-numeric:tabular-nums}\n"
+           "td.d{text-align:right;white-space:nowrap;color:#9fb8a8;font-size:.85em;"
+           "font-variant-numeric:tabular-nums}\n"
            ".none,.empty{color:#9fb8a8;font-style:italic}\n"
            "</style>\n</head>\n<body>\n<main>\n<h1>Фортакля: лучшие игроки</h1>\n"
-           "<table>\n<colgroup><col class=\"n\"><col><col class=\"s\"></colgroup>\n"
-           + rows + "</table>\n</main>\n</body>\n</html>\n";
+           + sections + "</main>\n</body>\n</html>\n";
 }
 
 } // namespace fortaklya::records

@@ -1,10 +1,11 @@
 #pragma once
-// What GET answers with: the records file and the people's page, built once per change
-// of the top ten and then served as they are.
+// What GET answers with: the records files and the people's page, built once per change
+// of a ten and then served as they are.
 #include <string>
 #include <vector>
 
 #include "core/record_line.h"
+#include "tens.h"
 
 namespace fortaklya::records {
 
@@ -22,8 +23,9 @@ std::string name_key(std::u16string_view name);
 // The records file for up to ten entries, best first, as windows-1251 bytes.
 std::string records_file_bytes(const std::vector<RecordEntry>& best);
 
-// A small UTF-8 HTML page with the same entries.
-std::string records_page(const std::vector<RecordEntry>& best);
+// A small UTF-8 HTML page with the three tens, today's first; the week's and all time's
+// rows with the date each was stored.
+std::string records_page(const Tens& tens);
 
 // Text made safe inside HTML elements and quoted attributes.
 std::string html_escape(std::string_view utf8);

@@ -11,6 +11,10 @@
 
 namespace fortaklya::records {
 
+// How long a line sent again without an id is taken for a resend of the first, on one
+// server (RecentSubmissions) and on several sharing a database (store_rules.h).
+inline constexpr std::chrono::seconds kRepeatWindow{600};
+
 class RecentSubmissions {
 public:
     using Clock = std::chrono::steady_clock;
@@ -25,7 +29,7 @@ public:
 
     // Beyond max_remembered stored lines the oldest are forgotten early, so a flood
     // (or a limit turned off) cannot grow the table without end.
-    explicit RecentSubmissions(Clock::duration window = std::chrono::minutes(10), std::size_t max_remembered = 200000);
+    explicit RecentSubmissions(Clock::duration window = kRepeatWindow, std::size_t max_remembered = 200000);
 
     // key names the sender and the line. may_store runs (under the lock) only for a new
     // line and decides whether it may be stored at all (the rate limit).

@@ -24,24 +24,12 @@ void RecordStore::replace_banned(std::unordered_set<std::string> name_keys)
     banned_ = std::move(fresh);
 }
 
-std::string reused_id_key(std::string_view id, std::string_view name_utf8, std::int64_t score)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string key(id);
-    key += '/' + std::to_string(score) + '/';
-    for (unsigned char byte : name_utf8) {
-        key += kDigits[byte >> 4];
-        key += kDigits[byte & 0x0f];
-    }
-    return key;
-}
-
-std::unique_ptr<RecordStore> open_record_store(const std::string& database, RecordStore::TopChanged on_change,
-                                               std::string& error)
+std::unique_ptr<RecordStore> open_record_store(const std::string& database, const ServerClock& clock,
+                                               RecordStore::TopChanged on_change, std::string& error)
 {
     if (is_postgres_uri(database))
-        return open_postgres_store(database, std::move(on_change), error);
-    return SqliteRecordStore::open(database, std::move(on_change), error);
+        return open_postgres_store(database, clock, std::move(on_change), error);
+    return SqliteRecordStore::open(database, clock, std::move(on_change), error);
 }
 
 } // namespace fortaklya::records

@@ -15,15 +15,19 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/record.h"
 #include "core/record_line.h"
+#include "server_clock.h"
+#include "store_rules.h"
 
 namespace fortaklya::records {
 
 class RecordStore {
 public:
-    // Called with the new top ten, best first: once while opening, then from the store's
-    // own threads whenever it changes (also when another server or a moderator changed it).
-    using TopChanged = std::function<void(const std::vector<RecordEntry>&)>;
+    // Called with the new tens (store_rules.h): once while opening, then from the store's
+    // own threads whenever one changes (also when another server or a moderator changed
+    // it, or a day or a week began).
+    using TopChanged = std::function<void(const Tens&)>;
 
     enum class Outcome {
         Stored,      // committed now
@@ -33,18 +37,26 @@ public:
     };
     // Called on one of the store's threads once the entry's transaction has ended.
     using Done = std::function<void(Outcome)>;
+    // What a save's transaction tells its sender.
+    static Outcome outcome(bool committed, const SaveResult& result)
+    {
+        return !committed         ? Outcome::Failed
+               : result.outranked ? Outcome::Outranked
+               : result.row >= 0  ? Outcome::Stored
+                                  : Outcome::AlreadyHeld;
+    }
 
     virtual ~RecordStore() = default;
 
-    // id and game: 32 lower-case hex digits, or empty. An entry with an id is stored only
-    // when no entry with that id and its line ever was, also within one batch (an id stored
-    // with another line keeps this one under reused_id_key); an entry with a game is
-    // shown only when it beats the bank that game shows under the same name, whose row it
-    // then keeps out of sight. Another name's row of the game is never touched.
+    // The record's ids: 32 lower-case hex digits each, or empty. A record with an id is
+    // stored only when no record with that id and its line ever was, also within one batch
+    // (an id stored with another line keeps this one under reused_id_key); one with a game
+    // id is shown only when it beats the bank that game shows under the same name, whose row
+    // it then keeps out of sight. Another name's row of the game is never touched.
     // repeat_key (saves without an id): names the sender and the line; a store shared by
-    // several servers remembers it for the duplicate window, so a resend handed to another
+    // several servers remembers it for the repeat window, so a resend handed to another
     // server is stored once. A store with one server (SQLite) leaves that to the server.
-    virtual void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) = 0;
+    virtual void submit(Record record, std::string repeat_key, Done done) = 0;
 
     // Whether a name was banned by a moderator; any thread.
     bool is_banned(std::u16string_view name) const;
@@ -69,14 +81,10 @@ private:
     std::shared_ptr<const std::unordered_set<std::string>> banned_;
 };
 
-// The id a save is kept under when its id was stored before with another line (the id
-// travels in the clear, so someone else may have sent it first): the id and this save's
-// line, so that its resends are known by it and every other line gets one of its own.
-std::string reused_id_key(std::string_view id, std::string_view name_utf8, std::int64_t score);
-
 // A PostgreSQL connection URI (postgresql://, postgres://) opens PostgreSQL; anything
 // else is a SQLite file. nullptr and a reason (never holding a password) on failure.
-std::unique_ptr<RecordStore> open_record_store(const std::string& database, RecordStore::TopChanged on_change,
-                                               std::string& error);
+// Results are stamped with the clock's time, and the periods counted by it.
+std::unique_ptr<RecordStore> open_record_store(const std::string& database, const ServerClock& clock,
+                                               RecordStore::TopChanged on_change, std::string& error);
 
 } // namespace fortaklya::records

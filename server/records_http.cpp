@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "core/cp1251.h"
+#include "core/record_dates.h"
 #include "publish.h"
 #include "record_store.h"
 #include "request_log.h"
@@ -102,21 +104,28 @@ MHD_Result sum_header_bytes(void* total, MHD_ValueKind, const char* key, const c
 
 } // namespace
 
-// One version of the top ten with the replies that serve it, built once per change.
+// One version of the tens with the replies that serve them, built once per change.
 struct RecordsHttp::Published {
-    std::string records_file;
+    struct File {
+        std::string bytes;
+        std::string dates; // the X-Fortaklya-Dates header's value
+        Validators validators;
+        MHD_Response* reply = nullptr;
+        MHD_Response* not_modified = nullptr;
+    };
+    std::array<File, kPeriods.size()> files; // by Period
     std::string page;
-    Validators validators;
-    MHD_Response* records = nullptr;
-    MHD_Response* records_not_modified = nullptr;
     MHD_Response* page_reply = nullptr;
 
     ~Published()
     {
         // Replies still being sent hold references of their own.
-        for (MHD_Response* r : {records, records_not_modified, page_reply})
-            if (r)
-                MHD_destroy_response(r);
+        for (File& f : files)
+            for (MHD_Response* r : {f.reply, f.not_modified})
+                if (r)
+                    MHD_destroy_response(r);
+        if (page_reply)
+            MHD_destroy_response(page_reply);
     }
 };
 
@@ -208,38 +217,51 @@ bool RecordsHttp::start(int listen_fd, RecordStore& store, std::string& error)
     return true;
 }
 
-void RecordsHttp::publish(const std::vector<RecordEntry>& best)
+void RecordsHttp::publish(const Tens& tens)
 {
     auto fresh = std::make_shared<Published>();
-    fresh->records_file = records_file_bytes(best);
-    fresh->page = records_page(best);
+    fresh->page = records_page(tens);
 
     std::lock_guard lock(published_mutex_);
-    std::time_t now = std::time(nullptr);
-    fresh->validators.etag = entity_tag(fresh->records_file);
-    if (published_ && published_->validators.etag == fresh->validators.etag) {
-        fresh->validators.last_modified = published_->validators.last_modified;
-        fresh->validators.date_ambiguous = published_->validators.date_ambiguous;
-    } else {
-        fresh->validators.last_modified = now;
-        fresh->validators.date_ambiguous = published_ && last_change_ == now;
-        last_change_ = now;
+    const std::time_t now = std::time(nullptr);
+    for (Period period : kPeriods) {
+        const auto at = static_cast<std::size_t>(period);
+        Published::File& file = fresh->files[at];
+        std::vector<RecordEntry> best;
+        std::vector<std::int64_t> stored_at;
+        for (const TenRow& row : tens.of(period)) {
+            best.push_back(row.entry);
+            stored_at.push_back(row.stored_at);
+        }
+        file.bytes = records_file_bytes(best);
+        file.dates = write_record_dates(stored_at);
+        // The dates are part of what a cache keeps.
+        file.validators.etag = entity_tag(file.bytes + '\n' + file.dates);
+        const Published::File* before = published_ ? &published_->files[at] : nullptr;
+        if (before && before->validators.etag == file.validators.etag) {
+            file.validators.last_modified = before->validators.last_modified;
+            file.validators.date_ambiguous = before->validators.date_ambiguous;
+        } else {
+            file.validators.last_modified = now;
+            file.validators.date_ambiguous = before && last_change_[at] == now;
+            last_change_[at] = now;
+        }
+        auto add_headers = [&](MHD_Response* r) {
+            if (!r)
+                return;
+            MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, file.validators.etag.c_str());
+            MHD_add_response_header(r, MHD_HTTP_HEADER_LAST_MODIFIED, http_date(file.validators.last_modified).c_str());
+            // Short enough that a new record shows soon, long enough for a cache in front
+            // to answer a crowd with one request a second.
+            MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "public, max-age=1");
+            MHD_add_response_header(r, std::string(kRecordDatesHeader).c_str(), file.dates.c_str());
+        };
+        // The replies keep copies of their bytes: one still being sent outlives this version.
+        file.reply = text_response(file.bytes, "text/plain; charset=windows-1251", true);
+        add_headers(file.reply);
+        file.not_modified = marked(MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT));
+        add_headers(file.not_modified);
     }
-
-    auto add_validators = [&](MHD_Response* r) {
-        if (!r)
-            return;
-        MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, fresh->validators.etag.c_str());
-        MHD_add_response_header(r, MHD_HTTP_HEADER_LAST_MODIFIED, http_date(fresh->validators.last_modified).c_str());
-        // Short enough that a new record shows soon, long enough for a cache in front to
-        // answer a crowd with one request a second.
-        MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "public, max-age=1");
-    };
-    // The replies keep copies of their bytes: one still being sent outlives this version.
-    fresh->records = text_response(fresh->records_file, "text/plain; charset=windows-1251", true);
-    add_validators(fresh->records);
-    fresh->records_not_modified = marked(MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT));
-    add_validators(fresh->records_not_modified);
     fresh->page_reply = text_response(fresh->page, "text/html; charset=utf-8", true);
     if (fresh->page_reply) {
         MHD_add_response_header(fresh->page_reply, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
@@ -503,7 +525,8 @@ MHD_Result RecordsHttp::answer(MHD_Connection* connection, RequestState& request
             return refuse(connection, request, 405, status_reason(405), false, "GET, HEAD");
         return answer_health(connection, request);
     }
-    if (path == kRecordsPath || path == "/") {
+    const auto period = std::find_if(kPeriods.begin(), kPeriods.end(), [&](Period p) { return path == path_of(p); });
+    if (period != kPeriods.end() || path == "/") {
         if (!read)
             return refuse(connection, request, 405, status_reason(405), false, "GET, HEAD");
         auto published = current();
@@ -512,11 +535,12 @@ MHD_Result RecordsHttp::answer(MHD_Connection* connection, RequestState& request
             return refuse(connection, request, 503, "the records are not loaded yet, try again later");
         if (path == "/")
             return respond(connection, request, 200, published->page_reply);
-        if (not_modified(published->validators,
+        const Published::File& file = published->files[static_cast<std::size_t>(*period)];
+        if (not_modified(file.validators,
                          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH),
                          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_MODIFIED_SINCE)))
-            return respond(connection, request, 304, published->records_not_modified);
-        return respond(connection, request, 200, published->records);
+            return respond(connection, request, 304, file.not_modified);
+        return respond(connection, request, 200, file.reply);
     }
     if (path == kSavePath) {
         if (std::strcmp(method, "GET") != 0)
@@ -552,8 +576,9 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
             return refuse(connection, request, 429, status_reason(429));
         ++waiting_on_commit_;
         request.waiting = true;
-        store_->submit(std::move(submission.entry), std::move(submission.id), std::move(submission.game), {},
-                       [this, &request, finished, submitted = Clock::now()](RecordStore::Outcome outcome) {
+        store_->submit(Record{std::move(submission.entry.name), submission.entry.score, std::move(submission.game),
+                              std::move(submission.id)},
+                       {}, [this, &request, finished, submitted = Clock::now()](RecordStore::Outcome outcome) {
                            observe_store(submitted);
                            request.already_held = outcome == RecordStore::Outcome::AlreadyHeld;
                            request.outranked = outcome == RecordStore::Outcome::Outranked;
@@ -575,16 +600,18 @@ MHD_Result RecordsHttp::answer_submission(MHD_Connection* connection, RequestSta
             ++waiting_on_commit_;
             request.waiting = true;
             // The store is given the key too: another server may have stored this line.
-            store_->submit(std::move(submission.entry), {}, std::move(submission.game), request.repeat_key,
-                           [this, &request, key = request.repeat_key, finished,
-                            submitted = Clock::now()](RecordStore::Outcome outcome) {
-                               observe_store(submitted);
-                               const bool stored = outcome != RecordStore::Outcome::Failed;
-                               request.outranked = outcome == RecordStore::Outcome::Outranked;
-                               request.repeated = outcome == RecordStore::Outcome::AlreadyHeld;
-                               finished(stored);
-                               recent_.finish(key, stored, Clock::now());
-                           });
+            store_->submit(
+                Record{std::move(submission.entry.name), submission.entry.score, std::move(submission.game), {}},
+                request.repeat_key,
+                [this, &request, key = request.repeat_key, finished,
+                 submitted = Clock::now()](RecordStore::Outcome outcome) {
+                    observe_store(submitted);
+                    const bool stored = outcome != RecordStore::Outcome::Failed;
+                    request.outranked = outcome == RecordStore::Outcome::Outranked;
+                    request.repeated = outcome == RecordStore::Outcome::AlreadyHeld;
+                    finished(stored);
+                    recent_.finish(key, stored, Clock::now());
+                });
             break;
         case RecentSubmissions::Verdict::Waiting:
             // A copy of a line whose first copy is being committed: answered as that one.

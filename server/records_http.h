@@ -2,6 +2,7 @@
 // The HTTP side of the records server on libmicrohttpd: a few epoll threads serve every
 // connection, submissions wait for their commit without holding a thread, and hostile
 // clients (slow, idle, oversized, smuggling bodies, flooding) are cut off early.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "rate_limit.h"
 #include "recent_submissions.h"
 #include "request_log.h"
+#include "tens.h"
 
 namespace fortaklya::records {
 
@@ -43,8 +45,8 @@ public:
 
     // Serves on a socket that is already listening; false and a reason on failure.
     bool start(int listen_fd, RecordStore& store, std::string& error);
-    // The new top ten, best first; any thread.
-    void publish(const std::vector<RecordEntry>& best);
+    // The new tens; any thread.
+    void publish(const Tens& tens);
     // Cuts connections whose request headers are overdue and writes the refusal
     // summaries that are due; called a few times a second.
     void sweep();
@@ -89,7 +91,7 @@ private:
 
     mutable std::mutex published_mutex_;
     std::shared_ptr<const Published> published_;
-    std::time_t last_change_ = 0;
+    std::array<std::time_t, kPeriods.size()> last_change_{}; // by Period
 
     RecentSubmissions recent_;
     RefusalLog refusals_;

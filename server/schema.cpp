@@ -5,16 +5,13 @@
 #include <string_view>
 
 #include "core/cp1251.h"
+#include "migrations.h"
 #include "publish.h"
+#include "sql_connection.h"
 
 namespace fortaklya::records {
 
 namespace {
-
-struct Migration {
-    int version;
-    const char* sql;
-};
 
 // Append only: a migration that has shipped never changes, since databases out there
 // have run it. Each runs once, in order, inside the transaction that records it.
@@ -84,17 +81,14 @@ BEGIN
                 ORDER BY score DESC, id LIMIT 1);
 END;
 )sql"},
+    // The tens of the day and of the week read the rows stored since their start (by the
+    // server's clock, which has stamped every result since the first version).
+    {7, R"sql(
+CREATE INDEX records_by_time ON records (accepted_at);
+)sql"},
 };
 
-constexpr bool numbered_without_gaps()
-{
-    int expected = 0;
-    for (const Migration& m : kMigrations)
-        if (m.version != ++expected)
-            return false;
-    return true;
-}
-static_assert(numbered_without_gaps(), "migrations are numbered 1, 2, 3... in order");
+static_assert(numbered_without_gaps(kMigrations), "migrations are numbered 1, 2, 3... in order");
 
 std::u16string stored_name(sqlite3_value* value)
 {
@@ -107,74 +101,6 @@ void sql_name_key(sqlite3_context* context, int, sqlite3_value** args)
 {
     std::string key = name_key(stored_name(args[0]));
     sqlite3_result_text(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-}
-
-bool exec(sqlite3* db, const char* sql, std::string& error)
-{
-    char* message = nullptr;
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        error = message ? message : sqlite3_errstr(rc);
-    sqlite3_free(message);
-    return rc == SQLITE_OK;
-}
-
-bool applied_version(sqlite3* db, int& version, std::string& error)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT coalesce(max(version), 0) FROM schema_migrations", -1, &st, nullptr) != SQLITE_OK
-        || sqlite3_step(st) != SQLITE_ROW) {
-        error = sqlite3_errmsg(db);
-        sqlite3_finalize(st);
-        return false;
-    }
-    version = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return true;
-}
-
-bool record_applied(sqlite3* db, int version, std::string& error)
-{
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db,
-                                 "INSERT INTO schema_migrations (version, applied_at) "
-                                 "VALUES (?1, strftime('%s','now'))",
-                                 -1, &st, nullptr)
-                  == SQLITE_OK
-              && sqlite3_bind_int(st, 1, version) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
-    if (!ok)
-        error = sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-    return ok;
-}
-
-bool run_pending(sqlite3* db, std::string& error)
-{
-    if (!exec(db,
-              "CREATE TABLE IF NOT EXISTS schema_migrations ("
-              "version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)",
-              error))
-        return false;
-    int version = 0;
-    if (!applied_version(db, version, error))
-        return false;
-    if (version > newest_schema_version()) {
-        error = "the database has schema version " + std::to_string(version)
-                + ", made by a newer fortaklya-records; this one knows up to "
-                + std::to_string(newest_schema_version());
-        return false;
-    }
-    for (const Migration& m : kMigrations) {
-        if (m.version <= version)
-            continue;
-        if (!exec(db, m.sql, error)) {
-            error = "migration " + std::to_string(m.version) + ": " + error;
-            return false;
-        }
-        if (!record_applied(db, m.version, error))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -192,18 +118,9 @@ bool migrate_schema(sqlite3* db, std::string& error)
         error = sqlite3_errmsg(db);
         return false;
     }
-    // IMMEDIATE: a moderator's command and the server starting at once must not both
-    // run the same migration.
-    if (!exec(db, "BEGIN IMMEDIATE", error))
-        return false;
-    if (!run_pending(db, error) || !exec(db, "COMMIT", error)) {
-        if (!sqlite3_get_autocommit(db)) {
-            std::string ignored;
-            exec(db, "ROLLBACK", ignored);
-        }
-        return false;
-    }
-    return true;
+    // In one write transaction: a moderator's command and the server starting at once
+    // must not both run the same migration.
+    return run_migrations(*sqlite_sql(db), kMigrations, error);
 }
 
 } // namespace fortaklya::records

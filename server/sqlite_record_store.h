@@ -19,6 +19,8 @@
 
 #include "core/record_line.h"
 #include "record_store.h"
+#include "sql_connection.h"
+#include "store_rules.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,56 +30,42 @@ namespace fortaklya::records {
 class SqliteRecordStore final : public RecordStore {
 public:
     // nullptr and a reason when the database cannot be opened or set up.
-    static std::unique_ptr<SqliteRecordStore> open(const std::string& path, TopChanged on_change, std::string& error);
+    static std::unique_ptr<SqliteRecordStore> open(const std::string& path, const ServerClock& clock,
+                                                   TopChanged on_change, std::string& error);
     ~SqliteRecordStore() override;
     SqliteRecordStore(const SqliteRecordStore&) = delete;
     SqliteRecordStore& operator=(const SqliteRecordStore&) = delete;
 
     // One server owns the file, so its own memory of recent lines is the whole truth:
     // repeat_key is not kept here.
-    void submit(RecordEntry entry, std::string id, std::string game, std::string repeat_key, Done done) override;
+    void submit(Record record, std::string repeat_key, Done done) override;
     bool healthy() const override;
     void close() override;
 
 private:
-    struct Ranked {
-        RecordEntry entry;
-        std::int64_t id;
-    };
     struct Pending {
-        RecordEntry entry;
-        std::string id;
-        std::string game;
+        Record record;
         Done done;
-        std::string key{};          // what record_ids keeps it under: the id, or reused_id_key
-        bool reused = false;        // its id was stored before with another line
-        std::int64_t row = -1;      // in records once committed; -1 when nothing was stored
-        std::int64_t replaced = -1; // the game's row it took the place of, if any
-        bool outranked = false;     // its game's row held an equal or higher bank: stored out of sight
+        SaveResult result;
     };
 
-    SqliteRecordStore() = default;
+    explicit SqliteRecordStore(const ServerClock& clock) : clock_(clock) {}
     void run_checkpointer();
     static int wal_grew(void* self, sqlite3* db, const char* name, int pages);
-    bool load_top(std::string& error);
+    // Reads the tens again; tells on_change_ when they changed.
+    bool reread_tens(std::string& error);
     bool load_banned(std::string& error);
     std::int64_t data_version();
     void reread_after_outside_change();
     void run_writer();
     bool commit(std::vector<Pending>& batch);
     bool write_works();
-    bool store_one(Pending& p, std::int64_t now);
-    bool merge_into_top(const std::vector<Pending>& batch);
-    std::vector<RecordEntry> top_entries() const;
 
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-    sqlite3_stmt* id_known_ = nullptr;
-    sqlite3_stmt* keep_id_ = nullptr;
-    sqlite3_stmt* game_row_ = nullptr;
-    sqlite3_stmt* hide_row_ = nullptr;
+    std::unique_ptr<SqlConnection> sql_; // on db_, for the storing rules
+    const ServerClock& clock_;
     TopChanged on_change_;
-    std::vector<Ranked> top_; // writer thread only, after open
+    Tens tens_; // writer thread only, after open
 
     std::int64_t seen_data_version_ = -1;
 

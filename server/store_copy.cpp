@@ -20,6 +20,7 @@
 #include "options.h"
 #include "pg_database.h"
 #include "schema.h"
+#include "sql_connection.h"
 
 namespace fortaklya::records {
 
@@ -83,13 +84,6 @@ public:
     virtual bool commit(std::int64_t last_id, std::string& error) = 0;
 };
 
-// Hands every row to the target, in the order results, ids, bans.
-class Source {
-public:
-    virtual ~Source() = default;
-    virtual bool copy_into(Target& target, Counts& copied, std::int64_t& last_id, std::string& error) = 0;
-};
-
 // ---- SQLite ----------------------------------------------------------------------------
 
 struct SqliteHandle {
@@ -101,22 +95,6 @@ struct Statement {
     sqlite3_stmt* st = nullptr;
     ~Statement() { sqlite3_finalize(st); }
 };
-
-bool sqlite_exec(sqlite3* db, const char* sql, std::string& error)
-{
-    char* message = nullptr;
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        error = message ? message : sqlite3_errstr(rc);
-    sqlite3_free(message);
-    return rc == SQLITE_OK;
-}
-
-std::string column_text(sqlite3_stmt* st, int at)
-{
-    auto text = reinterpret_cast<const char*>(sqlite3_column_text(st, at));
-    return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, at)));
-}
 
 bool sqlite_open(const std::string& path, int flags, SqliteHandle& h, std::string& error)
 {
@@ -131,178 +109,54 @@ bool sqlite_open(const std::string& path, int flags, SqliteHandle& h, std::strin
 
 // Rows of the three tables, where they exist (a database that never had a migration may
 // lack them).
-bool sqlite_counts(sqlite3* db, Counts& counts, std::string& error)
+bool count_rows(SqlConnection& db, Counts& counts, std::string& error)
 {
     counts = {};
     for (auto [table, count] : {std::pair{"records", &counts.results}, std::pair{"record_ids", &counts.ids},
                                 std::pair{"banned_names", &counts.bans}}) {
-        Statement exists;
-        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &exists.st,
-                               nullptr)
-            != SQLITE_OK) {
-            error = sqlite3_errmsg(db);
+        SqlRows exists = db.run(db.dialect().table_exists, {table});
+        if (!exists.ok) {
+            error = exists.error;
             return false;
         }
-        sqlite3_bind_text(exists.st, 1, table, -1, SQLITE_STATIC);
-        int rc = sqlite3_step(exists.st);
-        if (rc == SQLITE_DONE)
+        if (exists.empty())
             continue;
-        if (rc != SQLITE_ROW) {
-            error = sqlite3_errmsg(db);
+        SqlRows rows = db.run(std::string("SELECT count(*) FROM ") + table);
+        if (!rows.ok) {
+            error = rows.error;
             return false;
         }
-        Statement rows;
-        const std::string sql = std::string("SELECT count(*) FROM ") + table;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &rows.st, nullptr) != SQLITE_OK
-            || sqlite3_step(rows.st) != SQLITE_ROW) {
-            error = sqlite3_errmsg(db);
-            return false;
-        }
-        *count = sqlite3_column_int64(rows.st, 0);
+        *count = rows.number(0, 0);
     }
     return true;
 }
-
-class SqliteSource final : public Source {
-public:
-    bool open(const std::string& path, std::string& error)
-    {
-        // A server on the file goes on storing saves after the copy's moment, and they
-        // would stay behind: the copy takes the lock a server takes, and keeps it.
-        lock_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (lock_ >= 0 && flock(lock_, LOCK_EX | LOCK_NB) != 0) {
-            error = "a fortaklya-records is using it; stop it before copying, so that no save it takes stays behind";
-            return false;
-        }
-        return sqlite_open(path, SQLITE_OPEN_READWRITE, h_, error) && intact(error) && migrate_schema(h_.db, error);
-    }
-    ~SqliteSource() override
-    {
-        if (lock_ >= 0)
-            ::close(lock_);
-    }
-
-    bool copy_into(Target& target, Counts& copied, std::int64_t& last_id, std::string& error) override
-    {
-        // One read transaction: a server still writing the file cannot tear the copy.
-        if (!sqlite_exec(h_.db, "BEGIN", error))
-            return false;
-        bool ok = copy_rows(target, copied, last_id, error);
-        std::string ignored;
-        sqlite_exec(h_.db, "COMMIT", ignored);
-        return ok;
-    }
-
-private:
-    bool copy_rows(Target& target, Counts& copied, std::int64_t& last_id, std::string& error)
-    {
-        Statement st;
-        auto prepare = [&](const char* sql) {
-            sqlite3_finalize(st.st);
-            st.st = nullptr;
-            if (sqlite3_prepare_v2(h_.db, sql, -1, &st.st, nullptr) != SQLITE_OK) {
-                error = sqlite3_errmsg(h_.db);
-                return false;
-            }
-            return true;
-        };
-        auto finished = [&](int rc) {
-            if (rc != SQLITE_DONE && error.empty())
-                error = sqlite3_errmsg(h_.db);
-            return rc == SQLITE_DONE;
-        };
-        int rc;
-        if (!prepare("SELECT id, name, score, accepted_at, game, shown FROM records ORDER BY id"))
-            return false;
-        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-            Result r;
-            r.id = sqlite3_column_int64(st.st, 0);
-            r.name = portable_text(column_text(st.st, 1));
-            r.score = sqlite3_column_int64(st.st, 2);
-            r.accepted_at = sqlite3_column_int64(st.st, 3);
-            if (sqlite3_column_type(st.st, 4) != SQLITE_NULL)
-                r.game = portable_text(column_text(st.st, 4));
-            r.shown = sqlite3_column_int(st.st, 5) != 0;
-            if (!target.put(r, error))
-                return false;
-            ++copied.results;
-            copied.hidden += r.shown ? 0 : 1;
-            last_id = std::max(last_id, r.id);
-        }
-        if (!finished(rc) || !prepare("SELECT id, record_id, stored_at FROM record_ids ORDER BY id"))
-            return false;
-        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-            KeptId k{portable_text(column_text(st.st, 0)), sqlite3_column_int64(st.st, 1),
-                     sqlite3_column_int64(st.st, 2)};
-            if (!target.put(k, error))
-                return false;
-            ++copied.ids;
-        }
-        if (!finished(rc)
-            || !prepare("SELECT name_key, name, banned_at FROM banned_names ORDER BY banned_at, name_key"))
-            return false;
-        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-            Ban b{portable_text(column_text(st.st, 0)), portable_text(column_text(st.st, 1)),
-                  sqlite3_column_int64(st.st, 2)};
-            if (!target.put(b, error))
-                return false;
-            ++copied.bans;
-        }
-        // AUTOINCREMENT remembers ids of removed rows too; new results never reuse them.
-        if (!finished(rc) || !prepare("SELECT seq FROM sqlite_sequence WHERE name = 'records'"))
-            return false;
-        if ((rc = sqlite3_step(st.st)) == SQLITE_ROW)
-            last_id = std::max<std::int64_t>(last_id, sqlite3_column_int64(st.st, 0));
-        return rc == SQLITE_ROW || finished(rc);
-    }
-
-    // A damaged file reads as fewer rows without an error, and the ids of lost results would
-    // be copied all the same (their resends then answered as stored): such a file is refused.
-    bool intact(std::string& error)
-    {
-        Statement check;
-        if (sqlite3_prepare_v2(h_.db, "PRAGMA quick_check(1)", -1, &check.st, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(h_.db);
-            return false;
-        }
-        const int rc = sqlite3_step(check.st);
-        std::string said = rc == SQLITE_ROW ? column_text(check.st, 0) : sqlite3_errmsg(h_.db);
-        if (said == "ok")
-            return true;
-        std::replace(said.begin(), said.end(), '\n', ' ');
-        error = "the file is damaged (" + said
-                + "); nothing was copied. Copy from a backup, or recover what is left with sqlite3's .recover first";
-        return false;
-    }
-
-    SqliteHandle h_;
-    int lock_ = -1;
-};
 
 class SqliteTarget final : public Target {
 public:
     bool open(const std::string& path, std::string& error)
     {
-        return sqlite_open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, h_, error);
+        if (!sqlite_open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, h_, error))
+            return false;
+        sql_ = sqlite_sql(h_.db);
+        return true;
     }
 
     bool begin(Counts& held, std::string& error) override
     {
         // Looked at before the migrations, so a store that is refused is not even upgraded.
-        if (!sqlite_counts(h_.db, held, error) || !held.empty())
+        if (!count_rows(*sql_, held, error) || !held.empty())
             return false;
         sqlite3_stmt* mode = nullptr;
         // As the server keeps it; the server would switch it at its first start anyway.
         if (sqlite3_prepare_v2(h_.db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK)
             sqlite3_step(mode);
         sqlite3_finalize(mode);
-        if (!sqlite_exec(h_.db, "PRAGMA synchronous=FULL", error) || !migrate_schema(h_.db, error)
-            || !sqlite_exec(h_.db, "BEGIN IMMEDIATE", error))
+        if (!sqlite_exec(h_.db, "PRAGMA synchronous=FULL", &error) || !migrate_schema(h_.db, error)
+            || !sqlite_exec(h_.db, "BEGIN IMMEDIATE", &error))
             return false;
         // Whoever wrote between the look and the lock.
-        if (!sqlite_counts(h_.db, held, error) || !held.empty()) {
-            std::string ignored;
-            sqlite_exec(h_.db, "ROLLBACK", ignored);
+        if (!count_rows(*sql_, held, error) || !held.empty()) {
+            sqlite_exec(h_.db, "ROLLBACK");
             return false;
         }
         for (auto [statement, sql] :
@@ -363,10 +217,9 @@ public:
             if (!ok)
                 return failed(error);
         }
-        if (!sqlite_exec(h_.db, "COMMIT", error)) {
-            std::string ignored;
+        if (!sqlite_exec(h_.db, "COMMIT", &error)) {
             if (!sqlite3_get_autocommit(h_.db))
-                sqlite_exec(h_.db, "ROLLBACK", ignored);
+                sqlite_exec(h_.db, "ROLLBACK");
             return false;
         }
         return true;
@@ -375,8 +228,7 @@ public:
     ~SqliteTarget() override
     {
         if (h_.db && !sqlite3_get_autocommit(h_.db)) {
-            std::string ignored;
-            sqlite_exec(h_.db, "ROLLBACK", ignored);
+            sqlite_exec(h_.db, "ROLLBACK");
         }
     }
 
@@ -396,39 +248,13 @@ private:
 
     SqliteHandle h_;
     // Declared after the handle: finalized before it closes.
+    std::unique_ptr<SqlConnection> sql_;
     Statement result_;
     Statement id_;
     Statement ban_;
 };
 
 // ---- PostgreSQL ------------------------------------------------------------------------
-
-bool pg_counts(PGconn* c, Counts& counts, std::string& error)
-{
-    // to_regclass: a database never set up has none of the tables.
-    PgResult r(PQexec(c, "SELECT CASE WHEN to_regclass('records') IS NULL THEN 0 ELSE 1 END, "
-                         "CASE WHEN to_regclass('record_ids') IS NULL THEN 0 ELSE 1 END, "
-                         "CASE WHEN to_regclass('banned_names') IS NULL THEN 0 ELSE 1 END"));
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
-        error = pg_error(c, r.get());
-        return false;
-    }
-    counts = {};
-    const char* tables[] = {"records", "record_ids", "banned_names"};
-    std::int64_t* into[] = {&counts.results, &counts.ids, &counts.bans};
-    for (int i = 0; i < 3; ++i) {
-        if (PQgetvalue(r.get(), 0, i)[0] != '1')
-            continue;
-        const std::string sql = std::string("SELECT count(*) FROM ") + tables[i];
-        PgResult n(PQexec(c, sql.c_str()));
-        if (PQresultStatus(n.get()) != PGRES_TUPLES_OK) {
-            error = pg_error(c, n.get());
-            return false;
-        }
-        *into[i] = std::strtoll(PQgetvalue(n.get(), 0, 0), nullptr, 10);
-    }
-    return true;
-}
 
 // The server's statement time-out would cut off the COPY of a large store, or a lock that
 // waits for a server's commit; the operator watches the copy and may stop it.
@@ -440,121 +266,26 @@ PgConnection connect_for_copy(const std::string& uri, std::string& error)
     return c;
 }
 
-class PgSource final : public Source {
-public:
-    bool open(const std::string& uri, std::string& error)
-    {
-        c_ = connect_for_copy(uri, error);
-        return c_ && migrate_postgres(c_.get(), error);
-    }
-
-    bool copy_into(Target& target, Counts& copied, std::int64_t& last_id, std::string& error) override
-    {
-        // One snapshot for every table, read through cursors so no table is held in memory.
-        if (!pg_exec(c_.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", &error))
-            return false;
-        bool ok = copy_rows(target, copied, last_id, error);
-        pg_exec(c_.get(), "ROLLBACK");
-        return ok;
-    }
-
-private:
-    template <typename Row>
-    bool each(const char* cursor_sql, Row&& row, std::string& error)
-    {
-        if (!pg_exec(c_.get(), cursor_sql, &error))
-            return false;
-        for (;;) {
-            PgResult batch(PQexec(c_.get(), "FETCH 5000 FROM copied_rows"));
-            if (PQresultStatus(batch.get()) != PGRES_TUPLES_OK) {
-                error = pg_error(c_.get(), batch.get());
-                return false;
-            }
-            if (PQntuples(batch.get()) == 0)
-                break;
-            for (int i = 0; i < PQntuples(batch.get()); ++i)
-                if (!row(batch.get(), i))
-                    return false;
-        }
-        return pg_exec(c_.get(), "CLOSE copied_rows", &error);
-    }
-
-    static std::int64_t number(const PGresult* r, int row, int column)
-    {
-        return std::strtoll(PQgetvalue(r, row, column), nullptr, 10);
-    }
-    static std::string text(const PGresult* r, int row, int column)
-    {
-        return std::string(PQgetvalue(r, row, column), static_cast<std::size_t>(PQgetlength(r, row, column)));
-    }
-
-    bool copy_rows(Target& target, Counts& copied, std::int64_t& last_id, std::string& error)
-    {
-        bool ok = each(
-            "DECLARE copied_rows NO SCROLL CURSOR FOR "
-            "SELECT id, name, score, accepted_at, game, shown FROM records ORDER BY id",
-            [&](const PGresult* b, int i) {
-                Result r{number(b, i, 0), text(b, i, 1), number(b, i, 2),
-                         number(b, i, 3), std::nullopt,  PQgetvalue(b, i, 5)[0] == 't'};
-                if (!PQgetisnull(b, i, 4))
-                    r.game = text(b, i, 4);
-                copied.hidden += r.shown ? 0 : 1;
-                ++copied.results;
-                last_id = std::max(last_id, r.id);
-                return target.put(r, error);
-            },
-            error);
-        ok = ok
-             && each(
-                 "DECLARE copied_rows NO SCROLL CURSOR FOR SELECT id, record_id, stored_at FROM record_ids ORDER BY id",
-                 [&](const PGresult* b, int i) {
-                     ++copied.ids;
-                     return target.put(KeptId{text(b, i, 0), number(b, i, 1), number(b, i, 2)}, error);
-                 },
-                 error);
-        ok = ok
-             && each(
-                 "DECLARE copied_rows NO SCROLL CURSOR FOR "
-                 "SELECT name_key, name, banned_at FROM banned_names ORDER BY banned_at, name_key",
-                 [&](const PGresult* b, int i) {
-                     ++copied.bans;
-                     return target.put(Ban{text(b, i, 0), text(b, i, 1), number(b, i, 2)}, error);
-                 },
-                 error);
-        if (!ok)
-            return false;
-        // The identity's last value: ids of removed rows are never given out again.
-        PgResult seq(PQexec(c_.get(), "SELECT coalesce(pg_sequence_last_value("
-                                      "pg_get_serial_sequence('records', 'id')::regclass), 0)"));
-        if (PQresultStatus(seq.get()) != PGRES_TUPLES_OK) {
-            error = pg_error(c_.get(), seq.get());
-            return false;
-        }
-        last_id = std::max(last_id, number(seq.get(), 0, 0));
-        return true;
-    }
-
-    PgConnection c_;
-};
-
 // COPY ... FROM STDIN in its text format: fast for a store of millions of rows.
 class PgTarget final : public Target {
 public:
     bool open(const std::string& uri, std::string& error)
     {
         c_ = connect_for_copy(uri, error);
+        if (c_)
+            sql_ = postgres_sql(c_.get());
         return c_ != nullptr;
     }
 
     bool begin(Counts& held, std::string& error) override
     {
-        if (!pg_counts(c_.get(), held, error) || !held.empty())
+        if (!count_rows(*sql_, held, error) || !held.empty())
             return false;
         if (!migrate_postgres(c_.get(), error) || !pg_exec(c_.get(), "BEGIN", &error))
             return false;
         // Servers on the target wait for the copy; whoever wrote before the lock is seen.
         if (!pg_exec(c_.get(), "LOCK TABLE records, record_ids, banned_names IN EXCLUSIVE MODE", &error)
-            || !pg_counts(c_.get(), held, error) || !held.empty()) {
+            || !count_rows(*sql_, held, error) || !held.empty()) {
             pg_exec(c_.get(), "ROLLBACK");
             return false;
         }
@@ -699,17 +430,155 @@ private:
     }
 
     PgConnection c_;
+    std::unique_ptr<SqlConnection> sql_;
     Table table_ = Table::None;
     std::string line_;
 };
 
+// Reads every row of a store in one snapshot, a page at a time, so no table is held in
+// memory and a server still writing cannot tear the copy.
+class Source {
+public:
+    bool open(const std::string& database, std::string& error)
+    {
+        if (!is_postgres_uri(database)) {
+            // A server on the file goes on storing saves after the copy's moment, and they
+            // would stay behind: the copy takes the lock a server takes, and keeps it.
+            lock_ = ::open(database.c_str(), O_RDONLY | O_CLOEXEC);
+            if (lock_ >= 0 && flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+                error =
+                    "a fortaklya-records is using it; stop it before copying, so that no save it takes stays behind";
+                return false;
+            }
+        }
+        db_ = open_sql(database, error, &intact);
+        // The server's statement time-out would cut off the read of a large store; the
+        // operator watches the copy and may stop it.
+        return db_ && (!*db_->dialect().unbounded_statements || db_->exec(db_->dialect().unbounded_statements, &error));
+    }
+    ~Source()
+    {
+        db_.reset();
+        if (lock_ >= 0)
+            ::close(lock_);
+    }
+
+    // Hands every row to the target, in the order results, ids, bans.
+    bool copy_into(Target& target, Counts& copied, std::int64_t& last_id, std::string& error)
+    {
+        if (!db_->exec(db_->dialect().begin_snapshot, &error))
+            return false;
+        const bool ok = copy_rows(target, copied, last_id, error);
+        db_->roll_back();
+        return ok;
+    }
+
+private:
+    static constexpr int kPage = 5000;
+
+    // Runs a page's query until it answers no more rows; each page starts after the last
+    // row of the one before, which after() names.
+    template <typename Put, typename After>
+    bool pages(const std::string& sql, Put&& put, After&& after, std::string& error)
+    {
+        SqlRows page = db_->run(sql + " LIMIT " + std::to_string(kPage), {});
+        for (;;) {
+            if (!page.ok) {
+                error = page.error;
+                return false;
+            }
+            for (std::size_t i = 0; i < page.rows.size(); ++i)
+                if (!put(page, i))
+                    return false;
+            if (page.rows.size() < static_cast<std::size_t>(kPage))
+                return true;
+            page = after(page, page.rows.size() - 1);
+        }
+    }
+
+    bool copy_rows(Target& target, Counts& copied, std::int64_t& last_id, std::string& error)
+    {
+        const std::string limit = " LIMIT " + std::to_string(kPage);
+        const std::string results = "SELECT id, name, score, accepted_at, game, shown FROM records";
+        const bool ok =
+            pages(
+                results + " ORDER BY id",
+                [&](const SqlRows& p, std::size_t i) {
+                    Result r{p.number(i, 0), portable_text(p.text(i, 1)), p.number(i, 2), p.number(i, 3), std::nullopt,
+                             p.flag(i, 5)};
+                    if (!p.is_null(i, 4))
+                        r.game = portable_text(p.text(i, 4));
+                    ++copied.results;
+                    copied.hidden += r.shown ? 0 : 1;
+                    last_id = std::max(last_id, r.id);
+                    return target.put(r, error);
+                },
+                [&](const SqlRows& p, std::size_t i) {
+                    return db_->run(results + " WHERE id > $1 ORDER BY id" + limit, {p.number(i, 0)});
+                },
+                error)
+            && pages(
+                "SELECT id, record_id, stored_at FROM record_ids ORDER BY id",
+                [&](const SqlRows& p, std::size_t i) {
+                    ++copied.ids;
+                    return target.put(KeptId{portable_text(p.text(i, 0)), p.number(i, 1), p.number(i, 2)}, error);
+                },
+                [&](const SqlRows& p, std::size_t i) {
+                    return db_->run("SELECT id, record_id, stored_at FROM record_ids WHERE id > $1 ORDER BY id" + limit,
+                                    {p.text(i, 0)});
+                },
+                error)
+            && pages(
+                "SELECT name_key, name, banned_at FROM banned_names ORDER BY banned_at, name_key",
+                [&](const SqlRows& p, std::size_t i) {
+                    ++copied.bans;
+                    return target.put(Ban{portable_text(p.text(i, 0)), portable_text(p.text(i, 1)), p.number(i, 2)},
+                                      error);
+                },
+                [&](const SqlRows& p, std::size_t i) {
+                    return db_->run("SELECT name_key, name, banned_at FROM banned_names "
+                                    "WHERE banned_at > $1 OR (banned_at = $1 AND name_key > $2) "
+                                    "ORDER BY banned_at, name_key"
+                                        + limit,
+                                    {p.number(i, 2), p.text(i, 0)});
+                },
+                error);
+        if (!ok)
+            return false;
+        // Ids of removed rows are never given out again.
+        SqlRows last = db_->run(db_->dialect().last_record_id);
+        if (!last.ok) {
+            error = last.error;
+            return false;
+        }
+        if (!last.empty())
+            last_id = std::max(last_id, last.number(0, 0));
+        return true;
+    }
+
+    // A damaged file reads as fewer rows without an error, and the ids of lost results would
+    // be copied all the same (their resends then answered as stored): such a file is refused.
+    static bool intact(SqlConnection& db, std::string& error)
+    {
+        if (!*db.dialect().integrity_check)
+            return true;
+        SqlRows check = db.run(db.dialect().integrity_check);
+        std::string said = !check.ok ? check.error : check.empty() ? std::string() : check.text(0, 0);
+        if (said == "ok")
+            return true;
+        std::replace(said.begin(), said.end(), '\n', ' ');
+        error = "the file is damaged (" + said
+                + "); nothing was copied. Copy from a backup, or recover what is left with sqlite3's .recover first";
+        return false;
+    }
+
+    std::unique_ptr<SqlConnection> db_;
+    int lock_ = -1;
+};
+
 std::unique_ptr<Source> open_source(const std::string& database, std::string& error)
 {
-    if (is_postgres_uri(database)) {
-        auto source = std::make_unique<PgSource>();
-        return source->open(database, error) ? std::move(source) : nullptr;
-    }
-    auto source = std::make_unique<SqliteSource>();
+    auto source = std::make_unique<Source>();
     return source->open(database, error) ? std::move(source) : nullptr;
 }
 

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(table->names[i].empty() && table->scores[i] == 0);
 
     // The page never carries a raw tag from the name.
-    std::string page = records::records_page({entry});
+    std::string page = records::records_page(records::Tens{{records::TenRow{entry, 0}}, {}, {}, 0});
     std::string escaped = records::html_escape(encode_utf8(entry.name));
     check(escaped.find('<') == std::string::npos && escaped.find('"') == std::string::npos);
     return 0;

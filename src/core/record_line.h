@@ -10,6 +10,10 @@
 namespace fortaklya {
 
 inline constexpr std::string_view kRecordsPath = "/games/tesmora/fortaklya/internet/one/records.dat";
+// Beside it, in its format: the ten best of the current UTC day, and of the current ISO
+// week (from Monday 00:00 UTC). Older servers answer 404.
+inline constexpr std::string_view kRecordsTodayPath = "/games/tesmora/fortaklya/internet/one/records-today.dat";
+inline constexpr std::string_view kRecordsWeekPath = "/games/tesmora/fortaklya/internet/one/records-week.dat";
 inline constexpr std::string_view kSavePath = "/games/tesmora/fortaklya/game_save.php";
 
 inline constexpr std::size_t kRecordLineLength = 62;

@@ -15,6 +15,8 @@
 namespace server_test {
 
 inline const QByteArray kRecordsTarget = "/games/tesmora/fortaklya/internet/one/records.dat";
+inline const QByteArray kRecordsWeekTarget = "/games/tesmora/fortaklya/internet/one/records-week.dat";
+inline const QByteArray kRecordsTodayTarget = "/games/tesmora/fortaklya/internet/one/records-today.dat";
 inline const QByteArray kSaveTarget = "/games/tesmora/fortaklya/game_save.php";
 
 struct Reply {

@@ -108,6 +108,19 @@ private slots:
         QCOMPARE(server.runCommand({"--ban-name", "Читер"}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!recordsText(get(server.port(), kRecordsTarget).body).contains("Читер"), 3000);
         const QByteArray served = get(server.port(), kRecordsTarget).body;
+        // The tens of the week and of today, and the dates of every ten, follow the times
+        // the copy carries.
+        auto periods = [](quint16 port) {
+            QByteArrayList out;
+            for (const QByteArray& target : {kRecordsTarget, kRecordsWeekTarget, kRecordsTodayTarget}) {
+                const Reply reply = get(port, target);
+                out << reply.body << reply.header("X-Fortaklya-Dates");
+            }
+            return out;
+        };
+        const QByteArrayList servedPeriods = periods(server.port());
+        QVERIFY2(recordsText(servedPeriods[4]).startsWith(QStringLiteral(">*<Злодей>*<6000>*<Алиса>*<5500>*<")),
+                 servedPeriods[4].constData());
         QVERIFY2(recordsText(served).startsWith(QStringLiteral(">*<Злодей>*<6000>*<Алиса>*<5500>*<Ёж>*<700>*<Лис")),
                  qPrintable(recordsText(served)));
         QVERIFY(server.stop(SIGTERM));
@@ -136,6 +149,7 @@ private slots:
         RecordsServer moved(target);
         QVERIFY2(moved.start(), qPrintable(moved.log()));
         QCOMPARE(get(moved.port(), kRecordsTarget).body, served);
+        QCOMPARE(periods(moved.port()), servedPeriods);
         // A resend of an id stored before the copy, also of a removed record, is known.
         for (const auto& [name, bank, id, inGame] :
              {std::tuple{QStringLiteral("Алиса"), 5500, raised, game},

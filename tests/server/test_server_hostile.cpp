@@ -169,11 +169,11 @@ private slots:
     }
 
     // Slow clients hold no thread: others are answered while 200 of them drip their
-    // headers, and each is cut off once its headers are 10 s overdue.
+    // headers, and each is cut off once its headers are overdue (5 s here).
     void slowHeadersNeitherBlockNorLinger()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")), {"--header-timeout", "5"});
         QVERIFY2(server.start(), qPrintable(server.log()));
         QList<QByteArray> addresses;
         for (int i = 10; i < 20; ++i)
@@ -192,23 +192,24 @@ private slots:
             // Generous: a thread-per-connection server would not answer at all.
             QVERIFY2(answered.elapsed() < 5000, qPrintable(QString::number(answered.elapsed())));
         }
-        QVERIFY(sinceConnect.elapsed() < 9000);
+        QVERIFY(sinceConnect.elapsed() < 4000);
         for (int fd : slow.fds())
             QVERIFY(!closedByServer(fd, 0)); // still dripping, still open before the deadline
         // The deadline counts from the connection, not from the last byte.
         int cut = 0;
         for (int fd : slow.fds())
-            cut += closedByServer(fd, static_cast<int>(std::max<qint64>(0, 13000 - sinceConnect.elapsed())));
+            cut += closedByServer(fd, static_cast<int>(std::max<qint64>(0, 8000 - sinceConnect.elapsed())));
         QCOMPARE(cut, 200);
     }
 
     // The metrics listener keeps the main port's rules: a cap per address, and headers due
-    // within 10 s of the connection however slowly they trickle in. A scraper gets through.
+    // within --header-timeout (5 s here) of the connection however slowly they trickle in.
+    // A scraper gets through.
     void slowClientsNeverBlockTheMetrics()
     {
         QTemporaryDir dir;
         RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")),
-                             {"--metrics-listen", "127.0.0.1:0", "--max-per-address", "8"});
+                             {"--metrics-listen", "127.0.0.1:0", "--max-per-address", "8", "--header-timeout", "5"});
         QVERIFY2(server.start(), qPrintable(server.log()));
         QElapsedTimer sinceConnect;
         sinceConnect.start();
@@ -231,14 +232,14 @@ private slots:
         QCOMPARE(replyStatuses(scrape.received), QList<int>{200});
         int cut = 0;
         for (int fd : slow.fds())
-            cut += closedByServer(fd, static_cast<int>(std::max<qint64>(0, 13000 - sinceConnect.elapsed())));
+            cut += closedByServer(fd, static_cast<int>(std::max<qint64>(0, 8000 - sinceConnect.elapsed())));
         QCOMPARE(cut, 24);
     }
 
     void idleKeepAliveIsClosed()
     {
         QTemporaryDir dir;
-        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")));
+        RecordsServer server(dir.filePath(QStringLiteral("records.sqlite3")), {"--idle-timeout", "2"});
         QVERIFY2(server.start(), qPrintable(server.log()));
         int fd = openConnection(server.port());
         QVERIFY(fd >= 0);
@@ -246,8 +247,8 @@ private slots:
         QCOMPARE(::send(fd, request.constData(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
         QElapsedTimer idle;
         idle.start();
-        QVERIFY(closedByServer(fd, 15000));
-        QVERIFY2(idle.elapsed() > 8000, qPrintable(QString::number(idle.elapsed())));
+        QVERIFY(closedByServer(fd, 6000));
+        QVERIFY2(idle.elapsed() > 1500, qPrintable(QString::number(idle.elapsed())));
         ::close(fd);
     }
 

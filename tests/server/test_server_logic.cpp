@@ -7,6 +7,7 @@
 #include "core/cp1251.h"
 #include "database_uri.h"
 #include "http_cache.h"
+#include "options.h"
 #include "publish.h"
 #include "recent_submissions.h"
 #include "submission.h"
@@ -288,6 +289,51 @@ private slots:
         QVERIFY(recent.size() <= 101);
         QCOMPARE(recent.admit("line999", t, {}, {}), RecentSubmissions::Verdict::Stored);
         QCOMPARE(recent.admit("line0", t, {}, {}), RecentSubmissions::Verdict::Fresh);
+    }
+
+    // Each option is taken in both spellings, and --help tells it with the default it has.
+    void optionsAndTheirHelp_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("taken"); // what the parsed options hold, as text
+
+        QTest::newRow("nothing") << QStringList{} << "127.0.0.1:8093 header 10 idle 10 list 30";
+        QTest::newRow("timeouts") << QStringList{"--header-timeout", "2", "--idle-timeout=3"}
+                                  << "127.0.0.1:8093 header 2 idle 3 list 30";
+        QTest::newRow("listen with =") << QStringList{"--listen=[::1]:0"} << "::1:0 header 10 idle 10 list 30";
+        QTest::newRow("--list and a count") << QStringList{"--list", "5"} << "127.0.0.1:8093 header 10 idle 10 list 5";
+        QTest::newRow("--list before an option")
+            << QStringList{"--list", "--idle-timeout", "4"} << "127.0.0.1:8093 header 10 idle 4 list 30";
+    }
+
+    void optionsAndTheirHelp()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, taken);
+        std::vector<QByteArray> bytes{"fortaklya-records"};
+        for (const QString& arg : args)
+            bytes.push_back(arg.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        std::string error;
+        auto options = parse_options(static_cast<int>(argv.size()), argv.data(), error);
+        QVERIFY2(options, error.c_str());
+        QCOMPARE(QStringLiteral("%1:%2 header %3 idle %4 list %5")
+                     .arg(QString::fromStdString(options->host))
+                     .arg(options->port)
+                     .arg(options->header_timeout_seconds)
+                     .arg(options->idle_timeout_seconds)
+                     .arg(options->list_count),
+                 taken);
+
+        const QString help = QString::fromStdString(usage_text());
+        QVERIFY(help.contains(QStringLiteral("  --header-timeout SECONDS")));
+        QVERIFY(help.contains(QRegularExpression(QStringLiteral("--idle-timeout SECONDS[^-]*\\(default 10\\)"))));
+        QVERIFY(
+            help.contains(QRegularExpression(QStringLiteral("--listen HOST:PORT[^-]*\\(default 127.0.0.1:8093\\)"))));
+        for (const QString& line : help.split(QLatin1Char('\n')))
+            QVERIFY2(line.size() <= 80, qPrintable(line));
     }
 };
 

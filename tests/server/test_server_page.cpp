@@ -33,6 +33,7 @@ struct PageRow {
     QString place;
     QString name; // as shown; a blank name is shown as «без имени»
     QString score;
+    QString date; // empty where the section shows none
 };
 
 // Runs Chromium with a profile of its own; its standard output, or a null array.
@@ -68,16 +69,22 @@ QString unescaped(QString html)
         .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
-// The rows of the table as the browser built it from the page.
-QList<PageRow> renderedRows(const QString& dom)
+// The rows of a section's table (its heading) as the browser built it from the page, with
+// the date of each row where the section shows dates.
+QList<PageRow> renderedRows(const QString& dom, const QString& heading)
 {
     static const QRegularExpression row(
-        QStringLiteral("<tr><td class=\"n\">(.*?)</td><td class=\"p\">(.*?)</td><td class=\"s\">(.*?)</td></tr>"));
+        QStringLiteral("<tr><td class=\"n\">(.*?)</td><td class=\"p\">(.*?)</td>"
+                       "<td class=\"s\">(.*?)</td>(?:<td class=\"d\">(.*?)</td>)?</tr>"));
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    const qsizetype start = dom.indexOf(QStringLiteral("<h2>") + heading + QStringLiteral("</h2>"));
+    if (start < 0)
+        return {};
+    const QString section = dom.mid(start, dom.indexOf(QStringLiteral("</table>"), start) - start);
     QList<PageRow> rows;
-    for (auto it = row.globalMatch(dom); it.hasNext();) {
+    for (auto it = row.globalMatch(section); it.hasNext();) {
         auto m = it.next();
-        rows.append({m.captured(1), unescaped(m.captured(2).remove(tag)), unescaped(m.captured(3))});
+        rows.append({m.captured(1), unescaped(m.captured(2).remove(tag)), unescaped(m.captured(3)), m.captured(4)});
     }
     return rows;
 }
@@ -186,8 +193,8 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height"); // tall enough that no vertical scroll bar takes the edge
-        QTest::newRow("desktop, 1280 wide") << 1280 << 900;
-        QTest::newRow("phone, 360 wide") << 360 << 1400;
+        QTest::newRow("desktop, 1280 wide") << 1280 << 2600;
+        QTest::newRow("phone, 360 wide") << 360 << 3800;
     }
 
     void browserShowsTheTenOfRecordsDat()
@@ -205,12 +212,24 @@ private slots:
         const QByteArray dom = runChromium(
             {QStringLiteral("--window-size=%1,%2").arg(width).arg(height), QStringLiteral("--dump-dom"), url}, &log);
         QVERIFY2(!dom.isNull(), qPrintable(log));
-        const QList<PageRow> rows = renderedRows(QString::fromUtf8(dom));
+        const QList<PageRow> rows = renderedRows(QString::fromUtf8(dom), QStringLiteral("Всё время"));
         QCOMPARE(rows.size(), 10);
+        // Every result here was stored today: today's and the week's tens are all time's,
+        // and all time and the week tell the day of each row.
+        const QString today = QDateTime::currentDateTimeUtc().toString(QStringLiteral("dd.MM.yyyy"));
+        for (const QString& heading : {QStringLiteral("Сегодня"), QStringLiteral("Неделя")}) {
+            const QList<PageRow> period = renderedRows(QString::fromUtf8(dom), heading);
+            QCOMPARE(period.size(), rows.size());
+            for (int i = 0; i < rows.size(); ++i) {
+                QCOMPARE(period[i].name, rows[i].name);
+                QCOMPARE(period[i].date, heading == QStringLiteral("Неделя") ? today : QString());
+            }
+        }
         for (int i = 0; i < rows.size(); ++i) {
             const QString name =
                 QString::fromUtf16(table->names[i].data(), static_cast<qsizetype>(table->names[i].size()));
             QCOMPARE(rows[i].place, QString::number(i + 1));
+            QCOMPARE(rows[i].date, today);
             QCOMPARE(rows[i].name, name.isEmpty() ? QStringLiteral("без имени") : name);
             QCOMPARE(QString(rows[i].score).remove(QRegularExpression(QStringLiteral("\\D"))),
                      QString::number(qint64(table->scores[i])));

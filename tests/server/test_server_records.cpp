@@ -326,7 +326,8 @@ private slots:
         QVERIFY(page.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
         QVERIFY(page.body.contains("&amp;amp; &quot;q&quot; &#39;a&#39;"));
         QVERIFY(!page.body.contains("<b>"));
-        QCOMPARE(page.body.count("<tr>"), accepted.size());
+        // Each stored today: the page's three tens (today, the week, all time) hold them all.
+        QCOMPARE(page.body.count("<tr>"), 3 * accepted.size());
     }
 
     // Names the server never accepts can still reach the database through its shell;
@@ -879,6 +880,7 @@ private slots:
         QString error;
         // Back to the schema before one row per game, with rows only it allowed.
         QVERIFY2(execSql(db, R"sql(
+DROP INDEX records_by_time;
 DROP TRIGGER records_show_next;
 DROP INDEX records_one_shown_per_game;
 DROP INDEX records_by_game;
@@ -1088,7 +1090,7 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
             QCOMPARE(server.runCommand(firstCommand), 0);
         QVERIFY2(server.start(), qPrintable(server.log()));
         QCOMPARE(sqlColumn(db, "SELECT version FROM schema_migrations ORDER BY version"),
-                 (QList<QByteArray>{"1", "2", "3", "4", "5", "6"}));
+                 (QList<QByteArray>{"1", "2", "3", "4", "5", "6", "7"}));
         QCOMPARE(sqlColumn(db, "SELECT name_key FROM banned_names"), QList<QByteArray>{"СОВА"});
         QCOMPARE(recordsText(get(server.port(), kRecordsTarget).body), expectedRecords({{"Лис", 2400}, {"Ёж", 1800}}));
 
@@ -1146,6 +1148,10 @@ INSERT INTO banned_names VALUES ('сова', 'Сова', 1700000002), ('coba', '
         QTest::newRow("trust-proxy with a bad second")
             << QStringList{"--trust-proxy", "127.0.0.1,10.0.0.300"} << 2 << "--trust-proxy";
         QTest::newRow("remove without an id") << QStringList{"--remove", "first"} << 2 << "--remove";
+        QTest::newRow("header timeout of none")
+            << QStringList{"--header-timeout", "0"} << 2 << "--header-timeout wants a number of seconds";
+        QTest::newRow("idle timeout not a number")
+            << QStringList{"--idle-timeout=soon"} << 2 << "--idle-timeout wants a number of seconds";
         QTest::newRow("per-address cap not a number")
             << QStringList{"--max-per-address", "-1"} << 2 << "--max-per-address";
         QTest::newRow("port taken") << QStringList{"--listen", "@taken"} << 1 << "cannot listen";

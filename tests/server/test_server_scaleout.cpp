@@ -81,6 +81,15 @@ private slots:
         QCOMPARE(submit(b->port(), QStringLiteral("Второй"), 900), 200);
         QTRY_COMPARE_WITH_TIMEOUT(recordsOf(*a), expectedRecords({{"Второй", 900}, {"Первый", 500}}), 5000);
         QVERIFY(get(a->port(), "/").body.contains("Второй"));
+        // The tens of the week and of today, and the dates beside every ten, agree too.
+        for (const QByteArray& target : {kRecordsTarget, kRecordsWeekTarget, kRecordsTodayTarget}) {
+            QCOMPARE(recordsText(get(a->port(), target).body), recordsOf(*a));
+            const Reply fromA = get(a->port(), target);
+            const Reply fromB = get(b->port(), target);
+            QCOMPARE(fromB.body, fromA.body);
+            QCOMPARE(fromB.header("X-Fortaklya-Dates"), fromA.header("X-Fortaklya-Dates"));
+            QCOMPARE(fromB.header("ETag"), fromA.header("ETag"));
+        }
     }
 
     void resendHandedToTheOtherServerIsStoredOnce_data()
