@@ -110,11 +110,12 @@ int openConnection(quint16 port, const QByteArray& from)
 namespace {
 
 // Reads until the end of the stream, a reset or the deadline; true when the stream ended.
+// Looks at least once, so a wait of 0 asks whether the server has closed by now.
 bool readUntilClosed(int fd, int waitMs, QByteArray* into)
 {
     QDeadlineTimer deadline(waitMs);
     char buffer[65536];
-    while (!deadline.hasExpired()) {
+    do {
         pollfd p{fd, POLLIN, 0};
         int ready = ::poll(&p, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
         if (ready <= 0)
@@ -124,7 +125,7 @@ bool readUntilClosed(int fd, int waitMs, QByteArray* into)
             return true;
         if (into)
             into->append(buffer, n);
-    }
+    } while (!deadline.hasExpired());
     return false;
 }
 
