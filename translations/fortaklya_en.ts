@@ -803,5 +803,13 @@ as of %1</translation>
         <source>Не садиться за сохранённый стол, а начать новую игру с банком %1</source>
         <translation>Leave the kept table and start a new game with a bank of %1</translation>
     </message>
+    <message>
+        <source>Банк длиннее десяти цифр: в десятку лучших его не отправить</source>
+        <translation>The bank has more than ten digits: it cannot go to the top ten</translation>
+    </message>
+    <message>
+        <source>Нет домашней папки: игра ничего не сохранит</source>
+        <translation>No home folder: the game will keep nothing</translation>
+    </message>
 </context>
 </TS>

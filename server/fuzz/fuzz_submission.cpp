@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(fields.id == submission.id && fields.game == submission.game);
     check(query.starts_with(fields.rest));
 
-    check(entry.score > 0 && entry.score < 1000000000);
+    check(entry.score > 0 && entry.score <= 9999999999);
     check(entry.name.size() <= kNameWidth);
     check(entry.name.find(kRecordsSeparator) == std::u16string::npos);
     check(records::publishable_name(entry.name) == entry.name);

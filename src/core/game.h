@@ -133,6 +133,8 @@ public:
     // A spent bank refuses every stake: only a new game goes on from here.
     bool bank_spent() const { return bank_ == 0; }
     bool bet_open() const { return phase_ != Phase::no_bet; }
+    // The open bet has its result, and finish_bet() has not closed it yet.
+    bool bet_decided() const { return phase_ == Phase::decided; }
     BetResult result() const { return result_; }
     // The attempt under way or last judged in the open bet, 1..13; 0 before the first.
     int attempt() const { return attempt_; }

@@ -59,6 +59,12 @@ std::optional<Card> exact_card(std::string_view code)
 
 std::optional<KeptTable> kept_table_of(const Game& game, const std::string& game_id)
 {
+    if (game.bet_decided()) {
+        // Its result already counts everywhere else: the table is the one closing it leaves.
+        Game closed = game;
+        closed.finish_bet();
+        return kept_table_of(closed, game_id);
+    }
     KeptTable table;
     table.game_id = game_id;
     table.bank = game.bank();

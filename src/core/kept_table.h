@@ -38,9 +38,10 @@ struct KeptTable {
     bool operator==(const KeptTable&) const = default;
 };
 
-// The table as `game` stands, to be kept under `game_id`. Nothing when there is nothing
-// worth keeping (a spent bank and no bet) or the game is inside a turn (a card waits to be
-// judged, a bet is decided but not closed, the bot's bet is under way).
+// The table as `game` stands, to be kept under `game_id`; a decided bet as its closing will
+// leave the table, so the table is kept the moment the result counts. Nothing when there is
+// nothing worth keeping (a spent bank and no bet) or the game is inside a turn (a card waits
+// to be judged, the bot's bet is under way).
 std::optional<KeptTable> kept_table_of(const Game& game, const std::string& game_id);
 
 // Whether `table` is a game the rules could have reached (see the file's notes above).

@@ -20,6 +20,9 @@ std::u16string record_name(std::u16string_view name)
 std::optional<std::u16string> record_line(int record_mark, std::u16string_view name, std::int64_t bank)
 {
     std::string bank_text = number_text(bank);
+    // A ten-digit bank fills the ten columns: the sign's blank is the one it has no room for.
+    if (bank_text.size() == kBankWidth + 1 && bank > 0)
+        bank_text = plain_number_text(bank);
     if (bank_text.size() > kBankWidth)
         return std::nullopt;
     // One "?" per character the line's code page cannot hold, so the line on the wire
@@ -145,8 +148,9 @@ std::variant<RecordEntry, std::string> parse_record_line(std::u16string_view lin
 
     std::u16string_view score_field = line.substr(2 + kNameWidth, kBankWidth);
     std::size_t digits_at = score_field.find_first_not_of(u' ');
-    if (digits_at == std::u16string_view::npos || digits_at == 0)
-        return std::string("score must be right-aligned after at least one blank");
+    // Ten digits fill the field; fewer stand right-aligned after blanks.
+    if (digits_at == std::u16string_view::npos)
+        return std::string("score is missing");
     std::int64_t score = 0;
     for (std::size_t i = digits_at; i < score_field.size(); ++i) {
         char16_t c = score_field[i];

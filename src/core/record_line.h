@@ -24,7 +24,8 @@ inline constexpr std::size_t kBankWidth = 10;
 std::u16string record_name(std::u16string_view name);
 
 // " 1", the name (characters outside windows-1251 as "?") right-aligned in 50 columns, the bank's number text
-// right-aligned in 10. nullopt when the bank's number text does not fit its 10 columns.
+// right-aligned in 10 (a ten-digit bank without its sign's blank, filling them). nullopt for a bank of more
+// than ten digits.
 std::optional<std::u16string> record_line(int record_mark, std::u16string_view name, std::int64_t bank);
 
 // The fixed table: the 72 Cyrillic letters become their windows-1251 escapes ("%C0"...),
@@ -42,7 +43,8 @@ struct RecordEntry {
 };
 
 // Reads a record line back: 62 characters, " 1", a right-aligned name without control
-// characters or the records file's separator, a right-aligned positive whole score.
+// characters or the records file's separator, a right-aligned positive whole score of up to
+// ten digits (ten fill the field).
 // On a fault the reason, in one line.
 std::variant<RecordEntry, std::string> parse_record_line(std::u16string_view line);
 

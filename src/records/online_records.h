@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace fortaklya {
 
@@ -31,12 +32,23 @@ public:
     // The host found; empty when none could be had: downloads then fail at once and the
     // outbox keeps its records for the next start.
     void set_host(const QString& host);
+    // Asked with the host right before each download and save: whether it is still the
+    // one to use. When it is not, the records wait for a new host and host_lost() says so.
+    void set_host_check(std::function<bool(const QString& host)> check) { host_check_ = std::move(check); }
 
     // Where the records file is read and records are saved, on `host`; empty for no host.
     static QString records_address(const QString& host);
     static QString save_address(const QString& host);
 
+signals:
+    // The host failed its check: downloads and saves wait for set_host().
+    void host_lost();
+
 private:
+    bool host_still_held();
+
+    QString host_;
+    std::function<bool(const QString&)> host_check_;
     RecordOutbox* outbox_;
     TopTen* top_ten_;
     RecordSubmissions* submissions_;

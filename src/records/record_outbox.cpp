@@ -134,6 +134,9 @@ void RecordOutbox::next_step()
     drop_expired();
     if (records_.isEmpty())
         return;
+    // A record never goes to an address that is no longer the one to use.
+    if (request_check_ && !request_check_())
+        return;
     const bool waiting =
         std::any_of(records_.begin(), records_.end(), [](const OutboxRecord& r) { return !r.decided; });
     if (waiting)

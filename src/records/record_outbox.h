@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 #include "core/record_delivery.h"
 #include "records/outbox_file.h"
@@ -61,6 +62,9 @@ public:
 
     // Where the top ten is read and records are sent; while empty, records wait.
     void set_addresses(const QString& records_address, const QString& save_address);
+    // Asked right before each download or save: false when the addresses are no longer to
+    // be used, and then whoever answers has emptied them (set_addresses) until new ones come.
+    void set_request_check(std::function<bool()> check) { request_check_ = std::move(check); }
 
     // Tests make the waits short.
     void set_retry_delays(int first_ms, int longest_ms);
@@ -102,6 +106,7 @@ private:
     QSet<QString> settled_; // delivered or dropped by this game
     QSet<QString> bare_;    // sent without the id fields: the server does not know them
     bool busy_ = false;
+    std::function<bool()> request_check_;
     QTimer retry_;
     QTimer write_retry_;
     bool kept_on_disk_ = true;

@@ -5,6 +5,8 @@
 #include "records/record_outbox.h"
 #include "ui/state.h"
 
+#include <utility>
+
 namespace fortaklya {
 
 RecordSubmissions::RecordSubmissions(ProgramState& main, RecordOutbox& outbox, QObject* parent)
@@ -39,8 +41,11 @@ void RecordSubmissions::submit_if_record(std::int64_t bank)
     // Every line the game sends starts with 1; a bank too wide for its columns would
     // break the line, and is not submitted.
     const std::optional<std::u16string> line = record_line(1, main_.player_name.toStdU16String(), bank);
-    if (!line)
+    if (!line) {
+        if (!std::exchange(told_too_large_, true))
+            emit too_large_for_top_ten();
         return;
+    }
     const QString id = outbox_.add_undecided(QString::fromStdU16String(*line), game_id_);
     auto parsed = parse_record_line(*line);
     if (!id.isEmpty() && std::holds_alternative<RecordEntry>(parsed))

@@ -42,6 +42,9 @@ signals:
     void record_place(int place);
     // The game's best record that entered the top ten has changed (none at a new game).
     void best_record_changed(const std::optional<RecordEntry>& record);
+    // A won bank has more digits than a record line holds: it goes on playing, but never
+    // to the top ten. Said once in a run.
+    void too_large_for_top_ten();
 
 private:
     void record_decided(const QString& id, bool enters);
@@ -50,6 +53,7 @@ private:
     ProgramState& main_;
     RecordOutbox& outbox_;
     double lowest_known_ = 0;
+    bool told_too_large_ = false;
     QString game_id_;
     // This game's records that entered the top ten, and the best of them.
     GameRecords game_records_;

@@ -144,6 +144,7 @@ RecordsServerLauncher::~RecordsServerLauncher()
 void RecordsServerLauncher::ensure(std::function<void(std::optional<QString>)> ready)
 {
     ready_ = std::move(ready);
+    started_now_ = false;
     clock_.start();
     if (lease_ < 0) {
         QDir().mkpath(setup_.data_folder);
@@ -178,8 +179,8 @@ void RecordsServerLauncher::look()
         finish(std::move(address));
         return;
     }
-    if (!started_) {
-        started_ = true;
+    if (!started_now_) {
+        started_ = started_now_ = true;
         const QString data = setup_.data_folder + u'/';
         QProcess::startDetached(setup_.keeper,
                                 {QStringLiteral("--lease"), data + kLeaseFile, QStringLiteral("--address"),

@@ -47,13 +47,16 @@ public:
 
     // Takes the lease and finds the home's server, starting one when none runs, then
     // calls `ready` with its host:port, or nullopt when no server could be had. Returns
-    // at once.
+    // at once. Called again once the server is gone, it starts the home's server again.
     void ensure(std::function<void(std::optional<QString> address)> ready);
 
     // Whether this game started the keeper (for tests).
     bool started_one() const { return started_; }
     // The address found by the last ensure().
     const std::optional<QString>& address() const { return address_; }
+    // Whether the home's keeper still holds `address` for its server: once it is gone, the
+    // port may be anyone's.
+    bool still_holds(const QString& address) const { return running_address(setup_.data_folder) == address; }
 
 private:
     void take_lease();
@@ -65,6 +68,8 @@ private:
     std::optional<QString> address_;
     int lease_ = -1;
     bool started_ = false;
+    // This ensure() started the keeper: each ensure() starts one at most.
+    bool started_now_ = false;
     QElapsedTimer clock_;
     QTimer retry_;
 };

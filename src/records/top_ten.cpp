@@ -65,6 +65,8 @@ void TopTen::start_download()
         show_records(last_body_);
         return;
     }
+    if (request_check_ && !request_check_())
+        return;
     downloading_ = true;
     transfer_.get(records_address_, this, [this](const TransferResult& result) {
         downloading_ = false;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "core/record_line.h"
@@ -35,6 +36,9 @@ public:
     void wait_for_address();
     // The address found; empty when no server could be had: a download then fails at once.
     void set_address(const QString& records_address);
+    // Asked right before each download: false when the address is no longer to be used,
+    // and then whoever answers has made the download wait for a new one (wait_for_address).
+    void set_request_check(std::function<bool()> check) { request_check_ = std::move(check); }
 
     // The rows as the window shows them: «Нет данных...» until a download has told them.
     const QString& row_name(int i) const { return names_.at(static_cast<std::size_t>(i)); }
@@ -83,6 +87,7 @@ private:
     bool refreshing_ = false;
     bool downloading_ = false;
     bool address_pending_ = false;
+    std::function<bool()> request_check_;
     QString last_body_;
     std::optional<RecordEntry> own_record_;
     // The top ten last downloaded in this run, and when.

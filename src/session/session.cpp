@@ -75,7 +75,8 @@ void Session::new_game()
 
 std::optional<KeptTable> Session::kept_table() const
 {
-    if (running())
+    // Inside a turn only a decided bet is kept: its result already counts everywhere else.
+    if (running() && !game_.bet_decided())
         return std::nullopt;
     return kept_table_of(game_, game_id_.toStdString());
 }

@@ -39,7 +39,8 @@ public:
     // Whether a click's turn is still running (pausing or waiting for a message).
     bool running() const { return script_.running(); }
     bool skipping() const { return script_.skipping(); }
-    // The table as it stands, to keep across a quit; nothing inside a turn or at a spent bank.
+    // The table as it stands, to keep across a quit: a decided bet as its closing leaves it;
+    // nothing inside an undecided turn or at a spent bank.
     std::optional<KeptTable> kept_table() const;
 
     // Brings the table's counts and controls up to date with rules changed from outside

@@ -2,11 +2,14 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
+#include <cstdio>
 #include <optional>
 
 #include "shell/first_paint.h"
 #include "shell/fonts.h"
+#include "shell/home.h"
 #include "shell/program.h"
+#include "shell/quit_signals.h"
 #include "shell/settings.h"
 #include "ui/translation.h"
 
@@ -22,6 +25,9 @@ void name_the_application()
 
 int main(int argc, char** argv)
 {
+    // Before any folder is looked up: with HOME unset they would lie under the root.
+    if (!fortaklya::settle_home())
+        std::fputs("fortaklya: no home folder (HOME is unset and the user has none): nothing will be kept\n", stderr);
     // Settings first, without a display: --help, --version and a bad value need none. The
     // help names the program through an application object; started from the desktop,
     // with no arguments, the game spares itself making one only to throw it away.
@@ -53,6 +59,9 @@ int main(int argc, char** argv)
     fortaklya::Program program(*settings, QApplication::applicationDirPath());
     // Quitting leaves the one event loop; the program and its windows go as main() returns.
     QObject::connect(&program, &fortaklya::Program::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A logout, a shutdown or Ctrl+C in the terminal quits as the menu does.
+    const fortaklya::QuitSignals quit_signals;
+    QObject::connect(&quit_signals, &fortaklya::QuitSignals::quit_requested, &program, &fortaklya::Program::quit_game);
     program.start();
     return QApplication::exec();
 }

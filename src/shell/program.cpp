@@ -120,14 +120,24 @@ void Program::make_windows()
     records_ = std::make_unique<OnlineRecords>(state_, *transfer_, settings_.records_host, outbox_file());
     player_results_ = std::make_unique<PlayerResults>(results_file());
     // The build's default host on this machine is the home's own server, unless the
-    // machine-wide service is enabled there: its address is found once it runs.
-    if (const auto host =
-            RecordsServerLauncher::local_host(settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST)))
-        if (!RecordsServerLauncher::machine_service_enabled())
-            if (const auto setup = RecordsServerLauncher::find(*host, state_.program_folder)) {
-                records_server_ = new RecordsServerLauncher(*setup, this);
-                records_->wait_for_host();
-            }
+    // machine-wide service is enabled there: its address is found once it runs. Without a
+    // home there is no home's server: the records have nowhere to go, and say why.
+    const std::optional<QString> own_host =
+        RecordsServerLauncher::local_host(settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST));
+    if (own_host && !RecordsServerLauncher::machine_service_enabled()) {
+        if (!settings_.has_home) {
+            no_home_server_ = true;
+            records_->set_host({});
+        } else if (const auto setup = RecordsServerLauncher::find(*own_host, state_.program_folder)) {
+            records_server_ = new RecordsServerLauncher(*setup, this);
+            records_->wait_for_host();
+            // Before each download and save: a server whose keeper is gone has left its
+            // port to anyone, so the home's server is started again and used instead.
+            records_->set_host_check([this](const QString& host) { return records_server_->still_holds(host); });
+            connect(records_.get(), &OnlineRecords::host_lost, this, &Program::find_records_server,
+                    Qt::QueuedConnection);
+        }
+    }
     // The check marks show the switches the preferences own.
     connect(&preferences_, &Preferences::sounds_changed, table_window_->sounds_action(), &QAction::setChecked);
     connect(&preferences_, &Preferences::music_changed, table_window_->music_action(), &QAction::setChecked);
@@ -140,6 +150,14 @@ void Program::make_windows()
     // A record the disk would not take is said once; the outbox tries again by itself.
     connect(&records_->outbox(), &RecordOutbox::not_kept_on_disk, this,
             [this] { tell_on_a_line(texts::kRecordNotOnDisk); });
+    // Said once the turn has ended: the result's own line would cover it at once.
+    connect(&records_->submissions(), &RecordSubmissions::too_large_for_top_ten, this, [this] {
+        const auto tell = [this] { tell_on_a_line(texts::kBankTooLargeForTopTen); };
+        if (session_->running())
+            connect(session_.get(), &Session::running_changed, this, tell, Qt::SingleShotConnection);
+        else
+            tell();
+    });
 
     // The session plays at the pace the preferences kept, and they keep each change.
     session_->set_pace(preferences_.pace());
@@ -201,7 +219,9 @@ void Program::tell_records_failure(const QString& text)
     QString told = text;
     // Without the network module the top ten's own words say it all.
     if (text != QString(texts::kNoNetworkModule)) {
-        if (records_server_)
+        if (no_home_server_)
+            told = texts::kNoHomeFolder.tr();
+        else if (records_server_)
             told = own_server_failed_ ? texts::kOwnServerNotStarted.tr() : texts::kOwnServerNotAnswering.tr();
         else
             told = texts::kRecordsHostUnreachable.tr().arg(settings_.records_host);
@@ -307,6 +327,9 @@ void Program::wire_table()
     connect(table, &TableWindow::zoom_out_requested, scale_.get(), &Scale::zoom_out);
     connect(table, &TableWindow::zoom_reset_requested, scale_.get(), &Scale::zoom_reset);
     connect(table, &TableWindow::quit_requested, this, &Program::quit_game);
+    // A decided bet is kept with its result, in the same step as the records and the own
+    // results, so a kill while the result is shown loses none of it.
+    connect(session_.get(), &Session::bet_ended, this, &Program::keep_table);
     // The table is kept after every turn, so a game killed midway leaves the one before it.
     connect(session_.get(), &Session::running_changed, this, [this](bool running) {
         if (!running)
@@ -331,10 +354,15 @@ void Program::download_top_ten()
     // The game may have to start its own records server first, in the background.
     records_->top_ten().download();
     if (records_server_)
-        records_server_->ensure([this](const std::optional<QString>& address) {
-            own_server_failed_ = !address;
-            records_->set_host(address.value_or(QString()));
-        });
+        find_records_server();
+}
+
+void Program::find_records_server()
+{
+    records_server_->ensure([this](const std::optional<QString>& address) {
+        own_server_failed_ = !address;
+        records_->set_host(address.value_or(QString()));
+    });
 }
 
 void Program::show_table(const QString& name)
@@ -349,8 +377,11 @@ void Program::show_table(const QString& name)
         if (!start_window_->start_afresh()) {
             session_->resume(*kept_table_);
             if (kept_table_->stake > 0)
-                if (auto* stake_box = table_window_->findChild<QLineEdit*>(QStringLiteral("txt_rate")))
+                if (auto* stake_box = table_window_->findChild<QLineEdit*>(QStringLiteral("txt_rate"))) {
+                    // Selected, as after every bet: a stake typed at once replaces it.
                     stake_box->setText(QString::number(kept_table_->stake));
+                    stake_box->selectAll();
+                }
         }
         kept_table_.reset();
     }
@@ -396,8 +427,10 @@ Program::~Program()
     start_window_.reset();
 }
 
-QString Program::results_file()
+QString Program::results_file() const
 {
+    if (!settings_.has_home)
+        return {};
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/own-results.txt");
 }
@@ -411,8 +444,10 @@ void Program::keep_table()
     write_kept_table_file(settings_.kept_table_file, session_->kept_table());
 }
 
-QString Program::outbox_file()
+QString Program::outbox_file() const
 {
+    if (!settings_.has_home)
+        return {};
     // Unsent records belong to the player, beside the other data the desktop keeps for us.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/unsent-records.txt");
@@ -475,6 +510,8 @@ void Program::start()
         connect(start_window_.get(), &StartWindow::first_painted, this, &Program::finish_start, Qt::QueuedConnection);
     start_window_->show();
     start_window_->activateWindow();
+    if (!settings_.has_home)
+        tell_on_a_line(texts::kNoHomeFolder);
 }
 
 void Program::finish_start()

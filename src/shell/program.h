@@ -107,6 +107,9 @@ private:
     // closed, it lets the table's turn go on.
     void prepare_help_window(QDialog* window);
     void download_top_ten();
+    // Finds the home's records server, starting it when none runs, and hands its address
+    // to the records.
+    void find_records_server();
     void open_top_ten();
     // Tells the player that the records could not be downloaded, without waiting for the
     // box, one box at a time, over whichever window is in front.
@@ -119,10 +122,10 @@ private:
     void tell_on_a_line(const QString& text);
     // The player sat down under `name`: the table shows.
     void show_table(const QString& name);
-    // Where records that could not be sent wait for the next start.
-    static QString outbox_file();
-    // Where the player's own results are kept.
-    static QString results_file();
+    // Where records that could not be sent wait for the next start; empty without a home.
+    QString outbox_file() const;
+    // Where the player's own results are kept; empty without a home.
+    QString results_file() const;
     // Keeps the table as it stands for the next start, once the player sat at it.
     void keep_table();
     void make_scale(const Settings& settings);
@@ -164,6 +167,8 @@ private:
     RecordsServerLauncher* records_server_ = nullptr;
     // The game's own records server could not be started: it gave no address.
     bool own_server_failed_ = false;
+    // The default host is the home's own server, and there is no home to run it for.
+    bool no_home_server_ = false;
     // The last records failure told before the table showed, told again once it does.
     QString told_before_table_;
     std::unique_ptr<Scale> scale_;

@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include "shell/home.h"
 #include "shell/preferences.h"
 #include "ui/translation.h"
 
@@ -122,9 +123,13 @@ std::optional<Settings> Settings::parse(const QStringList& arguments, QString* e
         }
         settings.scale = factor;
     }
-    settings.preferences_file = Preferences::usual_file();
-    if (const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); !data.isEmpty())
-        settings.kept_table_file = data + QStringLiteral("/kept-table.txt");
+    // Without a home the desktop's places would lie under the root.
+    settings.has_home = home_is_known();
+    if (settings.has_home) {
+        settings.preferences_file = Preferences::usual_file();
+        if (const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); !data.isEmpty())
+            settings.kept_table_file = data + QStringLiteral("/kept-table.txt");
+    }
     settings.language = language_from_environment();
     *exit_code = 0;
     return settings;

@@ -18,6 +18,9 @@ struct Settings {
     QString preferences_file;
     // Where the table is kept across a quit, the same way: empty keeps none.
     QString kept_table_file;
+    // Whether the player has a home folder. Without one nothing is kept: no preferences,
+    // table, own results, unsent records or home records server.
+    bool has_home = true;
     std::optional<double> scale; // the windows' zoom factor; unset: fitted to the screen
     // The locale's (core/language.h): the texts and the pictures with letters are in it.
     Language language = Language::russian;

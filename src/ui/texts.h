@@ -317,6 +317,12 @@ inline constexpr Text kKeep{QT_TRANSLATE_NOOP("Fortaklya", "Оставить")};
 // (it is held in memory and written as soon as the disk takes it, at the latest at quit).
 inline constexpr Text kRecordNotOnDisk{
     QT_TRANSLATE_NOOP("Fortaklya", "Рекорд не записан на диск: места нет? Пробую ещё")};
+// The status line, once, when a won bank has more digits than the record line holds: it
+// plays on and «Мои итоги» keeps it, but the top ten never sees it.
+inline constexpr Text kBankTooLargeForTopTen{
+    QT_TRANSLATE_NOOP("Fortaklya", "Банк длиннее десяти цифр: в десятку лучших его не отправить")};
+// The start window's line, when the player has no home folder: nothing is kept.
+inline constexpr Text kNoHomeFolder{QT_TRANSLATE_NOOP("Fortaklya", "Нет домашней папки: игра ничего не сохранит")};
 
 // The table's zoom menu.
 inline constexpr Text kZoomMenu{QT_TRANSLATE_NOOP("Fortaklya", "Масшта&б")};

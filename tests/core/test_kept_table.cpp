@@ -119,18 +119,62 @@ private slots:
         drawn.take_stake(5);
         drawn.begin_attempt();
         QVERIFY(!kept_table_of(drawn, {}));
-        // A bet decided but not closed.
-        Game decided = ordered_game();
-        decided.take_stake(5);
-        while (decided.begin_attempt())
-            decided.judge(decided.bot_guess());
-        QVERIFY(!kept_table_of(decided, {}));
-        decided.finish_bet();
-        QVERIFY(kept_table_of(decided, {}));
         // A bet open in the bot's turn never stands still between steps.
         Game bot = ordered_game();
         bot.take_stake(5);
         QVERIFY(!kept_table_of(bot, {}));
+    }
+
+    // A decided bet is kept the moment its result counts, as closing it will leave the table:
+    // a kill while the result is shown brings back the bank the result told.
+    void decided_bet_kept_as_closed_data()
+    {
+        QTest::addColumn<bool>("players_turn");
+        QTest::addColumn<int>("guess");
+        QTest::addColumn<bool>("paid_before");
+        QTest::addColumn<std::int64_t>("start_bank");
+        QTest::addColumn<bool>("kept");
+        // The ordered deck starts with a two; a king (13) is never among the first cards, and
+        // the player's guess 0 names the card drawn.
+        QTest::newRow("bot misses all: won, the player's turn") << false << 13 << true << std::int64_t(100) << true;
+        QTest::newRow("bot misses all, not paid yet") << false << 13 << false << std::int64_t(100) << true;
+        QTest::newRow("bot hits: lost") << false << 2 << false << std::int64_t(100) << true;
+        QTest::newRow("bot hits the whole bank: spent") << false << 2 << false << std::int64_t(5) << false;
+        QTest::newRow("player hits: won") << true << 0 << true << std::int64_t(100) << true;
+        QTest::newRow("player misses 13: lost, the bot's turn") << true << 13 << false << std::int64_t(100) << true;
+    }
+
+    void decided_bet_kept_as_closed()
+    {
+        QFETCH(bool, players_turn);
+        QFETCH(int, guess);
+        QFETCH(bool, paid_before);
+        QFETCH(std::int64_t, start_bank);
+        QFETCH(bool, kept);
+        Game game([](Deck&) {}, [guess](int) { return guess; });
+        game.new_deck();
+        game.new_game(start_bank);
+        if (players_turn) {
+            game.take_stake(1);
+            while (game.begin_attempt())
+                game.judge(13);
+            game.finish_bet();
+            QCOMPARE(game.side(), Side::player);
+        }
+        game.take_stake(5);
+        while (const std::optional<Dealer::Card> card = game.begin_attempt()) {
+            const int named = !players_turn ? game.bot_guess() : guess == 0 ? card->value : guess;
+            if (game.judge(named).bet != BetResult::going_on)
+                break;
+        }
+        QVERIFY(game.bet_decided());
+        if (paid_before)
+            game.pay_out();
+        const std::optional<KeptTable> at_result = kept_table_of(game, std::string(32, 'd'));
+        game.finish_bet();
+        const std::optional<KeptTable> closed = kept_table_of(game, std::string(32, 'd'));
+        QCOMPARE(closed.has_value(), kept);
+        QVERIFY(at_result == closed);
     }
 
     void reading_data()

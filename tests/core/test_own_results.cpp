@@ -51,6 +51,9 @@ private slots:
                                                         {'b', true, true, 450},
                                                         {'a', true, false, 180}}
                                           << 2 << QList<int>{2, 0, 1, 1} << qint64(450);
+        // Past what a record line holds: the top ten never sees it, the own results keep it.
+        QTest::newRow("a bank of more than ten digits")
+            << QList<Bet>{{'a', false, true, 12'345'678'901}} << 1 << QList<int>{1, 0, 0, 0} << qint64(12'345'678'901);
     }
 
     void counting()

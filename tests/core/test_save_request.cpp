@@ -40,6 +40,11 @@ private slots:
                                                         << kGame << "9&id=" + kId + "&game=" + kGame;
         QTest::newRow("fifty characters")
             << QString(50, u'Я') << qint64(7) << kId << kGame << "7&id=" + kId + "&game=" + kGame;
+        // Ten digits fill the bank's ten columns, right after the name.
+        QTest::newRow("a ten-digit bank") << "Anonymous" << qint64(1'000'000'000) << kId << kGame
+                                          << "Anonymous1000000000&id=" + kId + "&game=" + kGame;
+        QTest::newRow("fifty characters and ten digits")
+            << QString(50, u'Я') << qint64(9'999'999'999) << kId << QByteArray() << "%DF9999999999&id=" + kId;
     }
 
     void written_and_read_back()
@@ -67,6 +72,13 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(request->game), id.isEmpty() ? QByteArray() : game);
     }
 
+    // Eleven digits have no room: no line is made, so nothing is sent for them.
+    void a_bank_past_ten_digits_has_no_line()
+    {
+        QVERIFY(!record_line(1, u"Anonymous", 10'000'000'000));
+        QVERIFY(record_line(1, u"Anonymous", 9'999'999'999));
+    }
+
     void malformed_queries_data()
     {
         QTest::addColumn<QByteArray>("query");
@@ -89,6 +101,10 @@ private slots:
             << good + "&id=" + kId.left(31) + "g" << 400 << QByteArray("62 characters");
         QTest::newRow("id twice") << good + "&id=" + kId + "&id=" + kId << 400 << QByteArray("62 characters");
         QTest::newRow("a field after the ids") << good + "&id=" + kId + "&x=1" << 400 << QByteArray("62 characters");
+        QTest::newRow("no score") << QByteArray(good).replace("%20150", "%20%20%20%20") << 400
+                                  << QByteArray("score is missing");
+        QTest::newRow("ten digits from a zero") << QByteArray(good).replace("%20%20%20%20%20%20%20150", "0123456789")
+                                                << 400 << QByteArray("positive whole number");
         QTest::newRow("over 2 KiB") << good + "&pad=" + QByteArray(2100, 'a') << 414 << QByteArray("too long");
     }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 #include "core/kept_table.h"
 #include "e2e/e2e.h"
@@ -77,6 +78,53 @@ private slots:
         QCOMPARE(quit->position, through->position);
         QVERIFY(quit->deck == through->deck);
         QVERIFY(!quit->bet_open);
+    }
+
+    // A logout, a shutdown or Ctrl+C while the bet's result is shown: the game quits as the
+    // menu does, exit status 0, and keeps the table the result left, as the bet played
+    // through and closed keeps it.
+    void a_signal_over_the_result_keeps_the_table_it_left_data()
+    {
+        QTest::addColumn<int>("signal_number");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void a_signal_over_the_result_keeps_the_table_it_left()
+    {
+        QFETCH(int, signal_number);
+        const auto through = kept_in(through_home_);
+        if (!through)
+            QSKIP("no table kept by the test before");
+        QTemporaryDir home;
+        Game game(x, records.host());
+        game.set_environment(QStringLiteral("XDG_DATA_HOME"), home.path());
+        QVERIFY(game.start({}, 0.05, 17));
+        auto start = game.wait_for_window(kStart);
+        QVERIFY2(start, "the start window did not show");
+        game.click(*start, kNameBox);
+        game.type(*start, QStringLiteral("Ushel"));
+        game.key(*start, QStringLiteral("Return"));
+        int menu = 0;
+        const auto table = game.wait_for_table(QStringLiteral("Ushel"), &menu);
+        QVERIFY2(table, "the table window did not show");
+        game.click(*table, stake_box(menu));
+        game.type(*table, QStringLiteral("10"));
+        game.click(*table, okay(menu));
+        QVERIFY2(game.wait_for_window(kMessage, 60000), "no result message");
+        QCOMPARE(::kill(pid_t(game.process().processId()), signal_number), 0);
+        QVERIFY(game.finished(5000));
+        QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game.process().exitCode(), 0);
+        const auto kept = kept_in(home);
+        QVERIFY2(kept, "no table kept");
+        QCOMPARE(kept->bank, through->bank);
+        QCOMPARE(kept->side, through->side);
+        QCOMPARE(kept->position, through->position);
+        QVERIFY(kept->deck == through->deck);
+        QVERIFY(!kept->bet_open);
+        // «Мои итоги» counted the same bet.
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("fortaklya/own-results.txt"))));
     }
 
     // The next start offers the table kept by the quit midway and sits the player at it.

@@ -77,7 +77,8 @@ StubReply ok_reply(const QByteArray& body, int status = 200)
 // The record line laid out by hand, so the test does not lean on the code it checks.
 QString expected_line(const QString& name, qint64 bank)
 {
-    const QString bank_text = QStringLiteral(" ") + QString::number(bank);
+    // Ten digits fill the bank's ten columns; fewer come after at least one blank.
+    const QString bank_text = QString::number(bank);
     return QStringLiteral(" 1") + QString(50 - name.size(), u' ') + name + QString(10 - bank_text.size(), u' ')
            + bank_text;
 }
@@ -404,7 +405,9 @@ private slots:
             << QStringLiteral("😀a😀") + QChar(0xD800) << qint64(300) << "?a??";
         QTest::newRow("a pair of surrogates across column 50")
             << QString(49, u'a') + QStringLiteral("😀") << qint64(300) << QString(49, u'a') + u'?';
-        QTest::newRow("widest bank") << "Anonymous" << qint64(999'999'999) << "Anonymous";
+        QTest::newRow("nine digits") << "Anonymous" << qint64(999'999'999) << "Anonymous";
+        QTest::newRow("ten digits") << "Anonymous" << qint64(1'000'000'000) << "Anonymous";
+        QTest::newRow("ten digits after 50 characters") << fifty << qint64(9'999'999'999) << fifty;
     }
 
     void the_server_receives_the_record_line()
@@ -431,6 +434,51 @@ private slots:
         QCOMPARE(received, expected_line(wire_name, bank));
         // Stored: nothing is left to send.
         QTRY_COMPARE(f.records.outbox().pending(), QStringList());
+    }
+
+    // A host that fails its check (its keeper gone, the port now someone else's) is sent
+    // nothing: neither the download nor the record. The records wait for the host found
+    // again, and go there.
+    void a_host_no_longer_held_is_sent_nothing()
+    {
+        Fixture f; // its stub stands for whoever took the old port
+        f.main.player_name = QStringLiteral("Anonymous");
+        f.serve_an_empty_top_ten();
+        HttpStub home;
+        home.serve(kRecordsTarget,
+                   ok_reply(records_file(QStringList(10, QString()), QStringList(10, QStringLiteral("0"))).toUtf8()));
+        home.serve(kSaveTarget, ok_reply("OK"));
+        f.records.set_host_check([&home](const QString& host) { return host == home.host(); });
+        QSignalSpy lost(&f.records, &OnlineRecords::host_lost);
+
+        f.submissions.submit_if_record(500);
+        f.top_ten.download();
+        QTRY_VERIFY(lost.size() >= 1);
+        QVERIFY(f.records.outbox().pending().size() == 1);
+        QTest::qWait(200);
+        QCOMPARE(f.stub.targets_for(kSaveTarget).size() + f.stub.targets_for(kRecordsTarget).size(), 0);
+
+        f.records.set_host(home.host());
+        QTRY_COMPARE(home.targets_for(kSaveTarget).size(), 1);
+        QTRY_COMPARE(f.records.outbox().pending(), QStringList());
+        QTRY_VERIFY(!f.top_ten.refreshing());
+        QCOMPARE(f.stub.targets_for(kSaveTarget).size() + f.stub.targets_for(kRecordsTarget).size(), 0);
+    }
+
+    // Eleven digits have no room in the line: nothing goes to the outbox or the server, and
+    // the player is told once, however many such banks are won.
+    void a_bank_past_ten_digits_is_told_once()
+    {
+        Fixture f;
+        f.main.player_name = QStringLiteral("Anonymous");
+        f.serve_an_empty_top_ten();
+        QSignalSpy told(&f.submissions, &RecordSubmissions::too_large_for_top_ten);
+        f.submissions.submit_if_record(10'000'000'000);
+        f.submissions.submit_if_record(20'000'000'000);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(f.records.outbox().pending(), QStringList());
+        QTest::qWait(200);
+        QCOMPARE(f.stub.targets_for(kSaveTarget).size(), 0);
     }
 
     // Names come from other players; none of them may restyle the window or load files.

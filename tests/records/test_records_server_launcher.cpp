@@ -36,8 +36,8 @@ bool answers(quint16 port)
     return socket.waitForConnected(1000);
 }
 
-// Pids of fortaklya-records processes whose command line names this database.
-QList<qint64> servers_of(const QString& db)
+// Pids of processes whose program ends with `program` and whose command line names `argument`.
+QList<qint64> processes_of(const QByteArray& program, const QString& argument)
 {
     QList<qint64> found;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -49,10 +49,16 @@ QList<qint64> servers_of(const QString& db)
         if (!cmdline.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> args = cmdline.readAll().split('\0');
-        if (!args.isEmpty() && args.front().endsWith("/fortaklya-records") && args.contains(db.toUtf8()))
+        if (!args.isEmpty() && args.front().endsWith(program) && args.contains(argument.toUtf8()))
             found << pid;
     }
     return found;
+}
+
+// Pids of fortaklya-records processes whose command line names this database.
+QList<qint64> servers_of(const QString& db)
+{
+    return processes_of("/fortaklya-records", db);
 }
 
 // Runs `ready` through a launcher and waits for it; the time it took, or -1.
@@ -305,6 +311,30 @@ private slots:
         QVERIFY(ensure(launcher) >= 0);
         QVERIFY(launcher.started_one());
         QVERIFY(port_of(launcher.address()) != other.serverPort());
+        QCOMPARE(servers_of(db()).size(), 1);
+    }
+
+    // The keeper and its server killed outright while a game plays: the address is no longer
+    // the home's (its port is anyone's now), and looking again starts the home's server anew.
+    void a_keeper_gone_is_started_again()
+    {
+        const auto setup = RecordsServerLauncher::find(kHost, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+        QVERIFY(setup);
+        RecordsServerLauncher launcher(*setup);
+        QVERIFY(ensure(launcher) >= 0);
+        const std::optional<QString> first = launcher.address();
+        QVERIFY(first);
+        QVERIFY(launcher.still_holds(*first));
+        const QList<qint64> keeper = processes_of("/fortaklya-records-keeper", lease());
+        QCOMPARE(keeper.size(), 1);
+        for (qint64 pid : keeper + servers_of(db()))
+            ::kill(pid, SIGKILL);
+        QVERIFY(QTest::qWaitFor([&] { return !launcher.still_holds(*first); }, 5000));
+
+        QVERIFY(ensure(launcher) >= 0);
+        QVERIFY(launcher.address());
+        QVERIFY(launcher.still_holds(*launcher.address()));
+        QVERIFY(answers(port_of(launcher.address())));
         QCOMPARE(servers_of(db()).size(), 1);
     }
 

@@ -98,6 +98,10 @@ private slots:
             << Entries{{QString(50, QLatin1Char(' ')), 77}, {"   Тень", 5}} << Entries{{"", 77}, {"Тень", 5}};
         QTest::newRow("scores up to nine digits")
             << Entries{{"max", 999999999}, {"one", 1}} << Entries{{"max", 999999999}, {"one", 1}};
+        // Ten digits fill the score's ten columns, with no blank before them.
+        QTest::newRow("ten digits fill the field")
+            << Entries{{"billion", 1000000000}, {QString(50, u'Я'), 9999999999}, {"one", 1}}
+            << Entries{{QString(50, u'Я'), 9999999999}, {"billion", 1000000000}, {"one", 1}};
     }
 
     void recordsFileFollowsSubmissions()
@@ -199,7 +203,7 @@ private slots:
         const QByteArray length = "62 characters";
         const QByteArray mark = "mark";
         const QByteArray whole = "positive whole number";
-        const QByteArray aligned = "at least one blank";
+        const QByteArray no_score = "score is missing";
         const QByteArray control = "control character";
         QTest::newRow("no query") << QByteArray() << 400 << missing;
         QTest::newRow("no Code") << QByteArray("Name=x") << 400 << missing;
@@ -221,8 +225,9 @@ private slots:
         QTest::newRow("plus sign") << code(line("Anonymous", "+5")) << 400 << whole;
         QTest::newRow("letters") << code(line("Anonymous", "12a")) << 400 << whole;
         QTest::newRow("blank inside the score") << code(line("Anonymous", "1 2")) << 400 << whole;
-        QTest::newRow("no score") << code(line("Anonymous", "")) << 400 << aligned;
-        QTest::newRow("score fills its columns") << code(line("Anonymous", "1234567890")) << 400 << aligned;
+        QTest::newRow("no score") << code(line("Anonymous", "")) << 400 << no_score;
+        // Ten digits fill the columns (stored, see recordsFileFollowsSubmissions), never from a zero.
+        QTest::newRow("ten digits from a zero") << code(line("Anonymous", "0123456789")) << 400 << whole;
         QTest::newRow("name holds >*<") << code(line("a>*<b", "10")) << 400 << QByteArray("separator");
         QTest::newRow("name is >*<") << code(line(">*<", "10")) << 400 << QByteArray("separator");
         QTest::newRow("newline in name") << code(line("x\ny", "10")) << 400 << control;

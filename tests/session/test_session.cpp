@@ -156,7 +156,12 @@ private slots:
             else
                 QTest::qWait(waited_ms);
             QVERIFY(quit.running());
-            QVERIFY(!quit.kept_table());
+            // Inside the turn nothing is kept, until the bet is decided: its result counts
+            // from then on, so the table kept is the one played through.
+            const std::optional<KeptTable> inside = quit.kept_table();
+            QCOMPARE(inside.has_value(), until_told);
+            if (inside)
+                QCOMPARE(inside->bank, through.game().bank());
             quit.finish_turn();
             QVERIFY(!quit.running());
             QCOMPARE(running, (QList<bool>{true, false}));

@@ -170,6 +170,92 @@ private slots:
         QVERIFY(read_kept_table_file(kept) == table);
     }
 
+    // The kept stake is shown selected, as after every bet: a stake typed at once replaces it
+    // (it was appended: 5 typed over 20 staked 205).
+    void a_typed_stake_replaces_the_kept_one()
+    {
+        QTemporaryDir home;
+        const QString kept = home.filePath(QStringLiteral("kept-table.txt"));
+        Rng rng(1);
+        Game game(rng);
+        game.new_deck();
+        KeptTable table = *kept_table_of(game, std::string(32, 'e'));
+        table.bank = 1000;
+        table.stake = 20;
+        QVERIFY(write_kept_table_file(kept, table));
+        auto program = program_keeping(kept, 4);
+        program->start_window()->start_button()->click();
+        QCOMPARE(program->session().game().side(), Side::bot);
+        QLineEdit* box = stake_box(*program);
+        QCOMPARE(box->text(), QStringLiteral("20"));
+        QCOMPARE(box->selectedText(), QStringLiteral("20"));
+        QTest::keyClicks(box, QStringLiteral("5"));
+        QCOMPARE(box->text(), QStringLiteral("5"));
+        program->quit_game();
+    }
+
+    // The table is kept the moment a bet is decided, with the records and the own results:
+    // a game killed while the result is shown comes back with the bank the result told.
+    void a_decided_bet_is_kept_before_its_result_closes()
+    {
+        QTemporaryDir home;
+        const QString kept = home.filePath(QStringLiteral("kept-table.txt"));
+        auto program = program_keeping(kept, 7);
+        program->start_window()->start_button()->click();
+        Session& session = program->session();
+        // The bot names no card: thirteen misses, the bet won and the turn the player's.
+        session.game().set_guesser([](int) { return 1; });
+        stake_box(*program)->setText(QStringLiteral("10"));
+        program->table_window()->findChild<QPushButton*>(QStringLiteral("cmd_rate_accept"))->click();
+        QTRY_VERIFY(program->message_window()->isVisible());
+        const std::optional<KeptTable> at_result = read_kept_table_file(kept);
+        QVERIFY(at_result);
+        QCOMPARE(at_result->bank, 110);
+        QCOMPARE(at_result->side, Side::player);
+        QVERIFY(!at_result->bet_open);
+        program->message_window()->ok_button()->click();
+        QTRY_VERIFY(!session.running());
+        QVERIFY(read_kept_table_file(kept) == at_result);
+        program->quit_game();
+    }
+
+    // A player without a home plays on and keeps nothing: no own results, no unsent records,
+    // no home records server (the data folder stays empty), and the start window says so.
+    void without_a_home_nothing_is_kept()
+    {
+        QTemporaryDir data;
+        const QByteArray data_home = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        Settings settings;
+        settings.records_host = QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST);
+        settings.pause_scale = 0;
+        settings.seed = 7;
+        settings.scale = 1;
+        settings.has_home = false;
+        {
+            Program program(settings, QStringLiteral(FORTAKLYA_TEST_GAME_DIR));
+            program.start_at_once();
+            program.start();
+            QCOMPARE(program.start_window()->findChild<QLabel*>(QStringLiteral("recordsLine"))->text(),
+                     QStringLiteral("Нет домашней папки: игра ничего не сохранит"));
+            QVERIFY(!program.records_server());
+            // The home's own server is not to be had, and the records' failure says why.
+            QTest::qWait(200);
+            QCOMPARE(program.start_window()->findChild<QLabel*>(QStringLiteral("recordsLine"))->text(),
+                     QStringLiteral("Нет домашней папки: игра ничего не сохранит"));
+            program.start_window()->start_button()->click();
+            // A won bet, which the own results and the records would keep.
+            program.session().game().set_guesser([](int) { return 1; });
+            stake_box(program)->setText(QStringLiteral("10"));
+            play(program, program.table_window()->findChild<QPushButton*>(QStringLiteral("cmd_rate_accept")));
+            QCOMPARE(program.session().game().bank(), 110);
+            program.quit_game();
+        }
+        qputenv("XDG_DATA_HOME", data_home);
+        QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+                 QStringList());
+    }
+
     void a_file_with_no_table_is_set_aside_data()
     {
         QTest::addColumn<QByteArray>("text");

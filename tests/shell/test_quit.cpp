@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 #include "audio/sound.h"
 #include "help/rules_window.h"
 #include "records/online_records.h"
 #include "session/session.h"
 #include "shell/program.h"
+#include "shell/quit_signals.h"
 #include "shell/start_window.h"
 #include "support/test_program.h"
 #include "table/message_window.h"
@@ -115,6 +117,27 @@ private slots:
         QVERIFY(outbox.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(outbox.readAll()).contains(QStringLiteral("Anonymous")));
         qunsetenv("XDG_DATA_HOME");
+    }
+
+    // A logout, a shutdown or Ctrl+C is heard in the event loop, each as a request to quit;
+    // once the listener goes, the signals do what they did before.
+    void quit_signals_reach_the_event_loop()
+    {
+        struct sigaction before {};
+        ::sigaction(SIGHUP, nullptr, &before);
+        {
+            QuitSignals signals_heard;
+            QVERIFY(signals_heard.installed());
+            QSignalSpy requested(&signals_heard, &QuitSignals::quit_requested);
+            for (int number : {SIGTERM, SIGHUP, SIGINT}) {
+                QCOMPARE(::raise(number), 0);
+                QTRY_COMPARE(requested.size(), 1);
+                QCOMPARE(requested.takeFirst().at(0).toInt(), number);
+            }
+        }
+        struct sigaction after {};
+        ::sigaction(SIGHUP, nullptr, &after);
+        QVERIFY(after.sa_handler == before.sa_handler);
     }
 };
 

@@ -10,9 +10,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "records/online_records.h"
 #include "records/record_outbox.h"
+#include "session/session.h"
 #include "shell/start_window.h"
 #include "support/test_program.h"
+#include "table/message_window.h"
 #include "table/table_view.h"
 #include "table/table_window.h"
 
@@ -120,6 +123,31 @@ private slots:
         emit program->records().outbox().not_kept_on_disk();
         QCOMPARE(table->view()->status_text(), texts::kRecordNotOnDisk.tr());
         QVERIFY(!shown_box());
+    }
+
+    // A bank past ten digits plays on; the status line says it cannot go to the top ten.
+    void a_bank_too_large_for_the_top_ten_is_told()
+    {
+        auto program = make_test_program(5, QLatin1String(kClosedPort));
+        hear_records_failures(*program);
+        program->start();
+        program->start_window()->start_button()->click();
+        TableWindow* table = program->table_window();
+        QTRY_VERIFY(table->isVisible());
+        Session& session = program->session();
+        session.game().new_game(9'999'999'995);
+        session.show_counts();
+        // The bot names no card: the bet is won, and the bank has eleven digits.
+        session.game().set_guesser([](int) { return 1; });
+        table->findChild<QLineEdit*>(QStringLiteral("txt_rate"))->setText(QStringLiteral("10"));
+        table->findChild<QPushButton*>(QStringLiteral("cmd_rate_accept"))->click();
+        QTRY_VERIFY(program->message_window()->isVisible());
+        QCOMPARE(session.game().bank(), 10'000'000'005);
+        QCOMPARE(program->records().outbox().pending(), QStringList());
+        program->message_window()->ok_button()->click();
+        // Said once the turn has ended, where the result's line does not cover it.
+        QTRY_VERIFY(!session.running());
+        QCOMPARE(table->view()->status_text(), texts::kBankTooLargeForTopTen.tr());
     }
 
 private:

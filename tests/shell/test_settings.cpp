@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "shell/home.h"
 #include "shell/settings.h"
 
 using namespace fortaklya;
@@ -110,6 +111,54 @@ private slots:
         QCOMPARE(settings->scale.has_value(), factor > 0);
         if (factor > 0)
             QCOMPARE(*settings->scale, factor);
+    }
+
+    // HOME, else the password database's home; neither, or only the root, is no home.
+    void home_folder_data()
+    {
+        QTest::addColumn<QByteArray>("variable"); // "-" for unset
+        QTest::addColumn<QByteArray>("password"); // "-" for no entry
+        QTest::addColumn<QByteArray>("home");     // "-" for none
+        QTest::newRow("HOME") << QByteArray("/home/a") << QByteArray("/home/b") << QByteArray("/home/a");
+        QTest::newRow("HOME unset") << QByteArray("-") << QByteArray("/home/b") << QByteArray("/home/b");
+        QTest::newRow("HOME empty") << QByteArray("") << QByteArray("/home/b") << QByteArray("/home/b");
+        QTest::newRow("HOME the root") << QByteArray("/") << QByteArray("/home/b") << QByteArray("/home/b");
+        QTest::newRow("HOME relative") << QByteArray("home") << QByteArray("/home/b") << QByteArray("/home/b");
+        QTest::newRow("neither") << QByteArray("-") << QByteArray("-") << QByteArray("-");
+        QTest::newRow("the password's home the root") << QByteArray("-") << QByteArray("/") << QByteArray("-");
+        QTest::newRow("both the root") << QByteArray("//") << QByteArray("/") << QByteArray("-");
+        QTest::newRow("the password's home empty") << QByteArray("") << QByteArray("") << QByteArray("-");
+    }
+
+    void home_folder()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, home);
+        const auto given = [](const QByteArray& text) { return text == "-" ? nullptr : text.constData(); };
+        const std::optional<std::string> found = fortaklya::home_folder(given(variable), given(password));
+        QCOMPARE(found.has_value(), home != "-");
+        if (found)
+            QCOMPARE(QByteArray::fromStdString(*found), home);
+    }
+
+    // Without a home nothing is kept: no file is named under the root's .local or .config.
+    void no_home_keeps_nothing()
+    {
+        const QByteArray home = qgetenv("HOME");
+        qunsetenv("HOME");
+        QString error;
+        int exit_code = -1;
+        const auto settings = Settings::parse(QStringList{"fortaklya"}, &error, &exit_code);
+        qputenv("HOME", home);
+        QVERIFY(settings);
+        QVERIFY(!settings->has_home);
+        QCOMPARE(settings->preferences_file, QString());
+        QCOMPARE(settings->kept_table_file, QString());
+
+        const auto with_home = Settings::parse(QStringList{"fortaklya"}, &error, &exit_code);
+        QVERIFY(with_home && with_home->has_home);
+        QVERIFY(!with_home->preferences_file.isEmpty());
     }
 };
 
