@@ -67,6 +67,32 @@ private slots:
         QCOMPARE(f.value_control(11)->geometry(), QRect(240, 336, 73, 25));
     }
 
+    // The cross keeps to the card it crosses out, its round ends included, and the card's
+    // corners are rounded off, so no dark square of its picture shows on the cloth.
+    void the_cross_and_the_corners_keep_to_the_card()
+    {
+        TableFixture f;
+        const QRectF card = f.card_picture()->geometry();
+        const double half_pen = 2.5;
+        for (int i = 0; i < 6; ++i) {
+            const QLineF drawn = f.cross_line(i)->drawn();
+            QVERIFY(drawn.length() > 50);
+            for (const QPointF& end : {drawn.p1(), drawn.p2()})
+                QVERIFY2(card.adjusted(half_pen, half_pen, -half_pen, -half_pen).contains(end),
+                         qPrintable(QStringLiteral("Line1(%1) ends at %2, %3").arg(i).arg(end.x()).arg(end.y())));
+        }
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        // The card alone, over nothing.
+        QImage shown(f.card_picture()->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        f.card_picture()->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        // A corner pixel is left to what lies under the card; the middle of an edge is card.
+        QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(shown.pixel(shown.width() - 1, shown.height() - 1)), 0);
+        QCOMPARE(qAlpha(shown.pixel(shown.width() / 2, 1)), 255);
+    }
+
     // Screen readers read buttons and menu items by their captions, text boxes by their
     // names, and the labels' own texts.
     void controls_speak_to_assistive_technology()
@@ -116,9 +142,9 @@ private slots:
         f.okay();
         // Before each guess the card lies face down; the last one stays face up.
         QCOMPARE(card_names, (QStringList{"Рубашка", "Рубашка"}));
-        QCOMPARE(name(f.card_picture()), QStringLiteral("Шестёрка червей"));
-        QCOMPARE(said, (QStringList{"Угадывает бот", "Бот называет: Пятёрка", "Открыта: Дама пик",
-                                    "Бот называет: Шестёрка", "Вы проиграли, сударь. Ваш банк: 90"}));
+        QCOMPARE(name(f.card_picture()), QStringLiteral("Шестерка червей"));
+        QCOMPARE(said, (QStringList{"Угадывает бот", "Бот называет: Пятерка", "Открыта: Дама пик",
+                                    "Бот называет: Шестерка", "Вы проиграли, сударь. Ваш банк: 90"}));
         QCOMPARE(name(status), QStringLiteral("Вы проиграли, сударь. Ваш банк: 90"));
         QVERIFY(status->accessibleName().isEmpty());
 
@@ -130,7 +156,7 @@ private slots:
         QCOMPARE(list->childCount(), 2);
         QCOMPARE(list->child(0)->role(), QAccessible::ListItem);
         QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("Дама пик, мимо"));
-        QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("Шестёрка червей"));
+        QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("Шестерка червей"));
     }
 
     // Assistive technology hears each new name of the card and of the status line. Qt
@@ -170,9 +196,9 @@ private slots:
             if (from == status)
                 line << text;
         }
-        QCOMPARE(card, (QStringList{"Дама пик", "Рубашка", "Шестёрка червей"}));
-        QCOMPARE(line, (QStringList{"Бот называет: Пятёрка", "Открыта: Дама пик", "Бот называет: Шестёрка",
-                                    "Открыта: Шестёрка червей", "Вы проиграли, сударь. Ваш банк: 90"}));
+        QCOMPARE(card, (QStringList{"Дама пик", "Рубашка", "Шестерка червей"}));
+        QCOMPARE(line, (QStringList{"Бот называет: Пятерка", "Открыта: Дама пик", "Бот называет: Шестерка",
+                                    "Открыта: Шестерка червей", "Вы проиграли, сударь. Ваш банк: 90"}));
     }
 
     // The strip holds the cards of the bet under way, crossed where they missed, and starts
@@ -504,7 +530,7 @@ private slots:
         };
         // The longest lines the status line is given, and the place.
         for (const QString& line : {QStringLiteral("Поздравляю, Вы выиграли. Ваш банк: 1 000 000 000"),
-                                    QString(texts::kReshuffle), QStringLiteral("Открыта: Шестёрка червей")}) {
+                                    QString(texts::kReshuffle), QStringLiteral("Открыта: Шестерка червей")}) {
             status->setText(line);
             QVERIFY2(drawn_within(status), qPrintable(line));
         }
