@@ -6,12 +6,16 @@
 #include <QMenuBar>
 #include <QtTest>
 #include <algorithm>
+#include <optional>
 
 #include "support/table_fixture.h"
 #include "table/bet_cards_strip.h"
 #include "table/fitted_label.h"
+#include "table/message_texts.h"
+#include "table/message_window.h"
 #include "ui/scale.h"
 #include "ui/texts.h"
+#include "ui/translation.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -65,6 +69,43 @@ private slots:
         QCOMPARE(f.window->centralWidget()->size(), QSize(350, 405));
         QCOMPARE(f.card_picture()->geometry(), QRect(104, 56, 153, 201));
         QCOMPARE(f.value_control(11)->geometry(), QRect(240, 336, 73, 25));
+    }
+
+    // Every message, in either language and with a long bank, keeps inside the paper's
+    // inner frame (drawn 9 pixels in from the window's edges), whole.
+    void messages_keep_inside_the_paper_frame_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("tell");
+        for (const bool english : {false, true})
+            for (const Tell tell : {Tell::stake_not_positive, Tell::stake_over_bank, Tell::reshuffle, Tell::player_hit,
+                                    Tell::bot_missed_all, Tell::lost})
+                QTest::addRow("%s %d", english ? "en" : "ru", int(tell)) << english << int(tell);
+    }
+    void messages_keep_inside_the_paper_frame()
+    {
+        QFETCH(bool, english);
+        QFETCH(int, tell);
+        std::optional<Translations> translations;
+        if (english)
+            translations.emplace(Language::english);
+        MessageWindow window;
+        window.show_message(message_text(Message{Tell(tell), 1234567}));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLabel* label = window.text_label();
+        const int frame = 10;
+        QVERIFY(label->geometry().left() >= frame);
+        QVERIFY(label->geometry().right() < window.width() - frame);
+        const QRect needed = label->fontMetrics().boundingRect(
+            label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, label->text());
+        QVERIFY2(
+            label->contentsRect().contains(needed),
+            qPrintable(QStringLiteral("%1: needs %2x%3").arg(label->text()).arg(needed.width()).arg(needed.height())));
+        const QString dir = qEnvironmentVariable("FORTAKLYA_GRAB_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(
+                QDir(dir).filePath(QStringLiteral("message-%1-%2.png").arg(english ? "en" : "ru").arg(tell)));
+        window.done(QDialog::Accepted);
     }
 
     // The cross keeps to the card it crosses out, its round ends included, and the card's
