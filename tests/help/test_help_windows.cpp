@@ -372,9 +372,20 @@ private slots:
     }
 
     // Measured in the font that stands in for Comic Sans: Comfortaa.
+    void texts_fit_their_labels_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Russian") << false;
+        QTest::newRow("English") << true;
+    }
     void texts_fit_their_labels()
     {
-        FORTAKLYA_NEEDS("fonts", fortaklya::testing::missing_fonts({QStringLiteral("Comfortaa")}));
+        QFETCH(bool, english);
+        FORTAKLYA_NEEDS(
+            "fonts", fortaklya::testing::missing_fonts({QStringLiteral("Comfortaa"), QStringLiteral("DejaVu Sans")}));
+        std::optional<Translations> translations;
+        if (english)
+            translations.emplace(Language::english);
         RulesWindow rules_window;
         AuthorsWindow authors_window;
         rules_window.load();
@@ -383,13 +394,16 @@ private slots:
         authors_window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&rules_window));
         QVERIFY(QTest::qWaitForWindowExposed(&authors_window));
-        keep_picture(rules_window, "rules.png");
-        keep_picture(authors_window, "authors.png");
+        keep_picture(rules_window, english ? "rules-en.png" : "rules.png");
+        keep_picture(authors_window, english ? "authors-en.png" : "authors.png");
         QList<QLabel*> labels{rules_window.title_label(), rules_window.rules_label(), rules_window.how_to_play_label(),
                               authors_window.credits_label()};
         labels += rules_window.key_labels();
         for (QLabel* label : labels)
             check_fits(label);
+        // The last of the keys ends above «Тыц».
+        for (QLabel* key : rules_window.key_labels())
+            QVERIFY(key->mapTo(&rules_window, QPoint(0, key->height())).y() < rules_window.close_button()->y());
 
         for (QPushButton* button : {rules_window.close_button(), authors_window.close_button()})
             QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width() - 8);
