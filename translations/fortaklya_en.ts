@@ -76,7 +76,7 @@
         <translation>Stake</translation>
     </message>
     <message>
-        <source>Enter нажимает «okay», а в ход игрока ведёт к кнопкам значений</source>
+        <source>Enter нажимает «okay», а в ход игрока ведет к кнопкам значений</source>
         <translation>Enter presses “okay”; in your turn it takes you on to the value buttons</translation>
     </message>
     <message>
@@ -189,7 +189,7 @@
     </message>
     <message>
         <source>Вы проиграли, сударь</source>
-        <translation>You&apos;ve lost, good sir</translation>
+        <translation>You lose, old sport</translation>
     </message>
     <message>
         <source> Ваш банк: </source>
@@ -373,7 +373,7 @@ The game&apos;s network module is missing</translation>
         <translation>How to play:</translation>
     </message>
     <message>
-        <source>Ставка — сколько из банка вы ставите на одну партию. Впишите её в поле «ставка»: деньги уходят из банка сразу, а выигрыш приносит их назад вдвое.</source>
+        <source>Ставка — сколько из банка вы ставите на одну партию. Впишите ее в поле «ставка»: деньги уходят из банка сразу, а выигрыш приносит их назад вдвое.</source>
         <translation>The stake is how much of your bank you put on one round. Type it into the “stake” box: it leaves your bank at once, and a win brings it back doubled.</translation>
     </message>
     <message>
@@ -381,7 +381,7 @@ The game&apos;s network module is missing</translation>
         <translation>The bot’s turn. Hit “okay” and watch: the bot calls card after card, up to 13 times. One right guess and your stake is gone. Miss all 13 and the stake comes back doubled, and it’s your turn to guess.</translation>
     </message>
     <message>
-        <source>Ваш ход. Перед каждой картой нажмите её значение. Угадали — ставка вдвойне, и ход остаётся за вами. Тринадцать промахов — ставка пропала, ход уходит к боту.</source>
+        <source>Ваш ход. Перед каждой картой нажмите ее значение. Угадали — ставка вдвойне, и ход остается за вами. Тринадцать промахов — ставка пропала, ход уходит к боту.</source>
         <translation>Your turn. Before each card, press the value you think it is. Guess right and the stake is doubled and you keep the turn. Thirteen misses and the stake is gone, and the bot takes over.</translation>
     </message>
     <message>
@@ -535,7 +535,7 @@ as of %1</translation>
         <translation>The top ten cannot show this character</translation>
     </message>
     <message>
-        <source>Рекорд не записан на диск: места нет? Пробую ещё</source>
+        <source>Рекорд не записан на диск: места нет? Пробую еще</source>
         <translation>The record could not be saved to disk (is it full?); trying again</translation>
     </message>
     <message>
@@ -549,27 +549,27 @@ as of %1</translation>
         <translation>Three</translation>
     </message>
     <message>
-        <source>Четвёрка</source>
+        <source>Четверка</source>
         <comment>card name</comment>
         <translation>Four</translation>
     </message>
     <message>
-        <source>Пятёрка</source>
+        <source>Пятерка</source>
         <comment>card name</comment>
         <translation>Five</translation>
     </message>
     <message>
-        <source>Шестёрка</source>
+        <source>Шестерка</source>
         <comment>card name</comment>
         <translation>Six</translation>
     </message>
     <message>
-        <source>Семёрка</source>
+        <source>Семерка</source>
         <comment>card name</comment>
         <translation>Seven</translation>
     </message>
     <message>
-        <source>Восьмёрка</source>
+        <source>Восьмерка</source>
         <comment>card name</comment>
         <translation>Eight</translation>
     </message>
@@ -611,7 +611,7 @@ as of %1</translation>
         <translation>of hearts</translation>
     </message>
     <message>
-        <source>бубён</source>
+        <source>бубен</source>
         <translation>of diamonds</translation>
     </message>
     <message>
@@ -619,8 +619,20 @@ as of %1</translation>
         <translation>Face down</translation>
     </message>
     <message>
-        <source>Клавиши: 2…9, 0 (десятка), В, Д, К — значения; Enter — «okay»; Esc или щелчок по карте — сразу к итогу ставки</source>
-        <translation>Keys: 2…9, 0 (ten), J, Q, K — values; Enter — “okay”; Esc or a click on the card — straight to the result</translation>
+        <source>Клавиши:</source>
+        <translation>Keys:</translation>
+    </message>
+    <message>
+        <source>2…9, 0 (десятка), В, Д, К — значения</source>
+        <translation>2…9, 0 (ten), J, Q, K — values</translation>
+    </message>
+    <message>
+        <source>%1 — «okay»</source>
+        <translation>%1 — “okay”</translation>
+    </message>
+    <message>
+        <source>Esc или щелчок по карте — сразу к итогу ставки</source>
+        <translation>Esc or a click on the card — straight to the result</translation>
     </message>
     <message>
         <source>%1 — %2</source>
@@ -768,31 +780,31 @@ as of %1</translation>
         <translation>&amp;Very fast</translation>
     </message>
     <message>
-        <source>Сразу после ставки цифры идут в поле ставки; %1 там ведёт к этим кнопкам</source>
+        <source>Сразу после ставки цифры идут в поле ставки; %1 там ведет к этим кнопкам</source>
         <translation>Right after a bet, digits go to the stake box; %1 there leads to these buttons</translation>
     </message>
     <message>
         <source>Рекорды не видны: свой сервер рекордов игры не запустился</source>
-        <translation>No records: the game's own records server did not start</translation>
+        <translation>No records: the game&apos;s own records server did not start</translation>
     </message>
     <message>
         <source>Рекорды не видны: свой сервер рекордов на этом компьютере не отвечает</source>
-        <translation>No records: the game's own records server on this computer does not answer</translation>
+        <translation>No records: the game&apos;s own records server on this computer does not answer</translation>
     </message>
     <message>
         <source>Рекорды не видны: сервер рекордов %1 недоступен. Проверьте соединение</source>
         <translation>No records: the records server %1 cannot be reached. Check the connection</translation>
     </message>
     <message>
-        <source>в свой ход сразу после ставки цифры пишут новую ставку, а %1 или щелчок ведут к кнопкам значений</source>
-        <translation>in your own turn, digits typed right after a bet are a new stake, and %1 or a click leads to the value buttons</translation>
+        <source>В свой ход сразу после ставки цифры пишут новую ставку, а %1 или щелчок ведут к кнопкам значений</source>
+        <translation>In your own turn, digits typed right after a bet are a new stake, and %1 or a click leads to the value buttons</translation>
     </message>
     <message>
         <source>Началась новая игра. Ваш банк: %1</source>
         <translation>A new game has begun. Your bank: %1</translation>
     </message>
     <message>
-        <source>Стол сохранён: банк %1</source>
+        <source>Стол сохранен: банк %1</source>
         <translation>Table kept: bank %1</translation>
     </message>
     <message>
@@ -800,7 +812,7 @@ as of %1</translation>
         <translation>Start afresh</translation>
     </message>
     <message>
-        <source>Не садиться за сохранённый стол, а начать новую игру с банком %1</source>
+        <source>Не садиться за сохраненный стол, а начать новую игру с банком %1</source>
         <translation>Leave the kept table and start a new game with a bank of %1</translation>
     </message>
     <message>
@@ -810,6 +822,62 @@ as of %1</translation>
     <message>
         <source>Нет домашней папки: игра ничего не сохранит</source>
         <translation>No home folder: the game will keep nothing</translation>
+    </message>
+    <message>
+        <source>Выиграно ставок: %1%</source>
+        <translation>Bets won: %1%</translation>
+    </message>
+    <message>
+        <source>Выиграно ставок: пока ни одной ставки</source>
+        <translation>Bets won: no bets yet</translation>
+    </message>
+    <message>
+        <source>Доля выигранных ставок</source>
+        <translation>Share of bets won</translation>
+    </message>
+    <message>
+        <source>Выиграно подряд: сейчас %1, лучшее %2</source>
+        <translation>Won in a row: %1 now, best %2</translation>
+    </message>
+    <message>
+        <source>Ставки, выигранные подряд</source>
+        <translation>Bets won in a row</translation>
+    </message>
+    <message>
+        <source>Время в игре: %1</source>
+        <translation>Time played: %1</translation>
+    </message>
+    <message>
+        <source>Время в игре</source>
+        <translation>Time played</translation>
+    </message>
+    <message>
+        <source>%1 ч %2 мин</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1 мин</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>Банк по ставкам</source>
+        <translation>Bank over the bets</translation>
+    </message>
+    <message>
+        <source>последняя игра</source>
+        <translation>latest game</translation>
+    </message>
+    <message>
+        <source>предыдущая</source>
+        <translation>the one before</translation>
+    </message>
+    <message>
+        <source>Пока ни одной ставки</source>
+        <translation>No bets yet</translation>
+    </message>
+    <message>
+        <source>Последняя игра: ставок %1, банк %2, самый большой %3</source>
+        <translation>Latest game: %1 bets, bank %2, highest %3</translation>
     </message>
 </context>
 </TS>

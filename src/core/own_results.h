@@ -1,10 +1,12 @@
 #pragma once
 // The player's own results on this machine: games, bets won and lost in each turn, the best
-// bank and the best games, kept without any network. Every game keeps one entry of its own,
+// bank and the best games, streaks, time played and the bank over the last two games'
+// bets, kept without any network. Every game keeps one entry of its own,
 // keyed by its id, and the figures are sums over the entries, so games running side by side
 // under one home each change only their own entry and merge soundly.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,11 @@ struct BetCounts {
     std::array<int, 2> won{};  // [0] the bot's turn, [1] the player's
     std::array<int, 2> lost{}; // the same
     static std::size_t index(Side side) { return side == Side::player ? 1 : 0; }
+    int total() const { return won[0] + won[1] + lost[0] + lost[1]; }
 };
+
+// The share of bets won, in whole percent; nothing before the first bet.
+std::optional<int> won_percent(const BetCounts& bets);
 
 // One game as counted from its first bet.
 struct GameTally {
@@ -28,12 +34,19 @@ struct GameTally {
     std::int64_t updated_at = 0; // its last bet's end
     std::int64_t best_bank = kStartingBank;
     BetCounts bets;
+    std::int64_t played_seconds = 0; // from its first bet's end to its last's, breaks cut short
+    int streak = 0;                  // bets won in a row up to its last bet
+    int best_streak = 0;             // the most bets it won in a row
+    std::vector<std::int64_t> banks; // the bank after each bet (the latest kMostBanks)
 };
 
 struct ResultsTotals {
     int games = 0;
     BetCounts bets;
     std::int64_t best_bank = 0; // 0 while no game was played
+    std::int64_t played_seconds = 0;
+    int streak = 0; // the current one: the last game played, as its last bet left it
+    int best_streak = 0;
 };
 
 class OwnResults {
@@ -41,6 +54,11 @@ public:
     // Longer than this, the file folds the oldest games outside the best ten into the totals.
     static constexpr std::size_t kMostGames = 200;
     static constexpr std::size_t kBestShown = 10;
+    // A game's banks kept for the chart, and how many of the games played last keep them.
+    static constexpr std::size_t kMostBanks = 1000;
+    static constexpr std::size_t kGamesCharted = 2;
+    // A longer wait between two bets counts as this long: the player was away.
+    static constexpr std::int64_t kLongestBreak = 300;
 
     // A bet of `game` ended: won or lost in `side`'s turn, leaving `bank`. The game's first
     // bet makes its entry, and so counts the game.
@@ -50,6 +68,8 @@ public:
     ResultsTotals totals() const;
     // The best games, highest bank first; an equal bank, the earlier game first.
     std::vector<GameTally> best_games(std::size_t count = kBestShown) const;
+    // The games played last, the latest first, at most kGamesCharted: what the chart draws.
+    std::vector<GameTally> last_games() const;
 
     // Games not among the best and not played for `idle_seconds` leave only their counts in
     // the totals, oldest first, until at most kMostGames entries are left.
@@ -67,8 +87,10 @@ private:
     ResultsTotals past_;
 };
 
-// The file: a header line, a "past" line with the totals of folded games, and one "game"
-// line per game (id, first and last bet, best bank, the four counts, the name last). UTF-8.
+// The file: a header line, a "past" line with the totals of folded games, one "game" line
+// per game (id, first and last bet, best bank, the four counts, time played, the current and
+// the best streak, the name last) and a "banks" line for each of the games played last.
+// UTF-8. Files of the first version (no time, streaks or banks) are read as well.
 std::string write_own_results(const OwnResults& results);
 
 struct ReadOwnResults {

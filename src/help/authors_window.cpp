@@ -42,6 +42,8 @@ AuthorsWindow::AuthorsWindow(QWidget* parent)
 
     close_button_ = make_close_button(QRect(2805, 5760, 975, 375), texts::kCloseCredits);
     connect(close_button_, &QPushButton::clicked, this, &AuthorsWindow::close_clicked);
+    // No close box, but Escape puts the credits away as it does the rules, by the button.
+    set_escape_button(close_button_);
 }
 
 void AuthorsWindow::load()

@@ -2,12 +2,10 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QStyle>
 
 #include "records/top_ten.h"
+#include "ui/elided_label.h"
 #include "ui/scale.h"
 #include "ui/texts.h"
 #include "ui/twips.h"
@@ -18,38 +16,6 @@ namespace {
 
 constexpr int kRowTop = 600;
 constexpr int kRowStep = 360;
-
-// A name from another player may be longer than its cell: it ends with "…" there, and its
-// tooltip (and its text, which a screen reader reads) has it whole.
-class NameLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QString shown = shown_text();
-        style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown,
-                              foregroundRole());
-        set_whole_name_tip(shown);
-    }
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::ToolTip)
-            set_whole_name_tip(shown_text());
-        return QLabel::event(event);
-    }
-
-private:
-    QString shown_text() const { return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()); }
-    void set_whole_name_tip(const QString& shown)
-    {
-        const QString tip = shown == text() ? QString() : text();
-        if (toolTip() != tip)
-            setToolTip(tip);
-    }
-};
 
 template <typename Label = QLabel>
 QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& rect, const QFont& font,
@@ -87,7 +53,7 @@ TopTenWindow::TopTenWindow(QWidget* parent)
     for (int i = 0; i < kRows; ++i) {
         const int top = kRowTop + kRowStep * i;
         const QString place = QString::number(i + 1);
-        name_labels_[static_cast<std::size_t>(i)] = make_label<NameLabel>(
+        name_labels_[static_cast<std::size_t>(i)] = make_label<ElidedLabel>(
             this, QStringLiteral("LblName(%1)").arg(i), texts::kNoData, twips(120, top, 4245, 375),
             layout_font("Comic Sans MS", 9.75), Qt::AlignLeft | Qt::AlignVCenter, texts::kPlayerInPlace + place);
         // Blank until a download has told it.

@@ -13,6 +13,7 @@
 #include "core/game.h"
 #include "core/player_name.h"
 #include "core/random.h"
+#include "core/start_layout.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
 #include "ui/texts.h"
@@ -127,8 +128,11 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
 
     records_line_ = new QLabel(this);
     records_line_->setObjectName(QStringLiteral("recordsLine"));
-    records_line_->setGeometry(twips(120, 4860, 5760, 600));
-    records_line_->setFont(layout_font("Arial", 9, true));
+    // Under the game's name in the start picture (kStartTitleBottom), never over it: two
+    // lines of small type between it and the window's foot.
+    records_line_->setGeometry(
+        twips(120, kStartTitleBottom * 15 + 30, 5760, (kClient.height() - kStartTitleBottom) * 15 - 60));
+    records_line_->setFont(layout_font("Arial", 7.5, true));
     records_line_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     records_line_->setWordWrap(true);
     records_line_->setTextFormat(Qt::PlainText);

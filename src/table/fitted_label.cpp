@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "ui/twips.h"
+
 namespace fortaklya {
 
 namespace {
@@ -58,7 +60,7 @@ QFont FittedLabel::fitted_font() const
     const QRect room = text_room();
     QFont font = this->font();
     double size = size_of(font);
-    const QString shown = text();
+    const QString shown = drawn_text();
     if (shown.isEmpty() || room.isEmpty())
         return font;
     // Step down a little at a time: the largest size that fits, never a larger one.
@@ -75,14 +77,19 @@ QRect FittedLabel::text_box() const
 {
     const QRect room = text_room();
     return QFontMetricsF(fitted_font(), this)
-        .boundingRect(QRectF(room), text_flags(), text())
+        .boundingRect(QRectF(room), text_flags(), drawn_text())
         .toAlignedRect()
         .intersected(room);
 }
 
+QString FittedLabel::drawn_text() const
+{
+    return numbers_kept_with_words(text());
+}
+
 void FittedLabel::paintEvent(QPaintEvent*)
 {
-    const QString shown = text();
+    const QString shown = drawn_text();
     if (shown.isEmpty())
         return;
     QPainter p(this);

@@ -32,6 +32,8 @@ protected:
 
 private:
     int text_flags() const;
+    // The text as drawn: a number never wraps apart from its word.
+    QString drawn_text() const;
 
     Look look_ = Look::plain;
 };

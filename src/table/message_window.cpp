@@ -14,7 +14,8 @@ MessageWindow::MessageWindow(QWidget* parent)
 {
     text_label_ = new QLabel(texts::kMessageSample, this);
     text_label_->setObjectName(QStringLiteral("lbl_error"));
-    text_label_->setGeometry(twips(120, 120, 4215, 735));
+    // Inside the paper's inner frame (9 pixels in from the edges), with room to spare.
+    text_label_->setGeometry(twips(240, 120, 3945, 735));
     text_label_->setFont(layout_font("Comic Sans MS", 9.75, true));
     text_label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text_label_->setWordWrap(true);

@@ -92,6 +92,8 @@ void TableView::build_controls()
     card_picture_ = new PictureBox(table_);
     card_picture_->setObjectName(QStringLiteral("img_card"));
     card_picture_->setGeometry(twips(1560, 840, 2295, 3015));
+    // As round as the card's own outline (7 of its 153 pixels).
+    card_picture_->set_rounded_corners(7.0 / 153);
     table_->installEventFilter(this);
     card_picture_->setAccessibleName(texts::kBackName);
     card_picture_->setAccessibleDescription(texts::kCardOnTable);
@@ -103,7 +105,8 @@ void TableView::build_controls()
 
     for (int i = 0; i < speeds::kCrossStrokes; ++i) {
         const Segment& s = kCross[i];
-        cross_lines_[i] = new CrossLine(twips_point(s.x1, s.y1), twips_point(s.x2, s.y2), table_);
+        cross_lines_[i] =
+            new CrossLine(twips_point(s.x1, s.y1), twips_point(s.x2, s.y2), card_picture_->geometry(), table_);
         cross_lines_[i]->setObjectName(QStringLiteral("Line1(%1)").arg(i));
     }
 

@@ -198,13 +198,19 @@ QString enter_key_text()
     return QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
 }
 
-QString keys_told()
+QStringList keys_told()
 {
-    QStringList told{kKeysIntro.tr(), kKeysInOwnTurn.tr().arg(enter_key_text())};
+    const QString enter = enter_key_text();
+    return {kKeyValues.tr(), kKeyOkay.tr().arg(enter), kKeySkip.tr(), kKeysInOwnTurn.tr().arg(enter)};
+}
+
+QStringList command_keys_told()
+{
+    QStringList told;
     for (const Command& c : kCommands)
         if (c.told && !key_text(c).isEmpty())
             told << kKeyDoes.tr().arg(key_text(c), c.told->tr());
-    return told.join(QStringLiteral("; ")) + u'.';
+    return told;
 }
 
 } // namespace fortaklya

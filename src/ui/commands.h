@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <span>
@@ -89,7 +90,9 @@ QString with_key(const QString& text, CommandId id);
 std::optional<CommandId> command_for_key(QKeyCombination key);
 // The Enter key's name, as the keyboard's own words give it.
 QString enter_key_text();
-// The rules' list of keys: the values, Enter, Esc, then every command the rules tell.
-QString keys_told();
+// The rules' list of keys, an item each: the table's own (the values, Enter, Esc, the keys
+// in the player's own turn), then every command the rules tell, "F1 — эти правила".
+QStringList keys_told();
+QStringList command_keys_told();
 
 } // namespace fortaklya

@@ -1,4 +1,5 @@
 #pragma once
+#include <QLineF>
 #include <QPixmap>
 #include <QWidget>
 
@@ -19,11 +20,15 @@ public:
     QPixmap picture();
     // Which picture is shown, for the turns and the tests ("back", "12_3", ...).
     QString picture_name() const { return name_; }
+    // Rounds the picture's corners off, `radius` a share of its width: a card's picture
+    // carries dark corners (JPEG has no transparency), which then show what lies under it.
+    void set_rounded_corners(double radius);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    double corner_radius_ = 0;
     QPixmap picture_;
     FittedPicture file_;
     QString name_;
@@ -33,16 +38,20 @@ private:
 class CrossLine : public QWidget {
     Q_OBJECT
 public:
-    // Endpoints in the parent's coordinates, in layout pixels.
-    CrossLine(QPoint from, QPoint to, QWidget* parent);
+    // Endpoints in the parent's coordinates, in layout pixels; the stroke is drawn only
+    // within `within` (the card it crosses out), its round ends included.
+    CrossLine(QPoint from, QPoint to, QRect within, QWidget* parent);
     QPoint from() const { return from_; }
     QPoint to() const { return to_; }
+    // The part of the segment drawn, in the parent's layout pixels.
+    QLineF drawn() const { return drawn_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QPoint from_, to_;
+    QLineF drawn_;
     QRect layout_; // the control's place at factor 1
 };
 

@@ -55,10 +55,10 @@ inline constexpr Text kGo{QT_TRANSLATE_NOOP("Fortaklya", "Поехали!")};
 inline constexpr Text kNameTooLong{QT_TRANSLATE_NOOP("Fortaklya", "Имя не длиннее %1 знаков")};
 inline constexpr Text kNameCharacterRefused{QT_TRANSLATE_NOOP("Fortaklya", "Этого знака нет в таблице рекордов")};
 // Under the name box when the last game's table was kept: %1 is its bank.
-inline constexpr Text kTableKept{QT_TRANSLATE_NOOP("Fortaklya", "Стол сохранён: банк %1")};
+inline constexpr Text kTableKept{QT_TRANSLATE_NOOP("Fortaklya", "Стол сохранен: банк %1")};
 inline constexpr Text kStartAfresh{QT_TRANSLATE_NOOP("Fortaklya", "Начать заново")};
 inline constexpr Text kStartAfreshTip{
-    QT_TRANSLATE_NOOP("Fortaklya", "Не садиться за сохранённый стол, а начать новую игру с банком %1")};
+    QT_TRANSLATE_NOOP("Fortaklya", "Не садиться за сохраненный стол, а начать новую игру с банком %1")};
 
 // The table.
 inline constexpr Text kStakeHint{QT_TRANSLATE_NOOP("Fortaklya", "ставка")};
@@ -75,7 +75,7 @@ inline constexpr Text kWhoseTurn{QT_TRANSLATE_NOOP("Fortaklya", "Чей ход")
 inline constexpr Text kAttemptNumber{QT_TRANSLATE_NOOP("Fortaklya", "Номер попытки")};
 inline constexpr Text kStake{QT_TRANSLATE_NOOP("Fortaklya", "Ставка")};
 inline constexpr Text kStakeBoxKeys{
-    QT_TRANSLATE_NOOP("Fortaklya", "Enter нажимает «okay», а в ход игрока ведёт к кнопкам значений")};
+    QT_TRANSLATE_NOOP("Fortaklya", "Enter нажимает «okay», а в ход игрока ведет к кнопкам значений")};
 inline constexpr Text kOkay{QT_TRANSLATE_NOOP("Fortaklya", "okay")};
 inline constexpr Text kOkayKey{QT_TRANSLATE_NOOP("Fortaklya", "Клавиша Enter в поле ставки")};
 inline constexpr Text kNewGame{QT_TRANSLATE_NOOP("Fortaklya", "Заново")};
@@ -93,16 +93,16 @@ inline constexpr Text kNamedValues[12] = {
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Десятка")},   Text{QT_TRANSLATE_NOOP("Fortaklya", "Валет")},
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Дама")},      Text{QT_TRANSLATE_NOOP("Fortaklya", "Король")},
 };
-// The values 2 to 13 as a card's name says them, spelt with ё («Четвёрка»), which a screen
-// reader reads; the announcement above keeps the spelling drawn over the card.
+// The values 2 to 13 as a card's name says them, which a screen reader reads and the status
+// line shows; spelt with е as the announcement over the card is (and every text of ours).
 inline constexpr Text kValueNames[12] = {
     Text QT_TRANSLATE_NOOP3("Fortaklya", "Двойка", "card name"),
     Text QT_TRANSLATE_NOOP3("Fortaklya", "Тройка", "card name"),
-    Text QT_TRANSLATE_NOOP3("Fortaklya", "Четвёрка", "card name"),
-    Text QT_TRANSLATE_NOOP3("Fortaklya", "Пятёрка", "card name"),
-    Text QT_TRANSLATE_NOOP3("Fortaklya", "Шестёрка", "card name"),
-    Text QT_TRANSLATE_NOOP3("Fortaklya", "Семёрка", "card name"),
-    Text QT_TRANSLATE_NOOP3("Fortaklya", "Восьмёрка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Четверка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Пятерка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Шестерка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Семерка", "card name"),
+    Text QT_TRANSLATE_NOOP3("Fortaklya", "Восьмерка", "card name"),
     Text QT_TRANSLATE_NOOP3("Fortaklya", "Девятка", "card name"),
     Text QT_TRANSLATE_NOOP3("Fortaklya", "Десятка", "card name"),
     Text QT_TRANSLATE_NOOP3("Fortaklya", "Валет", "card name"),
@@ -114,7 +114,7 @@ inline constexpr Text kSuitNames[4] = {
     Text{QT_TRANSLATE_NOOP("Fortaklya", "пик")},
     Text{QT_TRANSLATE_NOOP("Fortaklya", "треф")},
     Text{QT_TRANSLATE_NOOP("Fortaklya", "червей")},
-    Text{QT_TRANSLATE_NOOP("Fortaklya", "бубён")},
+    Text{QT_TRANSLATE_NOOP("Fortaklya", "бубен")},
 };
 // A card shown face down.
 inline constexpr Text kBackName{QT_TRANSLATE_NOOP("Fortaklya", "Рубашка")};
@@ -129,7 +129,7 @@ inline constexpr Text kFaceButtons[3] = {
 inline constexpr Text kOneKey{QT_TRANSLATE_NOOP("Fortaklya", "Клавиша %1")};
 // A value button's second tooltip line; %1 is the Enter key's name.
 inline constexpr Text kValueKeysAfterBet{
-    QT_TRANSLATE_NOOP("Fortaklya", "Сразу после ставки цифры идут в поле ставки; %1 там ведёт к этим кнопкам")};
+    QT_TRANSLATE_NOOP("Fortaklya", "Сразу после ставки цифры идут в поле ставки; %1 там ведет к этим кнопкам")};
 inline constexpr Text kJackKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши В и J")};
 inline constexpr Text kQueenKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши Д и Q")};
 inline constexpr Text kKingKeys{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши К и K")};
@@ -213,23 +213,25 @@ inline constexpr Text kRulesRest[] = {
 inline constexpr Text kHowToPlayHeading{QT_TRANSLATE_NOOP("Fortaklya", "Как играть:")};
 inline constexpr Text kHowToPlay[] = {
     Text{QT_TRANSLATE_NOOP("Fortaklya",
-                           "Ставка — сколько из банка вы ставите на одну партию. Впишите её в поле «ставка»: "
+                           "Ставка — сколько из банка вы ставите на одну партию. Впишите ее в поле «ставка»: "
                            "деньги уходят из банка сразу, а выигрыш приносит их назад вдвое.")},
     Text{QT_TRANSLATE_NOOP("Fortaklya", "Ход бота. Жмите «okay» и смотрите: бот называет карту за картой, до 13 раз. "
                                         "Угадает хоть одну — ставка пропала. Промажет все 13 — ставка ваша вдвойне, "
                                         "и угадывать теперь вам.")},
     Text{QT_TRANSLATE_NOOP("Fortaklya",
-                           "Ваш ход. Перед каждой картой нажмите её значение. Угадали — ставка вдвойне, "
-                           "и ход остаётся за вами. Тринадцать промахов — ставка пропала, ход уходит к боту.")},
+                           "Ваш ход. Перед каждой картой нажмите ее значение. Угадали — ставка вдвойне, "
+                           "и ход остается за вами. Тринадцать промахов — ставка пропала, ход уходит к боту.")},
 };
-// The keys, after how to play: the keys of the table, then each command's key (%1) and
-// what it does (%2), from the table of commands (ui/commands.h).
-inline constexpr Text kKeysIntro{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши: 2…9, 0 (десятка), В, Д, К — значения; "
-                                                                "Enter — «okay»; Esc или щелчок по карте — сразу к "
-                                                                "итогу ставки")};
+// The keys, after how to play, one item of a list each: the keys of the table, then each
+// command's key (%1) and what it does (%2), from the table of commands (ui/commands.h).
+inline constexpr Text kKeysHeading{QT_TRANSLATE_NOOP("Fortaklya", "Клавиши:")};
+inline constexpr Text kKeyValues{QT_TRANSLATE_NOOP("Fortaklya", "2…9, 0 (десятка), В, Д, К — значения")};
+// %1 is the Enter key's name.
+inline constexpr Text kKeyOkay{QT_TRANSLATE_NOOP("Fortaklya", "%1 — «okay»")};
+inline constexpr Text kKeySkip{QT_TRANSLATE_NOOP("Fortaklya", "Esc или щелчок по карте — сразу к итогу ставки")};
 // How the keys go in the player's own turn; %1 is the Enter key's name.
 inline constexpr Text kKeysInOwnTurn{QT_TRANSLATE_NOOP("Fortaklya",
-                                                       "в свой ход сразу после ставки цифры пишут новую "
+                                                       "В свой ход сразу после ставки цифры пишут новую "
                                                        "ставку, а %1 или щелчок ведут к кнопкам значений")};
 inline constexpr Text kKeyDoes{QT_TRANSLATE_NOOP("Fortaklya", "%1 — %2")};
 inline constexpr Text kToldNewGame{QT_TRANSLATE_NOOP("Fortaklya", "заново, когда банк пуст")};
@@ -302,6 +304,24 @@ inline constexpr Text kPlayerTurnBetsName{QT_TRANSLATE_NOOP("Fortaklya", "Ста
 inline constexpr Text kBestBank{QT_TRANSLATE_NOOP("Fortaklya", "Лучший банк: %1")};
 inline constexpr Text kNoBestBank{QT_TRANSLATE_NOOP("Fortaklya", "Лучший банк: пока нет")};
 inline constexpr Text kBestBankName{QT_TRANSLATE_NOOP("Fortaklya", "Лучший банк")};
+inline constexpr Text kWonShare{QT_TRANSLATE_NOOP("Fortaklya", "Выиграно ставок: %1%")};
+inline constexpr Text kNoWonShare{QT_TRANSLATE_NOOP("Fortaklya", "Выиграно ставок: пока ни одной ставки")};
+inline constexpr Text kWonShareName{QT_TRANSLATE_NOOP("Fortaklya", "Доля выигранных ставок")};
+// %1 the bets won in a row now (the game played last), %2 the most ever.
+inline constexpr Text kStreaks{QT_TRANSLATE_NOOP("Fortaklya", "Выиграно подряд: сейчас %1, лучшее %2")};
+inline constexpr Text kStreaksName{QT_TRANSLATE_NOOP("Fortaklya", "Ставки, выигранные подряд")};
+inline constexpr Text kTimePlayed{QT_TRANSLATE_NOOP("Fortaklya", "Время в игре: %1")};
+inline constexpr Text kTimePlayedName{QT_TRANSLATE_NOOP("Fortaklya", "Время в игре")};
+inline constexpr Text kHoursMinutes{QT_TRANSLATE_NOOP("Fortaklya", "%1 ч %2 мин")};
+inline constexpr Text kMinutes{QT_TRANSLATE_NOOP("Fortaklya", "%1 мин")};
+// The chart of the bank over the bets of the game played last and the one before it.
+inline constexpr Text kBankChartName{QT_TRANSLATE_NOOP("Fortaklya", "Банк по ставкам")};
+inline constexpr Text kLatestGame{QT_TRANSLATE_NOOP("Fortaklya", "последняя игра")};
+inline constexpr Text kGameBefore{QT_TRANSLATE_NOOP("Fortaklya", "предыдущая")};
+inline constexpr Text kNoBetsYet{QT_TRANSLATE_NOOP("Fortaklya", "Пока ни одной ставки")};
+// %1 the bets of the game played last, %2 its bank now, %3 the highest it reached.
+inline constexpr Text kBankChartTold{
+    QT_TRANSLATE_NOOP("Fortaklya", "Последняя игра: ставок %1, банк %2, самый большой %3")};
 inline constexpr Text kBestGames{QT_TRANSLATE_NOOP("Fortaklya", "Лучшие игры на этом компьютере")};
 inline constexpr Text kListHeading{QT_TRANSLATE_NOOP("Fortaklya", "Заголовок списка")};
 inline constexpr Text kNoGamesYet{QT_TRANSLATE_NOOP("Fortaklya", " 1. Пока ни одной игры")};
@@ -316,7 +336,7 @@ inline constexpr Text kKeep{QT_TRANSLATE_NOOP("Fortaklya", "Оставить")};
 // The status line, once, when a record waiting to be sent could not be written to disk
 // (it is held in memory and written as soon as the disk takes it, at the latest at quit).
 inline constexpr Text kRecordNotOnDisk{
-    QT_TRANSLATE_NOOP("Fortaklya", "Рекорд не записан на диск: места нет? Пробую ещё")};
+    QT_TRANSLATE_NOOP("Fortaklya", "Рекорд не записан на диск: места нет? Пробую еще")};
 // The status line, once, when a won bank has more digits than the record line holds: it
 // plays on and «Мои итоги» keeps it, but the top ten never sees it.
 inline constexpr Text kBankTooLargeForTopTen{

@@ -1,5 +1,6 @@
-// The player's own results: what a bet counts, the sums over games, the best games, the file
-// they are kept in and what a damaged one leaves.
+// The player's own results: what a bet counts, the sums over games, the best games, streaks,
+// time played, the banks the chart draws, the file they are kept in (and its first version)
+// and what a damaged one leaves.
 #include <QtTest>
 
 #include "core/own_results.h"
@@ -20,9 +21,16 @@ struct Bet {
     qint64 bank;
 };
 
+struct TimedBet {
+    char game;
+    bool won;
+    qint64 at; // seconds
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Bet>)
+Q_DECLARE_METATYPE(QList<TimedBet>)
 
 class TestOwnResults : public QObject {
     Q_OBJECT
@@ -80,6 +88,111 @@ private slots:
         QCOMPARE(read.results.totals().best_bank, best);
     }
 
+    // The current streak is the last game's, as its last bet left it; the best is the longest
+    // any game had. Time played adds the waits between a game's bets, a long break cut short.
+    void streaks_win_rate_and_time_data()
+    {
+        QTest::addColumn<QList<TimedBet>>("bets");
+        QTest::addColumn<int>("streak");
+        QTest::addColumn<int>("best_streak");
+        QTest::addColumn<qint64>("played");
+        QTest::addColumn<int>("percent"); // -1: none yet
+
+        QTest::newRow("nothing played") << QList<TimedBet>{} << 0 << 0 << qint64(0) << -1;
+        QTest::newRow("one lost bet") << QList<TimedBet>{{'a', false, 100}} << 0 << 0 << qint64(0) << 0;
+        QTest::newRow("three won, one lost, two won")
+            << QList<TimedBet>{{'a', true, 100},  {'a', true, 130}, {'a', true, 150},
+                               {'a', false, 170}, {'a', true, 200}, {'a', true, 210}}
+            << 2 << 3 << qint64(110) << 83;
+        QTest::newRow("a break of an hour counts as five minutes")
+            << QList<TimedBet>{{'a', true, 100}, {'a', true, 3700}} << 2 << 2 << qint64(300) << 100;
+        QTest::newRow("the current streak is the game played last") << QList<TimedBet>{{'a', true, 100},
+                                                                                       {'a', true, 110},
+                                                                                       {'a', true, 120},
+                                                                                       {'b', false, 130},
+                                                                                       {'b', true, 140}}
+                                                                    << 1 << 3 << qint64(30) << 80;
+        QTest::newRow("games side by side: times do not add across games")
+            << QList<TimedBet>{{'a', true, 100}, {'b', true, 105}, {'a', false, 110}, {'b', true, 115}} << 2 << 2
+            << qint64(20) << 75;
+        QTest::newRow("one bet in three won rounds to 33")
+            << QList<TimedBet>{{'a', false, 1}, {'a', true, 2}, {'a', false, 3}} << 0 << 1 << qint64(2) << 33;
+    }
+
+    void streaks_win_rate_and_time()
+    {
+        QFETCH(QList<TimedBet>, bets);
+        QFETCH(int, streak);
+        QFETCH(int, best_streak);
+        QFETCH(qint64, played);
+        QFETCH(int, percent);
+        OwnResults results;
+        for (const TimedBet& bet : bets)
+            results.count_bet(game_id(bet.game), u"Ёж", Side::bot, bet.won, 100, bet.at);
+        for (const OwnResults& seen : {results, read_own_results(write_own_results(results)).results}) {
+            const ResultsTotals totals = seen.totals();
+            QCOMPARE(totals.streak, streak);
+            QCOMPARE(totals.best_streak, best_streak);
+            QCOMPARE(totals.played_seconds, played);
+            QCOMPARE(won_percent(totals.bets).value_or(-1), percent);
+        }
+    }
+
+    // The chart draws the bank over the bets of the game played last and the one before;
+    // only those two keep their banks in the file.
+    void the_last_two_games_keep_their_banks()
+    {
+        OwnResults results;
+        qint64 now = 100;
+        for (qint64 bank : {110, 90, 130})
+            results.count_bet(game_id('a'), u"Ёж", Side::bot, true, bank, now++);
+        for (qint64 bank : {120, 60})
+            results.count_bet(game_id('b'), u"Ёж", Side::bot, true, bank, now++);
+        results.count_bet(game_id('c'), u"Ёж", Side::bot, true, 140, now++);
+        const ReadOwnResults read = read_own_results(write_own_results(results));
+        QVERIFY(!read.damaged);
+        const std::vector<GameTally> last = read.results.last_games();
+        QCOMPARE(last.size(), std::size_t(2));
+        QCOMPARE(last[0].game, game_id('c'));
+        QCOMPARE(last[0].banks, std::vector<std::int64_t>{140});
+        QCOMPARE(last[1].game, game_id('b'));
+        QCOMPARE(last[1].banks, (std::vector<std::int64_t>{120, 60}));
+        QVERIFY(read.results.games()[0].banks.empty());
+
+        // A long game keeps its latest banks only.
+        OwnResults long_game;
+        for (std::size_t i = 0; i < OwnResults::kMostBanks + 5; ++i)
+            long_game.count_bet(game_id('d'), u"Ёж", Side::player, true, qint64(i), 1);
+        const std::vector<std::int64_t> banks = read_own_results(write_own_results(long_game)).results.games()[0].banks;
+        QCOMPARE(banks.size(), OwnResults::kMostBanks);
+        QCOMPARE(banks.front(), qint64(5));
+    }
+
+    // A file written before streaks, time and banks were kept still reads whole, and is
+    // written again in the new form.
+    void a_first_version_file_still_reads()
+    {
+        const QByteArray old =
+            "fortaklya-results 1\npast 3 1 2 3 4 500\ngame " + QByteArray(32, 'a') + " 10 20 300 1 0 2 1 Ёж Иглов\n";
+        const ReadOwnResults read = read_own_results(std::string_view(old.constData(), std::size_t(old.size())));
+        QVERIFY(!read.damaged);
+        ResultsTotals totals = read.results.totals();
+        QCOMPARE(totals.games, 4);
+        QCOMPARE(totals.bets.won[0], 2);
+        QCOMPARE(totals.bets.lost[1], 5);
+        QCOMPARE(totals.best_bank, qint64(500));
+        QCOMPARE(totals.played_seconds, qint64(0));
+        QCOMPARE(read.results.games()[0].name, std::u16string(u"Ёж Иглов"));
+        OwnResults results = read.results;
+        results.count_bet(game_id('a'), u"Ёж Иглов", Side::player, true, 320, 50);
+        const std::string text = write_own_results(results);
+        QVERIFY(text.starts_with("fortaklya-results 2\n"));
+        totals = read_own_results(text).results.totals();
+        QCOMPARE(totals.bets.won[1], 6);
+        QCOMPARE(totals.played_seconds, qint64(30));
+        QCOMPARE(totals.streak, 1);
+    }
+
     void the_best_games()
     {
         OwnResults results;
@@ -135,6 +248,20 @@ private slots:
         QTest::newRow("invalid UTF-8 in a name") << good + "game " + QByteArray(32, 'b') + " 1 2 300 1 0 0 0 \xff\n"
                                                  << true << 1;
         QTest::newRow("zeros in the middle") << good + QByteArray(40, '\0') + "\n" << true << 1;
+
+        const QByteArray good2 = "fortaklya-results 2\npast 0 0 0 0 0 0 0 0\ngame " + QByteArray(32, 'a')
+                                 + " 1 2 300 1 0 0 0 60 1 1 Ёж\nbanks " + QByteArray(32, 'a') + " 110 300\n";
+        QTest::newRow("a good second version") << good2 << false << 1;
+        QTest::newRow("a first version's game line in the second")
+            << good2 + "game " + QByteArray(32, 'b') + " 1 2 300 1 0 0 0 Лис\n"
+            << true << 1;
+        QTest::newRow("banks of no game") << good2 + "banks " + QByteArray(32, 'b') + " 1 2\n" << true << 1;
+        QTest::newRow("banks twice") << good2 + "banks " + QByteArray(32, 'a') + " 5\n" << true << 1;
+        QTest::newRow("banks that are not numbers")
+            << "fortaklya-results 2\ngame " + QByteArray(32, 'a') + " 1 2 300 1 0 0 0 60 1 1 Ёж\nbanks "
+                   + QByteArray(32, 'a') + " 110 x\n"
+            << true << 1;
+        QTest::newRow("banks in a first version file") << good + "banks " + QByteArray(32, 'a') + " 5\n" << true << 1;
     }
 
     void damaged_files()

@@ -28,7 +28,7 @@ namespace layout {
 constexpr QSize kStart{496, 368};
 constexpr QSize kMessage{295, 95};
 constexpr QSize kTopTen{384, 312};
-constexpr QSize kRules{513, 561};
+constexpr QSize kRules{513, 617};
 constexpr QSize kAuthors{440, 416};
 
 constexpr QPoint kNameBox{168 + 88, 24 + 17};
@@ -38,7 +38,7 @@ constexpr QPoint kGo{400 + 44, 328 + 16}; // "Поехали!"
 constexpr QPoint kStartAfresh{168 + 30, 110 + 12};
 constexpr QPoint kMessageOkay{80 + 64, 64 + 12};
 constexpr QPoint kTopTenOkay{160 + 32, 280 + 12};
-constexpr QPoint kRulesButton{224 + 32, 528 + 12};   // "Тыц"
+constexpr QPoint kRulesButton{224 + 32, 584 + 12};   // "Тыц"
 constexpr QPoint kAuthorsButton{187 + 32, 384 + 12}; // "Тыц"
 
 constexpr QRect kStakeBox{104, 272, 153, 25};

@@ -208,8 +208,10 @@ private slots:
         game.key(*table, QStringLiteral("ctrl+x"));
         QVERIFY(game.finished(5000));
         const QByteArray kept = read_all(path);
-        QVERIFY2(kept.contains("past 1 1 0 0 1 150\n"), kept.constData());
-        QVERIFY2(kept.contains("game " + kGameId + " 1700000000 1700000100 300 2 1 1 0 Ёж\n"), kept.constData());
+        // Written again in the file's second form: no time, streaks or banks were known.
+        QVERIFY2(kept.startsWith("fortaklya-results 2\n"), kept.constData());
+        QVERIFY2(kept.contains("past 1 1 0 0 1 150 0 0\n"), kept.constData());
+        QVERIFY2(kept.contains("game " + kGameId + " 1700000000 1700000100 300 2 1 1 0 0 0 0 Ёж\n"), kept.constData());
         QVERIFY(kept.contains("Nuli"));
         QVERIFY(kept.size() < 4096);
         const QStringList aside = set_aside(path);

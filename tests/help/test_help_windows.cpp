@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <optional>
 
 #include "audio/sound.h"
 #include "help/authors_window.h"
@@ -23,6 +24,8 @@
 #include "support/requirements.h"
 #include "support/test_program.h"
 #include "table/table_window.h"
+#include "ui/commands.h"
+#include "ui/translation.h"
 
 using namespace fortaklya;
 using fortaklya::testing::hear_records_failures;
@@ -39,6 +42,15 @@ const QStringList kRulesLines{
     QStringLiteral(" Если колода заканчивается, ее перемешивают. "),
     QStringLiteral("Игра не имеет конца, но вы можете установить новый рекорд."),
 };
+
+// The rules as the label shows them: a line each, the blanks at the lines' ends not drawn.
+QString shown_rules()
+{
+    QStringList lines;
+    for (const QString& line : kRulesLines)
+        lines << line.trimmed();
+    return lines.join(u'\n');
+}
 
 // Runs a modal window's exec() while `inside` acts on it once it shows; false when the
 // window's own loop did not end by itself (it is then ended here, so the test goes on).
@@ -92,24 +104,28 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry"); // pixels, at 15 twips each
+        QTest::addColumn<QString>("family");
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<int>("alignment");
         QTest::addColumn<QString>("text");
 
+        const QString casual = QStringLiteral("Comic Sans MS");
         QTest::newRow("rules heading") << "Form5"
-                                       << "Label1" << QRect(192, 8, 137, 33) << 15.75 << true << int(Qt::AlignHCenter)
-                                       << "Правила:";
+                                       << "Label1" << QRect(192, 8, 137, 33) << casual << 15.75 << true
+                                       << int(Qt::AlignHCenter) << "Правила:";
+        // The rules' body lies in a layout, which sizes it, in a plain face.
         QTest::newRow("rules text") << "Form5"
-                                    << "Label2" << QRect(8, 40, 497, 193) << 12.0 << false << int(Qt::AlignLeft)
-                                    << QString();
+                                    << "Label2" << QRect() << QStringLiteral("DejaVu Sans") << 9.75 << false
+                                    << int(Qt::AlignLeft) << QString();
         QTest::newRow("rules button") << "Form5"
-                                      << "Command1" << QRect(224, 528, 65, 25) << 12.0 << true << 0 << "Тыц";
+                                      << "Command1" << QRect(224, 584, 65, 25) << casual << 12.0 << true << 0 << "Тыц";
         // The credits lie in a scroll area, which sizes them.
         QTest::newRow("credits") << "Form7"
-                                 << "Label1" << QRect() << 12.0 << false << int(Qt::AlignLeft) << QString();
+                                 << "Label1" << QRect() << casual << 12.0 << false << int(Qt::AlignLeft) << QString();
         QTest::newRow("authors button") << "Form7"
-                                        << "Command1" << QRect(187, 384, 65, 25) << 12.0 << true << 0 << "Тыц";
+                                        << "Command1" << QRect(187, 384, 65, 25) << casual << 12.0 << true << 0
+                                        << "Тыц";
     }
 
     void layout()
@@ -117,6 +133,7 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
+        QFETCH(QString, family);
         QFETCH(double, points);
         QFETCH(bool, bold);
         QFETCH(int, alignment);
@@ -129,7 +146,7 @@ private slots:
         QVERIFY2(widget, qPrintable(name));
         if (!geometry.isNull())
             QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(widget->font().family(), QStringLiteral("Comic Sans MS"));
+        QCOMPARE(widget->font().family(), family);
         QCOMPARE(widget->font().pointSizeF(), points);
         QCOMPARE(widget->font().bold(), bold);
         if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -151,7 +168,7 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QSize>("client");
         QTest::addColumn<bool>("close_box");
-        QTest::newRow("rules") << "Form5" << QSize(513, 561) << true;
+        QTest::newRow("rules") << "Form5" << QSize(513, 617) << true;
         QTest::newRow("authors") << "Form7" << QSize(440, 416) << false;
     }
 
@@ -188,28 +205,66 @@ private slots:
                                                             .arg(text[i].unicode(), 4, 16, QLatin1Char('0'))
                                                             .arg(expected[i].unicode(), 4, 16, QLatin1Char('0'))));
         QCOMPARE(rules_window.property("rulesText").toString(), expected);
-        // Shown with Qt's line break, six lines, nothing else changed.
-        QCOMPARE(rules_window.rules_label()->text(), kRulesLines.join(u'\n'));
+        // Shown with Qt's line break, six lines, without the blanks at their ends.
+        QCOMPARE(rules_window.rules_label()->text(), shown_rules());
 
         rules_window.load();
         QCOMPARE(rules_window.rules_text(), expected);
-        QCOMPARE(rules_window.rules_label()->text(), kRulesLines.join(u'\n'));
+        QCOMPARE(rules_window.rules_label()->text(), shown_rules());
     }
 
-    // Under the rules, in plain words: the stake, both turns and the keys, each key one that
-    // the table answers; the rules above are left as they are.
+    // Under the rules, in plain words: the stake, both turns, then the keys as a list, each
+    // key one that the table answers; the rules above are left as they are. One block
+    // follows right under the other, and all of them end above «Тыц».
     void how_to_play_follows_the_rules()
     {
         RulesWindow rules_window;
         rules_window.load();
+        rules_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rules_window));
         QLabel* how = rules_window.how_to_play_label();
-        QVERIFY(how->geometry().top() >= rules_window.rules_label()->geometry().bottom());
-        QVERIFY(how->geometry().bottom() < rules_window.close_button()->geometry().top());
-        const QString text = how->text();
-        for (const char* words : {"Ставка", "Ход бота", "Ваш ход", "13", "Enter", "Esc", "F1", "Ctrl+X"})
-            QVERIFY2(text.contains(QString::fromUtf8(words)), words);
+        const QList<QLabel*> keys = rules_window.key_labels();
+        for (const char* words : {"Ставка", "Ход бота", "Ваш ход", "13"})
+            QVERIFY2(how->text().contains(QString::fromUtf8(words)), words);
+        // A list, an item a key, in the order the table of commands gives.
+        QStringList items;
+        for (QLabel* key : keys)
+            items << key->text();
+        QCOMPARE(items, keys_told() + command_keys_told());
+        for (const char* words : {"Enter", "Esc", "F1", "Ctrl+X"})
+            QVERIFY2(!items.filter(QString::fromUtf8(words)).isEmpty(), words);
         QVERIFY(how->accessibleName().isEmpty());
-        QCOMPARE(rules_window.rules_label()->text(), kRulesLines.join(u'\n'));
+        QCOMPARE(rules_window.rules_label()->text(), shown_rules());
+
+        const QRect rules = rules_window.rules_label()->geometry();
+        QVERIFY(how->geometry().top() >= rules.bottom());
+        // No gap beyond a line's height between the blocks, nor between the items.
+        const int line = rules_window.rules_label()->fontMetrics().height();
+        QVERIFY2(
+            how->geometry().top() - rules.bottom() < 3 * line,
+            qPrintable(
+                QStringLiteral("%1 px between the rules and how to play").arg(how->geometry().top() - rules.bottom())));
+        const int keys_top = keys.first()->mapTo(rules_window.body(), QPoint()).y();
+        QVERIFY(keys_top >= how->geometry().bottom());
+        QVERIFY(keys_top - how->geometry().bottom() < 3 * line);
+        int keys_bottom = 0;
+        for (QLabel* key : keys)
+            keys_bottom = std::max(keys_bottom, key->mapTo(&rules_window, QPoint(0, key->height())).y());
+        const QPoint keys_end(0, keys_bottom);
+        QVERIFY(keys_end.y() < rules_window.close_button()->geometry().top());
+        // Each block as tall as its text needs, not cut.
+        QList<QLabel*> blocks{rules_window.rules_label(), how};
+        blocks += keys;
+        for (QLabel* label : blocks)
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(QStringLiteral("%1: %2 high, needs %3")
+                                    .arg(label->objectName())
+                                    .arg(label->height())
+                                    .arg(label->heightForWidth(label->width()))));
+        // Nor a large empty stretch at the foot: the text fills most of the window.
+        QVERIFY2(rules_window.close_button()->geometry().top() - keys_end.y() < 6 * line,
+                 qPrintable(QStringLiteral("%1 px empty above «Тыц»")
+                                .arg(rules_window.close_button()->geometry().top() - keys_end.y())));
     }
 
     // The credits are the game's own: who made it and under which licence, then each font
@@ -317,9 +372,20 @@ private slots:
     }
 
     // Measured in the font that stands in for Comic Sans: Comfortaa.
+    void texts_fit_their_labels_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Russian") << false;
+        QTest::newRow("English") << true;
+    }
     void texts_fit_their_labels()
     {
-        FORTAKLYA_NEEDS("fonts", fortaklya::testing::missing_fonts({QStringLiteral("Comfortaa")}));
+        QFETCH(bool, english);
+        FORTAKLYA_NEEDS(
+            "fonts", fortaklya::testing::missing_fonts({QStringLiteral("Comfortaa"), QStringLiteral("DejaVu Sans")}));
+        std::optional<Translations> translations;
+        if (english)
+            translations.emplace(Language::english);
         RulesWindow rules_window;
         AuthorsWindow authors_window;
         rules_window.load();
@@ -328,11 +394,17 @@ private slots:
         authors_window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&rules_window));
         QVERIFY(QTest::qWaitForWindowExposed(&authors_window));
-        keep_picture(rules_window, "rules.png");
-        keep_picture(authors_window, "authors.png");
-        for (QLabel* label : {rules_window.title_label(), rules_window.rules_label(), rules_window.how_to_play_label(),
-                              authors_window.credits_label()})
+        keep_picture(rules_window, english ? "rules-en.png" : "rules.png");
+        keep_picture(authors_window, english ? "authors-en.png" : "authors.png");
+        QList<QLabel*> labels{rules_window.title_label(), rules_window.rules_label(), rules_window.how_to_play_label(),
+                              authors_window.credits_label()};
+        labels += rules_window.key_labels();
+        for (QLabel* label : labels)
             check_fits(label);
+        // The last of the keys ends above «Тыц».
+        for (QLabel* key : rules_window.key_labels())
+            QVERIFY(key->mapTo(&rules_window, QPoint(0, key->height())).y() < rules_window.close_button()->y());
+
         for (QPushButton* button : {rules_window.close_button(), authors_window.close_button()})
             QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width() - 8);
     }
@@ -378,24 +450,51 @@ private slots:
         QVERIFY(played.isEmpty());
     }
 
-    void only_the_button_puts_the_authors_away()
+    // Escape puts either window away, in both languages: the rules as their close box
+    // does, the credits (which have no close box) as their button does, with its sound.
+    void escape_puts_a_help_window_away_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QStringList>("sounds");
+        const QStringList none;
+        const QStringList button{QStringLiteral("sounds/button.wav")};
+        QTest::newRow("rules") << "Form5" << false << none;
+        QTest::newRow("credits") << "Form7" << false << button;
+        QTest::newRow("rules, English") << "Form5" << true << none;
+        QTest::newRow("credits, English") << "Form7" << true << button;
+    }
+    void escape_puts_a_help_window_away()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, english);
+        QFETCH(QStringList, sounds);
+        std::optional<Translations> translations;
+        if (english)
+            translations.emplace(Language::english);
+        RulesWindow rules_window;
+        AuthorsWindow authors_window;
+        QStringList played;
+        connect(&rules_window, &RulesWindow::effect_requested, this,
+                [&](Effect effect) { played << effect_file(effect); });
+        connect(&authors_window, &AuthorsWindow::effect_requested, this,
+                [&](Effect effect) { played << effect_file(effect); });
+        QDialog* dialog = window == QLatin1String("Form5") ? static_cast<QDialog*>(&rules_window) : &authors_window;
+        QVERIFY(exec_with(*dialog, [&] { QTest::keyClick(dialog, Qt::Key_Escape); }));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(played, sounds);
+    }
+
+    // What a window manager's close asks of the credits does what their button does.
+    void a_close_request_puts_the_authors_away_by_their_button()
     {
         AuthorsWindow authors_window;
         QStringList played;
         connect(&authors_window, &AuthorsWindow::effect_requested, this,
                 [&](Effect effect) { played << effect_file(effect); });
-        bool escape_kept = false;
-        bool close_kept = false;
-        QVERIFY(exec_with(authors_window, [&] {
-            QTest::keyClick(&authors_window, Qt::Key_Escape);
-            escape_kept = authors_window.isVisible();
-            // What a window manager's close asks for.
-            QVERIFY(!authors_window.close());
-            close_kept = authors_window.isVisible();
-            authors_window.close_button()->click();
-        }));
-        QVERIFY(escape_kept);
-        QVERIFY(close_kept);
+        QVERIFY(exec_with(authors_window, [&] { authors_window.close(); }));
+        QVERIFY(!authors_window.isVisible());
+        QCOMPARE(authors_window.result(), int(QDialog::Accepted));
         QCOMPARE(played, QStringList{QStringLiteral("sounds/button.wav")});
     }
 
@@ -453,7 +552,7 @@ private slots:
         QVERIFY(!seen[0].isEmpty());
         QCOMPARE(seen[1], seen[0]);
         if (window == QLatin1String("Form5"))
-            QCOMPARE(seen[0], kRulesLines.join(u'\n'));
+            QCOMPARE(seen[0], shown_rules());
     }
 
     // Over a help window the table gets no keys; its Ctrl+X still quits, once, and only

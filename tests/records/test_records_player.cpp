@@ -6,13 +6,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
 
 #include "core/own_results.h"
+#include "records/bank_chart.h"
 #include "records/http_stub.h"
 #include "records/online_records.h"
 #include "records/outbox_file.h"
@@ -29,6 +29,8 @@
 #include "support/test_program.h"
 #include "table/table_view.h"
 #include "table/table_window.h"
+#include "ui/elided_label.h"
+#include "ui/paper_question.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -246,7 +248,7 @@ private slots:
             QCOMPARE(window->windowTitle(), QStringLiteral("Мои итоги"));
             QCOMPARE(window->name_label(0)->text(), QStringLiteral(" 1. Ёжик"));
             QCOMPARE(window->bank_label(0)->text(), QStringLiteral("120"));
-            QCOMPARE(window->date_label(0)->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+            QCOMPARE(window->date_label(0)->text(), shown_date(QDate::currentDate()));
             QCOMPARE(window->name_label(1)->text(), QStringLiteral(" 2."));
             program->quit_game();
         }
@@ -352,6 +354,66 @@ private slots:
         QCOMPARE(again.results().totals().games, 1);
     }
 
+    // The share won, the streaks, the time played and the chart of the last two games'
+    // banks; a name of 50 letters ends in "…" within its cell; the dates as the locale writes.
+    void own_results_window_figures_chart_and_long_names()
+    {
+        PlayerResults results{QString()};
+        PlayerResultsWindow window(results);
+        QCOMPARE(window.won_share_label()->text(), QStringLiteral("Выиграно ставок: пока ни одной ставки"));
+        QVERIFY(window.bank_chart()->latest().empty());
+        const QString first(32, u'a'), second(32, u'b');
+        const QString long_name = QStringLiteral("Ж").repeated(50);
+        results.count_bet(first, long_name, false, true, 110);
+        results.count_bet(first, long_name, true, true, 120);
+        results.count_bet(second, QStringLiteral("Ёж"), false, true, 110);
+        results.count_bet(second, QStringLiteral("Ёж"), true, false, 100);
+        results.count_bet(second, QStringLiteral("Ёж"), false, true, 110);
+        QCOMPARE(window.won_share_label()->text(), QStringLiteral("Выиграно ставок: 80%"));
+        QCOMPARE(window.streaks_label()->text(), QStringLiteral("Выиграно подряд: сейчас 1, лучшее 2"));
+        QCOMPARE(window.time_played_label()->text(), QStringLiteral("Время в игре: 0 мин"));
+        QCOMPARE(window.bank_chart()->latest(), (std::vector<std::int64_t>{110, 100, 110}));
+        QCOMPARE(window.bank_chart()->before(), (std::vector<std::int64_t>{110, 120}));
+        QVERIFY(!window.bank_chart()->accessibleName().isEmpty());
+        QVERIFY(window.bank_chart()->accessibleDescription().contains(QStringLiteral("110")));
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* name = qobject_cast<ElidedLabel*>(window.name_label(0));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral(" 1. ") + long_name);
+        QVERIFY(name->shown_text().endsWith(u'…'));
+        QVERIFY(name->fontMetrics().horizontalAdvance(name->shown_text()) <= name->contentsRect().width());
+        // Figures and chart side by side, nothing over another.
+        QVERIFY(!window.bank_chart()->geometry().intersects(window.time_played_label()->geometry()));
+        QVERIFY(window.bank_chart()->geometry().bottom() < window.name_label(0)->geometry().top());
+        const QString dir = qEnvironmentVariable("FORTAKLYA_GRAB_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(QDir(dir).filePath(QStringLiteral("own-results.png")));
+    }
+
+    void dates_follow_the_locale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("ru_RU") << "ru_RU"
+                               << "14.12.2026";
+        QTest::newRow("en_US") << "en_US"
+                               << "12/14/2026";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "14/12/2026";
+    }
+    void dates_follow_the_locale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, date);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QString shown = shown_date(QDate(2026, 12, 14));
+        QLocale::setDefault(before);
+        QCOMPARE(shown, date);
+    }
+
     // «Сбросить» asks first, without waiting in a loop of its own; only yes erases.
     void reset_asks_first()
     {
@@ -365,12 +427,19 @@ private slots:
         window->open_results();
         for (const bool yes : {false, true}) {
             window->reset_button()->click();
-            QMessageBox* question = window->reset_question();
+            PaperQuestion* question = window->reset_question();
             QVERIFY(question);
             QVERIFY(question->isVisible());
-            QCOMPARE(question->text(), QStringLiteral("Стереть все итоги?"));
+            // On the game's own paper, as its message window is.
+            QVERIFY(qobject_cast<PaperDialog*>(question));
+            QCOMPARE(question->question_label()->text(), QStringLiteral("Стереть все итоги?"));
+            QCOMPARE(question->yes_button()->text(), QStringLiteral("Стереть"));
+            QCOMPARE(question->no_button()->text(), QStringLiteral("Оставить"));
             QCOMPARE(shown(window)[0], QStringLiteral("Сыграно игр: 1"));
-            question->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            if (yes)
+                question->yes_button()->click();
+            else // Escape keeps, as «Оставить» does.
+                QTest::keyClick(question, Qt::Key_Escape);
             QTRY_VERIFY(!window->reset_question());
             QCOMPARE(shown(window)[0], yes ? QStringLiteral("Сыграно игр: 0") : QStringLiteral("Сыграно игр: 1"));
         }

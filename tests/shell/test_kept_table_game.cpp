@@ -108,7 +108,7 @@ private slots:
             auto program = program_keeping(kept, 8);
             StartWindow* start = program->start_window();
             QVERIFY(!start->kept_table_line()->isHidden());
-            QCOMPARE(start->kept_table_line()->text(), QStringLiteral("Стол сохранён: банк 90"));
+            QCOMPARE(start->kept_table_line()->text(), QStringLiteral("Стол сохранен: банк 90"));
             QVERIFY(start->start_afresh_box()->isVisibleTo(start));
             // Both are named for a screen reader, and by object name for the tests.
             for (QWidget* control :

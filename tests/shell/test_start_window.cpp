@@ -10,6 +10,7 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "core/record_line.h"
+#include "core/start_layout.h"
 #include "help/authors_window.h"
 #include "help/rules_window.h"
 #include "records/online_records.h"
@@ -111,6 +112,16 @@ private slots:
         QTRY_VERIFY(program->start_window()->records_line()->isVisible());
         QCOMPARE(program->start_window()->records_line()->text(),
                  texts::kRecordsHostUnreachable.tr().arg(QStringLiteral("127.0.0.1:1")));
+        // Under the game's name in the start picture, never over it, and whole.
+        QLabel* line = program->start_window()->records_line();
+        const double zoom = double(program->start_window()->width()) / 496;
+        QVERIFY(line->geometry().top() >= kStartTitleBottom * zoom);
+        QVERIFY(line->geometry().bottom() < program->start_window()->height());
+        const QRect needed = line->fontMetrics().boundingRect(line->contentsRect(),
+                                                              int(line->alignment()) | Qt::TextWordWrap, line->text());
+        QVERIFY2(
+            line->contentsRect().contains(needed),
+            qPrintable(QStringLiteral("needs %1 px, has %2").arg(needed.height()).arg(line->contentsRect().height())));
         QTest::qWait(100);
         QVERIFY(boxes.titles.isEmpty());
         QCOMPARE(program->start_window()->name_box()->text(), QStringLiteral("Введите имя"));

@@ -197,7 +197,7 @@ private slots:
             QVERIFY2(translations.qt_translated() == !english, "qtbase_ru missing? (qt6-translations-l10n)");
             QCOMPARE(texts::kGameName.tr(), english ? QStringLiteral("Fortaklya") : QStringLiteral("Фортакля"));
             QCOMPARE(texts::kLost.tr(),
-                     english ? QStringLiteral("You've lost, good sir") : QStringLiteral("Вы проиграли, сударь"));
+                     english ? QStringLiteral("You lose, old sport") : QStringLiteral("Вы проиграли, сударь"));
             QCOMPARE(texts::kRulesAttempts.tr(13).left(21),
                      english ? QStringLiteral("You have 13 tries to ") : QStringLiteral("Угадать нужно с 13 по"));
             QCOMPARE(texts::kRulesAttempts.tr(1).left(18),

@@ -6,12 +6,16 @@
 #include <QMenuBar>
 #include <QtTest>
 #include <algorithm>
+#include <optional>
 
 #include "support/table_fixture.h"
 #include "table/bet_cards_strip.h"
 #include "table/fitted_label.h"
+#include "table/message_texts.h"
+#include "table/message_window.h"
 #include "ui/scale.h"
 #include "ui/texts.h"
+#include "ui/translation.h"
 
 using namespace fortaklya;
 using namespace fortaklya::testing;
@@ -67,6 +71,69 @@ private slots:
         QCOMPARE(f.value_control(11)->geometry(), QRect(240, 336, 73, 25));
     }
 
+    // Every message, in either language and with a long bank, keeps inside the paper's
+    // inner frame (drawn 9 pixels in from the window's edges), whole.
+    void messages_keep_inside_the_paper_frame_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("tell");
+        for (const bool english : {false, true})
+            for (const Tell tell : {Tell::stake_not_positive, Tell::stake_over_bank, Tell::reshuffle, Tell::player_hit,
+                                    Tell::bot_missed_all, Tell::lost})
+                QTest::addRow("%s %d", english ? "en" : "ru", int(tell)) << english << int(tell);
+    }
+    void messages_keep_inside_the_paper_frame()
+    {
+        QFETCH(bool, english);
+        QFETCH(int, tell);
+        std::optional<Translations> translations;
+        if (english)
+            translations.emplace(Language::english);
+        MessageWindow window;
+        window.show_message(message_text(Message{Tell(tell), 1234567}));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLabel* label = window.text_label();
+        const int frame = 10;
+        QVERIFY(label->geometry().left() >= frame);
+        QVERIFY(label->geometry().right() < window.width() - frame);
+        const QRect needed = label->fontMetrics().boundingRect(
+            label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, label->text());
+        QVERIFY2(
+            label->contentsRect().contains(needed),
+            qPrintable(QStringLiteral("%1: needs %2x%3").arg(label->text()).arg(needed.width()).arg(needed.height())));
+        const QString dir = qEnvironmentVariable("FORTAKLYA_GRAB_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(
+                QDir(dir).filePath(QStringLiteral("message-%1-%2.png").arg(english ? "en" : "ru").arg(tell)));
+        window.done(QDialog::Accepted);
+    }
+
+    // The cross keeps to the card it crosses out, its round ends included, and the card's
+    // corners are rounded off, so no dark square of its picture shows on the cloth.
+    void the_cross_and_the_corners_keep_to_the_card()
+    {
+        TableFixture f;
+        const QRectF card = f.card_picture()->geometry();
+        const double half_pen = 2.5;
+        for (int i = 0; i < 6; ++i) {
+            const QLineF drawn = f.cross_line(i)->drawn();
+            QVERIFY(drawn.length() > 50);
+            for (const QPointF& end : {drawn.p1(), drawn.p2()})
+                QVERIFY2(card.adjusted(half_pen, half_pen, -half_pen, -half_pen).contains(end),
+                         qPrintable(QStringLiteral("Line1(%1) ends at %2, %3").arg(i).arg(end.x()).arg(end.y())));
+        }
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        // The card alone, over nothing.
+        QImage shown(f.card_picture()->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        f.card_picture()->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        // A corner pixel is left to what lies under the card; the middle of an edge is card.
+        QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(shown.pixel(shown.width() - 1, shown.height() - 1)), 0);
+        QCOMPARE(qAlpha(shown.pixel(shown.width() / 2, 1)), 255);
+    }
+
     // Screen readers read buttons and menu items by their captions, text boxes by their
     // names, and the labels' own texts.
     void controls_speak_to_assistive_technology()
@@ -116,9 +183,9 @@ private slots:
         f.okay();
         // Before each guess the card lies face down; the last one stays face up.
         QCOMPARE(card_names, (QStringList{"Рубашка", "Рубашка"}));
-        QCOMPARE(name(f.card_picture()), QStringLiteral("Шестёрка червей"));
-        QCOMPARE(said, (QStringList{"Угадывает бот", "Бот называет: Пятёрка", "Открыта: Дама пик",
-                                    "Бот называет: Шестёрка", "Вы проиграли, сударь. Ваш банк: 90"}));
+        QCOMPARE(name(f.card_picture()), QStringLiteral("Шестерка червей"));
+        QCOMPARE(said, (QStringList{"Угадывает бот", "Бот называет: Пятерка", "Открыта: Дама пик",
+                                    "Бот называет: Шестерка", "Вы проиграли, сударь. Ваш банк: 90"}));
         QCOMPARE(name(status), QStringLiteral("Вы проиграли, сударь. Ваш банк: 90"));
         QVERIFY(status->accessibleName().isEmpty());
 
@@ -130,7 +197,7 @@ private slots:
         QCOMPARE(list->childCount(), 2);
         QCOMPARE(list->child(0)->role(), QAccessible::ListItem);
         QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("Дама пик, мимо"));
-        QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("Шестёрка червей"));
+        QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("Шестерка червей"));
     }
 
     // Assistive technology hears each new name of the card and of the status line. Qt
@@ -170,9 +237,9 @@ private slots:
             if (from == status)
                 line << text;
         }
-        QCOMPARE(card, (QStringList{"Дама пик", "Рубашка", "Шестёрка червей"}));
-        QCOMPARE(line, (QStringList{"Бот называет: Пятёрка", "Открыта: Дама пик", "Бот называет: Шестёрка",
-                                    "Открыта: Шестёрка червей", "Вы проиграли, сударь. Ваш банк: 90"}));
+        QCOMPARE(card, (QStringList{"Дама пик", "Рубашка", "Шестерка червей"}));
+        QCOMPARE(line, (QStringList{"Бот называет: Пятерка", "Открыта: Дама пик", "Бот называет: Шестерка",
+                                    "Открыта: Шестерка червей", "Вы проиграли, сударь. Ваш банк: 90"}));
     }
 
     // The strip holds the cards of the bet under way, crossed where they missed, and starts
@@ -504,7 +571,7 @@ private slots:
         };
         // The longest lines the status line is given, and the place.
         for (const QString& line : {QStringLiteral("Поздравляю, Вы выиграли. Ваш банк: 1 000 000 000"),
-                                    QString(texts::kReshuffle), QStringLiteral("Открыта: Шестёрка червей")}) {
+                                    QString(texts::kReshuffle), QStringLiteral("Открыта: Шестерка червей")}) {
             status->setText(line);
             QVERIFY2(drawn_within(status), qPrintable(line));
         }

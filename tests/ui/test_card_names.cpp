@@ -14,9 +14,9 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
-        const char* values[] = {"Двойка",    "Тройка",  "Четвёрка", "Пятёрка", "Шестёрка", "Семёрка",
-                                "Восьмёрка", "Девятка", "Десятка",  "Валет",   "Дама",     "Король"};
-        const char* suits[] = {"пик", "треф", "червей", "бубён"};
+        const char* values[] = {"Двойка",    "Тройка",  "Четверка", "Пятерка", "Шестерка", "Семерка",
+                                "Восьмерка", "Девятка", "Десятка",  "Валет",   "Дама",     "Король"};
+        const char* suits[] = {"пик", "треф", "червей", "бубен"};
         for (int value = kMinValue; value <= kMaxValue; ++value)
             for (int suit = 1; suit <= kSuits; ++suit) {
                 const std::string code = card_code(value, suit);

@@ -75,15 +75,17 @@ private slots:
     // The rules and the tooltips name the keys from the table, never from a text of their own.
     void texts_name_the_keys_of_the_table()
     {
-        const QString told = keys_told();
+        const QStringList told = keys_told();
+        const QStringList commands_told = command_keys_told();
         for (const Command& c : commands())
             if (c.told)
-                QVERIFY2(told.contains(key_text(c) + QStringLiteral(" — ") + c.told->tr()), c.object_name);
-        QVERIFY(told.startsWith(texts::kKeysIntro.tr()));
-        // Where the keys go in the player's own turn, with the Enter key the keyboard names.
-        QVERIFY(told.contains(texts::kKeysInOwnTurn.tr().arg(enter_key_text())));
+                QVERIFY2(commands_told.contains(key_text(c) + QStringLiteral(" — ") + c.told->tr()), c.object_name);
+        QCOMPARE(told.first(), texts::kKeyValues.tr());
+        // Enter, and where the keys go in the player's own turn, with the Enter key the keyboard names.
         QVERIFY(!enter_key_text().isEmpty());
-        QVERIFY(told.endsWith(u'.'));
+        QVERIFY(told.contains(texts::kKeyOkay.tr().arg(enter_key_text())));
+        QVERIFY(told.contains(texts::kKeysInOwnTurn.tr().arg(enter_key_text())));
+        QCOMPARE(told.filter(QStringLiteral("Esc")).size(), 1);
         QCOMPARE(with_key(QStringLiteral("Начать"), CommandId::new_game), QStringLiteral("Начать (Ctrl+N)"));
         QCOMPARE(with_key(QStringLiteral("Шустро"), CommandId::pace_quick), QStringLiteral("Шустро (Ctrl+3)"));
     }

@@ -21,6 +21,7 @@
 
 #include "assetgen.h"
 #include "core/language.h"
+#include "core/start_layout.h"
 
 namespace assetgen {
 
@@ -354,12 +355,40 @@ QString valueLabel(int value, Language language)
     }
 }
 
+// The queen's «Д» of the index, drawn by hand: the lettering face's Д is a triangle on
+// feet, which at a small size reads as an "A" (and the deck has no aces). This one has the
+// upright sides and the flat roof of a written Д, in strokes as round as the face's.
+QPainterPath queenLetter(double capHeight)
+{
+    const double h = capHeight, w = 0.86 * h, stroke = 0.19 * h, half = stroke / 2;
+    QPainterPath lines;
+    // Left side, a little bowed, from the roof down to the base.
+    lines.moveTo(0.28 * w, -h + half);
+    lines.cubicTo(0.28 * w, -0.45 * h, 0.22 * w, -0.15 * h, 0.08 * w, -half);
+    // The roof and the right side.
+    lines.moveTo(0.28 * w, -h + half);
+    lines.lineTo(0.86 * w, -h + half);
+    lines.lineTo(0.86 * w, -half);
+    // The base, wider than the body, with a foot at each end.
+    lines.moveTo(-0.02 * w, 0.2 * h);
+    lines.lineTo(-0.02 * w, -half);
+    lines.lineTo(1.02 * w, -half);
+    lines.lineTo(1.02 * w, 0.2 * h);
+    QPainterPathStroker pen;
+    pen.setWidth(stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen.createStroke(lines).simplified();
+}
+
 // Value and suit in the top-left corner and, turned over, in the bottom-right one.
 void paintIndices(QPainter& p, int value, int suit, Language language)
 {
     const QColor c = suitColor(suit);
-    const QPainterPath label =
-        placeText(textPath(valueLabel(value, language), 15.5, value == 10 ? 0.74 : 1.0), 13, 22.5);
+    const bool queen_letter = value == 12 && language == Language::russian;
+    const QPainterPath label = placeText(
+        queen_letter ? queenLetter(15.5) : textPath(valueLabel(value, language), 15.5, value == 10 ? 0.74 : 1.0), 13,
+        22.5);
     const QPainterPath sign = suitAt(suit, QPointF(13, 34), 11.5);
     for (int corner = 0; corner < 2; ++corner) {
         p.save();
@@ -1272,8 +1301,10 @@ void paintChipStack(QPainter& p, QPointF base, double r, int count, const QColor
     p.restore();
 }
 
-// The game's name in gold with a dark edge and a soft shadow, in the player's letters.
-void paintTitle(QPainter& p, Language language, QPointF centre, double cap, const QColor& top, const QColor& bottom,
+// The game's name in gold with a dark edge and a soft shadow, in the player's letters,
+// centred at x and ending (its edge included) at the line the start window keeps free
+// under it for its records line.
+void paintTitle(QPainter& p, Language language, double x, double cap, const QColor& top, const QColor& bottom,
                 const QColor& edge)
 {
     const QString name = language == Language::english ? QStringLiteral("Fortaklya") : QStringLiteral("Фортакля");
@@ -1281,7 +1312,9 @@ void paintTitle(QPainter& p, Language language, QPointF centre, double cap, cons
     const double room = textPath(QStringLiteral("Фортакля"), cap).boundingRect().width();
     const double wide = textPath(name, cap).boundingRect().width();
     cap = wide > room ? cap * room / wide : cap;
-    const QPainterPath t = placeText(textPath(name, cap), centre.x(), centre.y());
+    const QPainterPath letters = placeText(textPath(name, cap), x, 0);
+    const QPainterPath t =
+        letters.translated(0, fortaklya::kStartTitleBottom - cap * 0.05 - letters.boundingRect().bottom());
     const QRectF b = t.boundingRect();
     softShadow(p, t, cap * 0.18, QColor(0, 0, 0, 200), QPointF(cap * 0.04, cap * 0.09));
     p.setPen(QPen(edge, cap * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -1320,7 +1353,7 @@ QImage startPicture0(Language language)
     paintChip(p, QPointF(84, 252), 17, QColor(30, 70, 150), 10);
     paintChip(p, QPointF(106, 238), 17, QColor(190, 30, 40), 40);
     paintChip(p, QPointF(416, 36), 15, QColor(30, 30, 34), 5);
-    paintTitle(p, language, QPointF(198, 333), 46, QColor(255, 238, 170), QColor(222, 160, 40), QColor(60, 30, 6));
+    paintTitle(p, language, 198, 42, QColor(255, 238, 170), QColor(222, 160, 40), QColor(60, 30, 6));
     return img;
 }
 
@@ -1362,7 +1395,7 @@ QImage startPicture1(Language language)
     layCard(p, renderCard(13, 3, Corners::Transparent, language), QPointF(462, 62), 90, 72);
     layCard(p, renderCard(12, 1, Corners::Transparent, language), QPointF(44, 62), 90, -64);
     paintChip(p, QPointF(140, 30), 14, QColor(200, 150, 30), 20);
-    paintTitle(p, language, QPointF(198, 333), 46, QColor(255, 250, 235), QColor(236, 196, 120), QColor(70, 8, 16));
+    paintTitle(p, language, 198, 42, QColor(255, 250, 235), QColor(236, 196, 120), QColor(70, 8, 16));
     return img;
 }
 

@@ -1,6 +1,8 @@
-// The eight effects, synthesised: 16-bit PCM mono WAV at 44.1 kHz, peaks at -3 dBFS.
-// QSoundEffect plays exactly this format, so the game needs no decoding at play time.
+// The eight effects, synthesised: 16-bit PCM mono WAV at 44.1 kHz, each as loud as the
+// others (RMS -20 dBFS, or as near as peaks at -3 dBFS allow: a click or a riffle is
+// mostly silence). QSoundEffect plays exactly this format, so the game needs no decoding.
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -12,6 +14,9 @@ namespace assetgen {
 namespace {
 
 using namespace synth;
+
+constexpr double kEffectRmsDb = -20.0;
+constexpr double kEffectPeakDb = -3.0;
 
 // A soft click: a tiny damped knock of a plastic key, no sharp edge.
 Mono button()
@@ -45,13 +50,33 @@ Mono shuffle()
     return v;
 }
 
-// An alarm, polite: two alternating soft tones, three times.
+// An alarm, polite: two soft tones taking turns, three times. One oscillator glides
+// from tone to tone and dips its level there, so no change of tone clicks.
 Mono alarm()
 {
-    Mono v(samples(0.9), 0.f);
-    const std::vector<Partial> tone{{1, 1, 0}, {2, 0.25, 0}, {3, 0.12, 0}};
-    for (int i = 0; i < 6; ++i)
-        mix(v, additive(i % 2 ? 659.25 : 880.0, 0.12, tone, {0.008, 0.02}), samples(i * 0.145), 1.f);
+    const double tone_length = 0.145, glide = 0.014;
+    const int tones = 6;
+    const std::size_t n = samples(tones * tone_length);
+    Mono v(n, 0.f);
+    const double hz[2] = {880.0, 659.25};
+    const std::pair<double, float> partials[] = {{1, 1.f}, {2, 0.25f}, {3, 0.12f}};
+    double phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const int k = std::min(tones - 1, static_cast<int>(t / tone_length));
+        // Where this tone began, the glide from the last one (raised cosine, 0 to 1).
+        const double since = t - k * tone_length;
+        const double x = k > 0 && since < glide ? since / glide : 1.0;
+        const double ease = 0.5 - 0.5 * std::cos(kPi * x);
+        const double f = k > 0 ? hz[(k - 1) % 2] + (hz[k % 2] - hz[(k - 1) % 2]) * ease : hz[0];
+        phase += f / kRate;
+        const float dip = static_cast<float>(1.0 - 0.45 * std::sin(kPi * x));
+        float s = 0;
+        for (const auto& [ratio, level] : partials)
+            s += level * sine(phase * ratio);
+        v[i] = s * dip;
+    }
+    fade(v, 0.012, 0.06);
     return v;
 }
 
@@ -138,7 +163,7 @@ int make_sounds(const QString& out)
     for (const auto& [name, make] : effects) {
         Mono v = make();
         fade(v, 0.0005, 0.005);
-        normalize(v, -3.0);
+        level(v, kEffectRmsDb, kEffectPeakDb);
         if (!write_wav(QStringLiteral("%1/%2.wav").arg(dir, QString::fromLatin1(name)), v))
             return 1;
     }

@@ -309,11 +309,17 @@ double rms(const Stereo& v)
     return v.size() ? std::sqrt(sum / (2.0 * v.size())) : 0;
 }
 
-void normalize(Mono& v, double peak_db)
+void level(Mono& v, double rms_db, double peak_db)
 {
+    double sum = 0;
+    for (float s : v)
+        sum += double(s) * s;
     const float p = peak(v);
-    if (p > 0)
-        scale(v, static_cast<float>(std::pow(10.0, peak_db / 20) / p));
+    if (v.empty() || p <= 0)
+        return;
+    const double rms = std::sqrt(sum / v.size());
+    const double gain = std::min(std::pow(10.0, rms_db / 20) / rms, std::pow(10.0, peak_db / 20) / p);
+    scale(v, static_cast<float>(gain));
 }
 
 namespace {

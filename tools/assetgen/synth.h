@@ -117,7 +117,9 @@ void fade(Stereo& v, double in, double out);
 float peak(const Mono& v);
 float peak(const Stereo& v);
 double rms(const Stereo& v);
-void normalize(Mono& v, double peak_db);
+// Scales `v` to an RMS of `rms_db` dBFS over its whole length, or less where its peak
+// would pass `peak_db`.
+void level(Mono& v, double rms_db, double peak_db);
 
 // Freeverb-style stereo room; returns the wet signal only.
 Stereo reverb(const Stereo& in, double room, double damp, double width);

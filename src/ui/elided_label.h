@@ -1,0 +1,24 @@
+#pragma once
+#include <QLabel>
+
+namespace fortaklya {
+
+// A label for a name that may be longer than its cell: it ends with "…" there, and its
+// tooltip (and its text, which a screen reader reads) has it whole.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    // What the cell shows: the text, cut with "…" where it would not fit.
+    QString shown_text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void set_whole_name_tip(const QString& shown);
+};
+
+} // namespace fortaklya
