@@ -773,11 +773,11 @@ as of %1</translation>
     </message>
     <message>
         <source>Рекорды не видны: свой сервер рекордов игры не запустился</source>
-        <translation>No records: the game's own records server did not start</translation>
+        <translation>No records: the game&apos;s own records server did not start</translation>
     </message>
     <message>
         <source>Рекорды не видны: свой сервер рекордов на этом компьютере не отвечает</source>
-        <translation>No records: the game's own records server on this computer does not answer</translation>
+        <translation>No records: the game&apos;s own records server on this computer does not answer</translation>
     </message>
     <message>
         <source>Рекорды не видны: сервер рекордов %1 недоступен. Проверьте соединение</source>
@@ -810,6 +810,54 @@ as of %1</translation>
     <message>
         <source>Нет домашней папки: игра ничего не сохранит</source>
         <translation>No home folder: the game will keep nothing</translation>
+    </message>
+    <message>
+        <source>&amp;Итог на столе</source>
+        <translation>&amp;Results on the table</translation>
+    </message>
+    <message>
+        <source>итог на столе или в окне</source>
+        <translation>results on the table or in a window</translation>
+    </message>
+    <message>
+        <source>Ход переходит к вам</source>
+        <translation>Your turn to guess</translation>
+    </message>
+    <message>
+        <source>Ход переходит к боту</source>
+        <translation>The bot&apos;s turn to guess</translation>
+    </message>
+    <message>
+        <source>Итог ставки</source>
+        <translation>The bet&apos;s result</translation>
+    </message>
+    <message>
+        <source>Банк пуст, игра окончена</source>
+        <translation>The bank is empty: game over</translation>
+    </message>
+    <message>
+        <source>Ставок: %1</source>
+        <translation>Bets: %1</translation>
+    </message>
+    <message>
+        <source>В игре: %1</source>
+        <translation>Time played: %1</translation>
+    </message>
+    <message>
+        <source>%1 мин %2 с</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 ч %2 мин</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>«%1» начнёт новую игру</source>
+        <translation>“%1” starts a new game</translation>
+    </message>
+    <message>
+        <source>Ставка доиграна при выходе: %1</source>
+        <translation>Bet played out on quitting: %1</translation>
     </message>
 </context>
 </TS>
