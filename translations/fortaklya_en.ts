@@ -816,8 +816,8 @@ as of %1</translation>
         <translation>&amp;Results on the table</translation>
     </message>
     <message>
-        <source>итог на столе или в окне</source>
-        <translation>results on the table or in a window</translation>
+        <source>итог на столе</source>
+        <translation>results on the table</translation>
     </message>
     <message>
         <source>Ход переходит к вам</source>

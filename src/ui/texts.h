@@ -240,7 +240,7 @@ inline constexpr Text kToldOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "мои и�
 inline constexpr Text kToldQuit{QT_TRANSLATE_NOOP("Fortaklya", "уйти")};
 inline constexpr Text kToldSounds{QT_TRANSLATE_NOOP("Fortaklya", "звуки")};
 inline constexpr Text kToldMusic{QT_TRANSLATE_NOOP("Fortaklya", "музыка")};
-inline constexpr Text kToldResultsOnTable{QT_TRANSLATE_NOOP("Fortaklya", "итог на столе или в окне")};
+inline constexpr Text kToldResultsOnTable{QT_TRANSLATE_NOOP("Fortaklya", "итог на столе")};
 inline constexpr Text kToldZoomIn{QT_TRANSLATE_NOOP("Fortaklya", "крупнее")};
 inline constexpr Text kToldZoomOut{QT_TRANSLATE_NOOP("Fortaklya", "мельче")};
 inline constexpr Text kToldZoomReset{QT_TRANSLATE_NOOP("Fortaklya", "как было")};
