@@ -150,7 +150,7 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     // Under the choice: what the quit did to the kept bank, when it played a bet out.
     settled_line_ = new QLabel(this);
     settled_line_->setObjectName(QStringLiteral("settledAtQuit"));
-    settled_line_->setGeometry(twips(1920, 2070, 3855, 330));
+    settled_line_->setGeometry(twips(1920, 2130, 3855, 330));
     settled_line_->setFont(layout_font("Arial", 9, true));
     settled_line_->setAlignment(Qt::AlignCenter);
     settled_line_->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(plate));
