@@ -852,6 +852,42 @@ as of %1</translation>
         <translation>Time played</translation>
     </message>
     <message>
+        <source>&amp;Итог на столе</source>
+        <translation>&amp;Results on the table</translation>
+    </message>
+    <message>
+        <source>итог на столе</source>
+        <translation>results on the table</translation>
+    </message>
+    <message>
+        <source>Ход переходит к вам</source>
+        <translation>Your turn to guess</translation>
+    </message>
+    <message>
+        <source>Ход переходит к боту</source>
+        <translation>The bot&apos;s turn to guess</translation>
+    </message>
+    <message>
+        <source>Итог ставки</source>
+        <translation>The bet&apos;s result</translation>
+    </message>
+    <message>
+        <source>Банк пуст, игра окончена</source>
+        <translation>The bank is empty: game over</translation>
+    </message>
+    <message>
+        <source>Ставок: %1</source>
+        <translation>Bets: %1</translation>
+    </message>
+    <message>
+        <source>В игре: %1</source>
+        <translation>Time played: %1</translation>
+    </message>
+    <message>
+        <source>%1 мин %2 с</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
         <source>%1 ч %2 мин</source>
         <translation>%1 h %2 min</translation>
     </message>
@@ -878,6 +914,14 @@ as of %1</translation>
     <message>
         <source>Последняя игра: ставок %1, банк %2, самый большой %3</source>
         <translation>Latest game: %1 bets, bank %2, highest %3</translation>
+    </message>
+    <message>
+        <source>«%1» начнет новую игру</source>
+        <translation>“%1” starts a new game</translation>
+    </message>
+    <message>
+        <source>Ставка доиграна при выходе: %1</source>
+        <translation>Bet played out on quitting: %1</translation>
     </message>
 </context>
 </TS>

@@ -36,7 +36,15 @@ void Game::new_game(std::int64_t bank)
 {
     bank_ = std::max<std::int64_t>(bank, 0);
     side_ = Side::bot;
+    so_far_ = {0, bank_};
     clear_bet();
+}
+
+void Game::restore_so_far(const GameSoFar& tally)
+{
+    so_far_.bets = std::max(tally.bets, 0);
+    // A tally behind its own bank cannot be: the bank is the least its best was.
+    so_far_.best_bank = std::max(tally.best_bank, bank_);
 }
 
 void Game::clear_bet()
@@ -57,6 +65,7 @@ void Game::resume(std::int64_t bank, Side side, std::int64_t stake, bool open_be
     bank_ = std::max<std::int64_t>(bank, 0);
     side_ = side;
     stake_ = std::max<std::int64_t>(stake, 0);
+    so_far_ = {0, bank_};
     clear_bet();
     if (!open_bet)
         return;
@@ -132,6 +141,8 @@ Judgement Game::judge(int guess)
             judgement.bet = BetResult::lost;
     }
     result_ = judgement.bet;
+    if (judgement.bet != BetResult::going_on)
+        so_far_.bets += 1;
     phase_ = judgement.bet == BetResult::going_on ? Phase::attempt_due : Phase::decided;
     return judgement;
 }
@@ -143,6 +154,7 @@ std::int64_t Game::pay_out()
         // so only the sum can pass the cap.
         bank_ = stake_ > (kBankCap - bank_) / 2 ? kBankCap : bank_ + 2 * stake_;
         paid_ = true;
+        so_far_.best_bank = std::max(so_far_.best_bank, bank_);
     }
     return bank_;
 }

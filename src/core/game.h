@@ -73,6 +73,13 @@ struct BetEnd {
     bool turn_passed = false; // the other side holds the turn now
 };
 
+// How a game has gone so far, for its end to tell: the bets decided and the highest bank.
+struct GameSoFar {
+    int bets = 0;
+    std::int64_t best_bank = kStartingBank;
+    bool operator==(const GameSoFar&) const = default;
+};
+
 // The bot's next guess, given its previous guess in the bet (1 before the first,
 // which is no card value). The game's guesser never names a king and never repeats.
 using Guesser = std::function<int(int previous)>;
@@ -101,6 +108,10 @@ public:
     // turn, the last `stake`. With `open_bet` the stake is already out of the bank for a
     // bet in the player's turn that has missed the cards `missed` so far.
     void resume(std::int64_t bank, Side side, std::int64_t stake, bool open_bet, const std::vector<Card>& missed);
+
+    // What the game has counted since it began; a kept table restores it with its bank.
+    const GameSoFar& so_far() const { return so_far_; }
+    void restore_so_far(const GameSoFar& tally);
 
     // Checks the stake of a new bet and takes it from the bank. Anything but
     // `taken` changes nothing.
@@ -180,6 +191,7 @@ private:
     std::vector<JudgedCard> bet_cards_;
     int bot_guess_ = 0; // the bot's guess for the attempt under way; 0 not yet drawn
     int previous_guess_ = 1;
+    GameSoFar so_far_;
 };
 
 } // namespace fortaklya

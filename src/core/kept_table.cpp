@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -47,6 +48,22 @@ std::optional<std::int64_t> whole_number(std::string_view text)
     return value;
 }
 
+// A whole number with its sign: "+40", "-40", "+0".
+std::string signed_text(std::int64_t value)
+{
+    return (value < 0 ? "" : "+") + std::to_string(value);
+}
+
+std::optional<std::int64_t> signed_number(std::string_view text)
+{
+    if (text.size() < 2 || (text.front() != '+' && text.front() != '-'))
+        return std::nullopt;
+    const std::optional<std::int64_t> size = whole_number(text.substr(1));
+    if (!size)
+        return std::nullopt;
+    return text.front() == '-' ? -*size : *size;
+}
+
 std::optional<Card> exact_card(std::string_view code)
 {
     const std::optional<Card> card = parse_card(code);
@@ -72,6 +89,7 @@ std::optional<KeptTable> kept_table_of(const Game& game, const std::string& game
     table.stake = game.stake();
     table.deck = game.dealer().cards();
     table.position = game.dealer().position();
+    table.so_far = game.so_far();
     if (game.bet_open()) {
         // Only the player's bet waiting for a guess stands still between two steps.
         if (game.side() != Side::player || game.result() != BetResult::going_on || game.attempt() != game.misses())
@@ -125,6 +143,7 @@ void resume_table(Game& game, const KeptTable& table)
 {
     game.dealer().lay_out(table.deck, table.position);
     game.resume(table.bank, table.side, table.stake, table.bet_open, table.missed);
+    game.restore_so_far(table.so_far);
 }
 
 std::string kept_table_text(const KeptTable& table)
@@ -146,6 +165,11 @@ std::string kept_table_text(const KeptTable& table)
             text += ' ' + card_code(card);
         text += '\n';
     }
+    text += "bets " + std::to_string(table.so_far.bets) + '\n';
+    text += "best " + std::to_string(table.so_far.best_bank) + '\n';
+    text += "played " + std::to_string(table.seconds_played) + '\n';
+    if (table.settled)
+        text += "settled " + signed_text(*table.settled) + '\n';
     return text;
 }
 
@@ -225,6 +249,16 @@ KeptTableReading read_kept_table(std::string_view text)
             table.missed.push_back(*card);
         }
     }
+    // The game's tally and what a quit settled say only what the next start tells: one
+    // missing or unreadable costs that line alone, never the table.
+    if (const auto bets = number("bets"); bets && *bets <= std::numeric_limits<int>::max())
+        table.so_far.bets = static_cast<int>(*bets);
+    if (const auto best = number("best"))
+        table.so_far.best_bank = *best;
+    if (const auto played = number("played"))
+        table.seconds_played = *played;
+    if (const auto settled = one("settled"))
+        table.settled = signed_number(*settled);
     if (!is_possible_table(table))
         return reading;
     reading.table = std::move(table);

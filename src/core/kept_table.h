@@ -13,6 +13,10 @@
 //   deck 5_1 12_3 ...      (the 48 cards in drawing order)
 //   position 17            (the card drawn last, 1..48)
 //   bet 3_2 7_4            (only with a bet open: its missed cards, drawn last)
+//   bets 12                (the game so far: bets decided, its best bank, seconds played)
+//   best 340
+//   played 845
+//   settled +40            (only after a quit that played a bet out: what it did to the bank)
 //
 // Blank lines, spaces at the ends, CR and keys of a later version are ignored.
 #include <cstdint>
@@ -35,6 +39,10 @@ struct KeptTable {
     int position = 1;
     bool bet_open = false;    // a bet in the player's turn, waiting for the next guess
     std::vector<Card> missed; // the open bet's cards so far, every one a miss
+    GameSoFar so_far{0, 0};   // a best bank of 0: none was kept, the bank stands for it
+    std::int64_t seconds_played = 0;
+    // The bank's change from a bet that the quit played to its end, for the next start to say.
+    std::optional<std::int64_t> settled;
     bool operator==(const KeptTable&) const = default;
 };
 
@@ -47,7 +55,7 @@ std::optional<KeptTable> kept_table_of(const Game& game, const std::string& game
 // Whether `table` is a game the rules could have reached (see the file's notes above).
 bool is_possible_table(const KeptTable& table);
 
-// Sits `game` down at `table`, which must be possible.
+// Sits `game` down at `table`, which must be possible, with its tally.
 void resume_table(Game& game, const KeptTable& table);
 
 std::string kept_table_text(const KeptTable& table);

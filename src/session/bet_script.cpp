@@ -165,6 +165,14 @@ BetScript::Wait BetScript::tell(Message message)
 {
     if (finishing_)
         return Wait{*this, true};
+    // On the table the message is read while the game goes on: nothing waits for it.
+    if (results_on_table_) {
+        if (!cancelled_)
+            view_->tell_on_table(message);
+        if (message.what == Tell::reshuffle)
+            return pause(speeds::kReshuffleSaid);
+        return Wait{*this, true};
+    }
     if (!cancelled_) {
         awaiting_message_ = true;
         stage_ = TurnStage::told;
@@ -296,6 +304,19 @@ Steps BetScript::lose_the_bet()
     co_await result_message(Tell::lost);
 }
 
+void BetScript::after_result(const BetEnd& end)
+{
+    // A game ending at quit tells nothing.
+    if (finishing_ || cancelled_)
+        return;
+    if (end.turn_passed)
+        view_->show_turn_passed(end.turn);
+    if (game_.bank_spent() && !game_.bet_open()) {
+        const GameSoFar& tally = game_.so_far();
+        view_->show_game_over({tally.bets, tally.best_bank, seconds_played_ ? seconds_played_() : 0});
+    }
+}
+
 // --- The player's attempt ---
 
 Steps BetScript::run_player_attempt(int value)
@@ -319,9 +340,10 @@ Steps BetScript::run_player_attempt(int value)
         show_counts();
         if (game_.result() == BetResult::lost) {
             emit bet_ended(Side::player, false, game_.bank());
-            game_.finish_bet();
+            const BetEnd end = game_.finish_bet();
             show_counts();
             co_await lose_the_bet();
+            after_result(end);
         }
         co_return;
     }
@@ -330,7 +352,7 @@ Steps BetScript::run_player_attempt(int value)
     play(Effect::win);
     emit bet_ended(Side::player, true, game_.bank());
     co_await result_message(Tell::player_hit);
-    game_.finish_bet();
+    after_result(game_.finish_bet());
     show_counts();
 }
 
@@ -355,8 +377,9 @@ Steps BetScript::run_bot_bet()
             show_counts();
             emit bet_ended(Side::bot, false, game_.bank());
             co_await lose_the_bet();
-            game_.finish_bet();
+            const BetEnd end = game_.finish_bet();
             show_counts();
+            after_result(end);
             co_return;
         }
         co_await cross_out();
@@ -371,10 +394,11 @@ Steps BetScript::run_bot_bet()
     play(Effect::win);
     emit bet_ended(Side::bot, true, game_.bank());
     co_await result_message(Tell::bot_missed_all);
-    game_.finish_bet();
+    const BetEnd end = game_.finish_bet();
     view_->show_back();
     view_->show_cross(0);
     show_counts();
+    after_result(end);
 }
 
 } // namespace fortaklya

@@ -47,6 +47,14 @@ public:
     // where it stood once the window is closed, as if the pause had lasted.
     void hold(bool on);
 
+    // Results, stake errors and the reshuffle told on the table (no window to close) or in
+    // the message window.
+    void set_results_on_table(bool on) { results_on_table_ = on; }
+    bool results_on_table() const { return results_on_table_; }
+    // How long this game has been played, kept by whoever owns the clock; asked when a
+    // spent bank ends the game.
+    void set_played_time(std::function<std::int64_t()> seconds) { seconds_played_ = std::move(seconds); }
+
     // The player's pace: every pause from now on is that much shorter.
     void set_pace(Pace pace) { pace_ = pace; }
     Pace pace() const { return pace_; }
@@ -110,11 +118,15 @@ private:
     Steps cross_out();
     Steps result_message(Tell what);
     Steps lose_the_bet();
+    // After a bet's result: the hand-over said, and a spent bank's end told.
+    void after_result(const BetEnd& end);
 
     Game& game_;
     BetView* view_ = nullptr;
     double pause_scale_;
     Pace pace_ = Pace::as_is;
+    bool results_on_table_ = false;
+    std::function<std::int64_t()> seconds_played_;
     bool skipping_ = false;
     // Inside finish_now(): nothing is told, heard or waited for.
     bool finishing_ = false;

@@ -32,6 +32,16 @@ public:
     virtual void show_bet_cards(const std::vector<JudgedCard>& cards) = 0;
     // Opens the message window; the table reports its closing to the session.
     virtual void tell(const Message& message) = 0;
+    // Tells `message` on the table itself, with no window to close: a result or a stake
+    // error on a plate over the card until the next bet begins, the reshuffle on the status
+    // line alone.
+    virtual void tell_on_table(const Message& message) = 0;
+    // The turn has passed to `side`, once the bet that passed it has been told.
+    virtual void show_turn_passed(Side side) = 0;
+    // The bank is spent: the game's end, with how it went, until «Заново».
+    virtual void show_game_over(const GameSummary& summary) = 0;
+    // Back at a kept table whose last bet the quit played out, changing the bank by `change`.
+    virtual void show_settled_at_quit(std::int64_t change) = 0;
     // What the inputs show and enable (controls_for).
     virtual void show_controls(const Controls& controls) = 0;
     // After a bet the keyboard goes where the game goes on; `value_button` is the one just

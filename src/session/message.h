@@ -13,6 +13,15 @@ enum class Tell {
     lost,           // a bet lost in either turn
 };
 
+// A game that ended at a spent bank, told at its end: the bets decided, the best bank it
+// reached and the time played.
+struct GameSummary {
+    int bets = 0;
+    std::int64_t best_bank = 0;
+    std::int64_t seconds_played = 0;
+    bool operator==(const GameSummary&) const = default;
+};
+
 struct Message {
     Tell what = Tell::reshuffle;
     // The bank a bet's result leaves; a stake error and the reshuffle notice tell none.

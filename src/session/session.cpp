@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <array>
 
 #include "core/random.h"
@@ -33,6 +34,7 @@ Session::Session(Rng& rng, double pause_scale, QObject* parent)
     connect(&script_, &BetScript::drawn, this, &Session::drawn);
     connect(&script_, &BetScript::announced, this, &Session::announced);
     // Each bet counts for the game and the player at the table when it ended.
+    script_.set_played_time([this] { return seconds_played(); });
     connect(&script_, &BetScript::bet_ended, this,
             [this](Side side, bool won, qint64 bank) { emit bet_ended(side, won, bank, game_id_, player_name_); });
 }
@@ -49,6 +51,9 @@ void Session::set_view(BetView& view)
 void Session::seat(const QString& name)
 {
     player_name_ = name;
+    // The time at the start window is not play.
+    if (game_.so_far().bets == 0 && !game_.bet_open())
+        clock_.start();
     emit seated(player_name_);
 }
 
@@ -78,7 +83,27 @@ std::optional<KeptTable> Session::kept_table() const
     // Inside a turn only a decided bet is kept: its result already counts everywhere else.
     if (running() && !game_.bet_decided())
         return std::nullopt;
-    return kept_table_of(game_, game_id_.toStdString());
+    std::optional<KeptTable> table = kept_table_of(game_, game_id_.toStdString());
+    if (table) {
+        table->seconds_played = seconds_played();
+        table->settled = settled_at_quit_;
+    }
+    return table;
+}
+
+std::int64_t Session::seconds_played() const
+{
+    return seconds_before_ + (clock_.isValid() ? clock_.elapsed() / 1000 : 0);
+}
+
+void Session::finish_turn()
+{
+    // Only a bet still undecided is the quit's doing; one already told was seen.
+    const bool undecided = running() && game_.bet_open() && game_.result() == BetResult::going_on;
+    const std::int64_t before = game_.bank() + game_.stake();
+    script_.finish_now();
+    if (undecided && !game_.bet_open())
+        settled_at_quit_ = game_.bank() - before;
 }
 
 void Session::resume(const KeptTable& table)
@@ -87,6 +112,8 @@ void Session::resume(const KeptTable& table)
         return;
     resume_table(game_, table);
     game_id_ = table.game_id.empty() ? new_game_id() : QString::fromStdString(table.game_id);
+    seconds_before_ = std::max<std::int64_t>(table.seconds_played, 0);
+    clock_.start();
     script_.show_counts();
     if (view_) {
         view_->show_bet_cards(game_.bet_cards());
@@ -95,12 +122,16 @@ void Session::resume(const KeptTable& table)
     }
     script_.show_controls();
     emit game_started(game_id_);
+    if (view_ && table.settled)
+        view_->show_settled_at_quit(*table.settled);
 }
 
 void Session::start(bool again)
 {
     game_.new_game();
     game_id_ = new_game_id();
+    seconds_before_ = 0;
+    clock_.start();
     if (!again)
         script_.show_counts();
     // A fresh table: the card face down and clean, the last game's cards gone.

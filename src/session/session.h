@@ -3,6 +3,7 @@
 // the player seated, the game's id and the pace. The table only draws what the session
 // asks through its view (BetView) and hands it the player's clicks; the rest of the
 // program follows its signals.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -39,6 +40,10 @@ public:
     // Whether a click's turn is still running (pausing or waiting for a message).
     bool running() const { return script_.running(); }
     bool skipping() const { return script_.skipping(); }
+    bool results_on_table() const { return script_.results_on_table(); }
+    // How long this game has been played: since it was dealt or the player sat down at it,
+    // with what a kept table brought.
+    std::int64_t seconds_played() const;
     // The table as it stands, to keep across a quit: a decided bet as its closing leaves it;
     // nothing inside an undecided turn or at a spent bank.
     std::optional<KeptTable> kept_table() const;
@@ -69,11 +74,14 @@ public slots:
     void cancel() { script_.cancel(); }
     // Plays what is left of a turn under way at once and silently: the game is ending, and a
     // bet left midway counts as it would have gone. No click is taken after it.
-    void finish_turn() { script_.finish_now(); }
+    // A bet that this decides is remembered with the kept table (KeptTable::settled).
+    void finish_turn();
     // Sits down again at a table kept by an earlier run (checked by is_possible_table), under
     // its game id, which the records go on with; a new id when it kept none.
     void resume(const KeptTable& table);
     void set_pace(Pace pace);
+    // Results told on the table rather than in the message window.
+    void set_results_on_table(bool on) { script_.set_results_on_table(on); }
     // The message window the session asked for has been closed.
     void message_closed() { script_.message_closed(); }
 
@@ -100,6 +108,9 @@ private:
     BetView* view_ = nullptr;
     QString player_name_;
     QString game_id_;
+    QElapsedTimer clock_;
+    std::int64_t seconds_before_ = 0;
+    std::optional<std::int64_t> settled_at_quit_;
 };
 
 } // namespace fortaklya

@@ -18,6 +18,9 @@ constexpr int kCrossStrokes = 6;
 // After a missed attempt, before the table moves on.
 constexpr double kAfterBotMiss = 1.0;
 constexpr double kAfterPlayerMiss = 0.2;
+// A reshuffle said on the status line rather than in a window stays there a moment before
+// the next guess takes the line.
+constexpr double kReshuffleSaid = 1.5;
 
 // One missed attempt of the bot, and a bet of the bot that misses every time: the longest
 // a bet runs without the player (about 40 s as it always was).

@@ -99,6 +99,7 @@ Preferences::Preferences(QString file, QObject* parent) : QObject(parent), file_
     sounds_ = as_switch(read("sounds")).value_or(true);
     music_ = as_switch(read("music")).value_or(true);
     pace_ = as_pace(read("pace")).value_or(Pace::as_is);
+    results_on_table_ = as_switch(read("results_on_table")).value_or(false);
 }
 
 void Preferences::keep_good_lines() const
@@ -160,6 +161,8 @@ void Preferences::write(const char* key, const QVariant& value)
     QMap<QString, QVariant> values{{QStringLiteral("sounds"), sounds_}, {QStringLiteral("music"), music_}};
     if (pace_ != Pace::as_is)
         values.insert(QStringLiteral("pace"), pace_word(pace_));
+    if (results_on_table_)
+        values.insert(QStringLiteral("results_on_table"), true);
     if (const std::optional<double> kept = scale())
         values.insert(QStringLiteral("scale"), QString::number(*kept, 'g', 6));
     if (const std::optional<QSize> kept = table_size())
@@ -208,6 +211,15 @@ void Preferences::set_music(bool on)
     music_ = on;
     write("music", on);
     emit music_changed(on);
+}
+
+void Preferences::set_results_on_table(bool on)
+{
+    if (results_on_table_ == on)
+        return;
+    results_on_table_ = on;
+    write("results_on_table", on ? QVariant(true) : QVariant());
+    emit results_on_table_changed(on);
 }
 
 void Preferences::set_pace(Pace pace)

@@ -10,6 +10,7 @@
 namespace fortaklya {
 
 // The player's preferences, kept between runs: the sound and music switches, the pace,
+// where results are told,
 // the windows' zoom, the size the player gave the table window and the last name entered.
 // Every read falls back to the default when the file is missing, damaged or unreadable, and
 // every write is best effort: a file that cannot be written never stops the game.
@@ -38,6 +39,10 @@ public:
     // How briskly the table plays; kept for the run like the switches. Default: as it was.
     Pace pace() const { return pace_; }
     void set_pace(Pace pace);
+    // Results told on the table rather than in the message window; kept for the run like the
+    // switches. Default: the window.
+    bool results_on_table() const { return results_on_table_; }
+    void set_results_on_table(bool on);
     // The table's scale factor; nullopt (absent or not a sensible number): fit the screen.
     std::optional<double> scale() const;
     void set_scale(std::optional<double> scale);
@@ -56,6 +61,7 @@ signals:
     void sounds_changed(bool on);
     void music_changed(bool on);
     void pace_changed(Pace pace);
+    void results_on_table_changed(bool on);
 
 private:
     QVariant read(const char* key) const;
@@ -70,6 +76,7 @@ private:
     bool sounds_ = true;
     bool music_ = true;
     Pace pace_ = Pace::as_is;
+    bool results_on_table_ = false;
     bool folder_reported_ = false;
 };
 

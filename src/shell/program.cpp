@@ -162,6 +162,12 @@ void Program::make_windows()
     // The session plays at the pace the preferences kept, and they keep each change.
     session_->set_pace(preferences_.pace());
     connect(session_.get(), &Session::pace_changed, &preferences_, &Preferences::set_pace);
+    // So is where the results are told: the session tells them, the check mark shows it.
+    session_->set_results_on_table(preferences_.results_on_table());
+    table_window_->results_on_table_action()->setChecked(preferences_.results_on_table());
+    connect(&preferences_, &Preferences::results_on_table_changed, session_.get(), &Session::set_results_on_table);
+    connect(&preferences_, &Preferences::results_on_table_changed, table_window_->results_on_table_action(),
+            &QAction::setChecked);
 
     wire_table();
     scale_->add_window(table_window_.get());
@@ -323,6 +329,8 @@ void Program::wire_table()
             [this] { preferences_.set_sounds(!preferences_.sounds()); });
     connect(table, &TableWindow::music_switch_requested, this,
             [this] { preferences_.set_music(!preferences_.music()); });
+    connect(table, &TableWindow::results_on_table_switch_requested, this,
+            [this] { preferences_.set_results_on_table(!preferences_.results_on_table()); });
     connect(table, &TableWindow::zoom_in_requested, scale_.get(), &Scale::zoom_in);
     connect(table, &TableWindow::zoom_out_requested, scale_.get(), &Scale::zoom_out);
     connect(table, &TableWindow::zoom_reset_requested, scale_.get(), &Scale::zoom_reset);
@@ -526,7 +534,7 @@ void Program::finish_start()
     // The table the last game left: the player chooses in the start window whether to sit at it.
     kept_table_ = read_kept_table_file(settings_.kept_table_file);
     if (kept_table_)
-        start_window_->show_kept_table(kept_table_->bank);
+        start_window_->show_kept_table(kept_table_->bank, kept_table_->settled);
     for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), message_window_})
         window->setWindowTitle(texts::kGameName);
     set_sound_and_music_switches();

@@ -14,6 +14,7 @@
 #include "core/player_name.h"
 #include "core/random.h"
 #include "core/start_layout.h"
+#include "table/message_texts.h"
 #include "ui/picture_box.h"
 #include "ui/state.h"
 #include "ui/texts.h"
@@ -150,6 +151,14 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     kept_table_line_->setAlignment(Qt::AlignCenter);
     kept_table_line_->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(plate));
     kept_table_line_->hide();
+    // Under the choice: what the quit did to the kept bank, when it played a bet out.
+    settled_line_ = new QLabel(this);
+    settled_line_->setObjectName(QStringLiteral("settledAtQuit"));
+    settled_line_->setGeometry(twips(1920, 2130, 3855, 330));
+    settled_line_->setFont(layout_font("Arial", 9, true));
+    settled_line_->setAlignment(Qt::AlignCenter);
+    settled_line_->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(plate));
+    settled_line_->hide();
     // The box itself stays unstyled, so its mark is drawn as every check box's is.
     start_afresh_plate_ = new QWidget(this);
     start_afresh_plate_->setObjectName(QStringLiteral("startAfreshPlate"));
@@ -180,8 +189,12 @@ StartWindow::StartWindow(ProgramState& main, Rng& rng, double shown_at, QWidget*
     name_box_->setFocus();
 }
 
-void StartWindow::show_kept_table(qint64 bank)
+void StartWindow::show_kept_table(qint64 bank, std::optional<qint64> settled)
 {
+    if (settled) {
+        settled_line_->setText(settled_text(*settled));
+        settled_line_->show();
+    }
     kept_table_line_->setText(texts::kTableKept.tr().arg(bank));
     kept_table_line_->setAccessibleName(kept_table_line_->text());
     kept_table_line_->show();

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include "audio/effects.h"
 #include "ui/pictures.h"
 
@@ -41,8 +42,11 @@ public:
     QLabel* records_line() const { return records_line_; }
     // The last game's table was kept with `bank`: said under the name box, with the choice
     // to start afresh instead (unchecked: «Поехали!» sits the player at the kept table).
-    void show_kept_table(qint64 bank);
+    // With `settled`, the quit played the table's last bet out: what it did to the bank is
+    // said beneath.
+    void show_kept_table(qint64 bank, std::optional<qint64> settled = std::nullopt);
     QLabel* kept_table_line() const { return kept_table_line_; }
+    QLabel* settled_line() const { return settled_line_; }
     QCheckBox* start_afresh_box() const { return start_afresh_box_; }
     // Whether the player asked for a new game over the kept table.
     bool start_afresh() const;
@@ -94,6 +98,7 @@ private:
     QLabel* name_refused_;
     QLabel* records_line_;
     QLabel* kept_table_line_;
+    QLabel* settled_line_;
     QWidget* start_afresh_plate_;
     QCheckBox* start_afresh_box_;
     QTimer name_refused_timer_;

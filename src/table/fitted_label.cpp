@@ -49,9 +49,11 @@ QRect FittedLabel::text_room() const
     const QRect box = contentsRect();
     if (look_ == Look::plain)
         return box;
-    // Room for the plate's rim or the outline around the letters.
-    const int across = std::max(1, qRound(box.height() * (look_ == Look::plate ? 0.2 : 0.08)));
-    const int down = std::max(1, qRound(box.height() * (look_ == Look::plate ? 0.08 : 0.06)));
+    // Room for the plate's rim or the outline around the letters, as for a line of text: a
+    // tall box of many lines takes no more than a wide one.
+    const int basis = std::min(box.height(), box.width() / 3);
+    const int across = std::max(1, qRound(basis * (look_ == Look::plate ? 0.2 : 0.08)));
+    const int down = std::max(1, qRound(basis * (look_ == Look::plate ? 0.08 : 0.06)));
     return box.adjusted(across, down, -across, -down);
 }
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
 #include <cmath>
 
 #include "core/numtext.h"
@@ -67,7 +68,11 @@ TableView::TableView(Session& session, ProgramState& main, Rng& rng, QWidget* pa
     connect(&session_, &Session::running_changed, this, [this](bool running) {
         if (running && !session_.game().bet_open())
             record_place_label_->hide();
+        // A result on the table is read until the next click goes on with the game.
+        if (running)
+            clear_plates();
     });
+    connect(&session_, &Session::game_started, this, &TableView::clear_plates);
 }
 
 void TableView::paintEvent(QPaintEvent*)
@@ -226,9 +231,26 @@ void TableView::build_controls()
         previous = button;
     }
 
+    // A result told on the table: dark on a light plate over the card's lower part, where the
+    // card's value and the cross still show above it; a spent bank's end over the whole card.
+    const QColor dark(25, 25, 25);
+    result_plate_ = fitted_label("lbl_result", QString(), QRect(106, 178, 149, 76), dark);
+    result_plate_->setFont(layout_font("Comic Sans MS", 11, true));
+    game_over_plate_ = fitted_label("lbl_game_over", QString(), QRect(106, 60, 149, 194), dark);
+    game_over_plate_->setFont(layout_font("Comic Sans MS", 10, true));
+    for (FittedLabel* plate : {result_plate_, game_over_plate_}) {
+        plate->setAlignment(Qt::AlignCenter);
+        plate->setWordWrap(true);
+        plate->set_look(FittedLabel::Look::plate);
+        plate->setAccessibleDescription(texts::kResultPlate);
+        plate->hide();
+    }
+
     for (CrossLine* line : cross_lines_)
         line->raise();
     announcement_label_->raise();
+    result_plate_->raise();
+    game_over_plate_->raise();
 }
 
 void TableView::set_message_window(MessageWindow* message_window)
@@ -441,6 +463,43 @@ void TableView::tell(const Message& message)
     else
         // Nobody to tell: the session goes on as if told.
         session_.message_closed();
+}
+
+void TableView::tell_on_table(const Message& message)
+{
+    set_status(message_line(message));
+    // The reshuffle goes on with the bet: the status line says it, the card stays clean.
+    if (message.what == Tell::reshuffle)
+        return;
+    QStringList lines = message_text(message).split(QStringLiteral("\r\n"));
+    for (QString& line : lines)
+        line = line.trimmed();
+    result_plate_->setText(lines.join(u'\n'));
+    result_plate_->show();
+}
+
+void TableView::show_turn_passed(Side side)
+{
+    set_status(side == Side::player ? texts::kTurnToPlayer : texts::kTurnToBot);
+}
+
+void TableView::show_game_over(const GameSummary& summary)
+{
+    result_plate_->hide();
+    game_over_plate_->setText(game_over_text(summary));
+    game_over_plate_->show();
+    set_status(game_over_line(summary));
+}
+
+void TableView::show_settled_at_quit(std::int64_t change)
+{
+    set_status(settled_text(change));
+}
+
+void TableView::clear_plates()
+{
+    result_plate_->hide();
+    game_over_plate_->hide();
 }
 
 void TableView::show_back()

@@ -49,6 +49,10 @@ public:
     // until the next bet begins.
     void show_record_place(int place);
     QLabel* record_place_label() const { return record_place_label_; }
+    // A result told on the table, over the lower part of the card; a spent bank's end,
+    // over the whole card. Each shows until the next bet or game begins.
+    FittedLabel* result_plate() const { return result_plate_; }
+    FittedLabel* game_over_plate() const { return game_over_plate_; }
     // A line from outside the table (the records), on the status line until the table
     // writes its next.
     void tell_on_status_line(const QString& text);
@@ -77,6 +81,10 @@ private:
     void show_bet_cards(const std::vector<JudgedCard>& cards) override;
     void show_new_game(std::int64_t bank) override;
     void tell(const Message& message) override;
+    void tell_on_table(const Message& message) override;
+    void show_turn_passed(Side side) override;
+    void show_game_over(const GameSummary& summary) override;
+    void show_settled_at_quit(std::int64_t change) override;
     void show_controls(const Controls& controls) override;
     void keyboard_after_bet(int value_button) override;
 
@@ -85,6 +93,8 @@ private:
     // Writes the status line; assistive technology hears its new name.
     void set_status(const QString& text);
     void build_controls();
+    // Takes the result's and the game over's plates off the card.
+    void clear_plates();
     // Enter in the stake box: okay in the bot's turn, on to the value buttons in the player's.
     void stake_box_entered();
 
@@ -103,6 +113,8 @@ private:
     FittedLabel* turn_label_ = nullptr;
     FittedLabel* attempt_label_ = nullptr;
     FittedLabel* record_place_label_ = nullptr;
+    FittedLabel* result_plate_ = nullptr;
+    FittedLabel* game_over_plate_ = nullptr;
     QLineEdit* stake_box_ = nullptr;
     QPushButton* stake_button_ = nullptr;
     QPushButton* new_game_button_ = nullptr;

@@ -108,6 +108,10 @@ void TableWindow::command_chosen(CommandId id, bool checked)
         music_action()->setChecked(!checked);
         emit music_switch_requested();
         break;
+    case CommandId::results_on_table:
+        results_on_table_action()->setChecked(!checked);
+        emit results_on_table_switch_requested();
+        break;
     case CommandId::zoom_in: emit zoom_in_requested(); break;
     case CommandId::zoom_out: emit zoom_out_requested(); break;
     case CommandId::zoom_reset: emit zoom_reset_requested(); break;

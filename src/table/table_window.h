@@ -48,6 +48,8 @@ public:
     // The sound switches' check marks, which the program keeps in line with the preferences.
     QAction* sounds_action() const { return action(CommandId::sounds); }
     QAction* music_action() const { return action(CommandId::music); }
+    // «Итог на столе»'s check mark, kept in line with the preferences too.
+    QAction* results_on_table_action() const { return action(CommandId::results_on_table); }
     // Greys out "Шорохи" and "Музон", their check marks kept, with `reason` as their tooltip.
     void disable_sound_switches(const QString& reason);
     // Full screen on or off; off returns to a maximised window if it was one.
@@ -65,6 +67,8 @@ signals:
     // "Шорохи" and "Музон" chosen: whoever owns the switches turns them and sets the marks.
     void sounds_switch_requested();
     void music_switch_requested();
+    // «Итог на столе» chosen: whoever owns the choice turns it and sets the mark.
+    void results_on_table_switch_requested();
     // The zoom's menu items: whoever owns the zoom changes it.
     void zoom_in_requested();
     void zoom_out_requested();

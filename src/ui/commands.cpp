@@ -35,6 +35,15 @@ constexpr Command kCommands[] = {
     {CommandId::quit, MenuId::game, "Exit", kQuitItem, {ctrl(Qt::Key_X)}, false, true, false, &kToldQuit},
     {CommandId::sounds, MenuId::options, "sounds", kSoundsItem, {ctrl(Qt::Key_S)}, true, true, false, &kToldSounds},
     {CommandId::music, MenuId::options, "music", kMusicItem, {ctrl(Qt::Key_M)}, true, true, false, &kToldMusic},
+    {CommandId::results_on_table,
+     MenuId::options,
+     "results_on_table",
+     kResultsOnTableItem,
+     {ctrl(Qt::Key_R)},
+     true,
+     true,
+     false,
+     &kToldResultsOnTable},
     // A menu is made at its first command: «Темп» before «Масштаб».
     // Ctrl with a digit: plain digits are the values, Ctrl+0 the zoom's.
     {CommandId::pace_as_is,

@@ -26,6 +26,7 @@ enum class CommandId {
     quit,
     sounds,
     music,
+    results_on_table,
     zoom_in,
     zoom_out,
     zoom_reset,

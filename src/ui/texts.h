@@ -145,6 +145,8 @@ inline constexpr Text kMusicItem{QT_TRANSLATE_NOOP("Fortaklya", "&Музон")};
 inline constexpr Text kHelpMenu{QT_TRANSLATE_NOOP("Fortaklya", "&Хелп")};
 inline constexpr Text kRulesItem{QT_TRANSLATE_NOOP("Fortaklya", "&Подмога")};
 inline constexpr Text kAuthorsItem{QT_TRANSLATE_NOOP("Fortaklya", "&Разрабы")};
+// «Заморочки»: each result told on the table rather than in a window to close.
+inline constexpr Text kResultsOnTableItem{QT_TRANSLATE_NOOP("Fortaklya", "&Итог на столе")};
 inline constexpr Text kNoSoundModule{QT_TRANSLATE_NOOP("Fortaklya", "Звук недоступен: нет звукового модуля")};
 
 // The messages of a bet.
@@ -240,6 +242,7 @@ inline constexpr Text kToldOwnResults{QT_TRANSLATE_NOOP("Fortaklya", "мои и�
 inline constexpr Text kToldQuit{QT_TRANSLATE_NOOP("Fortaklya", "уйти")};
 inline constexpr Text kToldSounds{QT_TRANSLATE_NOOP("Fortaklya", "звуки")};
 inline constexpr Text kToldMusic{QT_TRANSLATE_NOOP("Fortaklya", "музыка")};
+inline constexpr Text kToldResultsOnTable{QT_TRANSLATE_NOOP("Fortaklya", "итог на столе")};
 inline constexpr Text kToldZoomIn{QT_TRANSLATE_NOOP("Fortaklya", "крупнее")};
 inline constexpr Text kToldZoomOut{QT_TRANSLATE_NOOP("Fortaklya", "мельче")};
 inline constexpr Text kToldZoomReset{QT_TRANSLATE_NOOP("Fortaklya", "как было")};
@@ -356,6 +359,22 @@ inline constexpr Text kStatusLine{QT_TRANSLATE_NOOP("Fortaklya", "Что про�
 inline constexpr Text kBotNames{QT_TRANSLATE_NOOP("Fortaklya", "Бот называет: %1")};
 inline constexpr Text kPlayerNames{QT_TRANSLATE_NOOP("Fortaklya", "Вы назвали: %1")};
 inline constexpr Text kCardTurned{QT_TRANSLATE_NOOP("Fortaklya", "Открыта: %1")};
+// The turn changing hands, said once the bet that passed it has been told.
+inline constexpr Text kTurnToPlayer{QT_TRANSLATE_NOOP("Fortaklya", "Ход переходит к вам")};
+inline constexpr Text kTurnToBot{QT_TRANSLATE_NOOP("Fortaklya", "Ход переходит к боту")};
+// A result told on the table: the plate over the card.
+inline constexpr Text kResultPlate{QT_TRANSLATE_NOOP("Fortaklya", "Итог ставки")};
+// A spent bank ends the game: its end and how it went, on the card until «Заново».
+inline constexpr Text kGameOver{QT_TRANSLATE_NOOP("Fortaklya", "Банк пуст, игра окончена")};
+inline constexpr Text kGameOverBets{QT_TRANSLATE_NOOP("Fortaklya", "Ставок: %1")};
+inline constexpr Text kGameOverTime{QT_TRANSLATE_NOOP("Fortaklya", "В игре: %1")};
+// The time played: %1 minutes and %2 seconds, or %1 hours and %2 minutes.
+inline constexpr Text kMinutesSeconds{QT_TRANSLATE_NOOP("Fortaklya", "%1 мин %2 с")};
+inline constexpr Text kHoursMinutes{QT_TRANSLATE_NOOP("Fortaklya", "%1 ч %2 мин")};
+// %1 is «Заново»'s caption without its marks.
+inline constexpr Text kGameOverNewGame{QT_TRANSLATE_NOOP("Fortaklya", "«%1» начнет новую игру")};
+// Back at a kept table whose open bet the quit played out: %1 is the bank's change, signed.
+inline constexpr Text kSettledAtQuit{QT_TRANSLATE_NOOP("Fortaklya", "Ставка доиграна при выходе: %1")};
 // «Заново» dealt a fresh table.
 inline constexpr Text kNewGameBegun{QT_TRANSLATE_NOOP("Fortaklya", "Началась новая игра. Ваш банк: %1")};
 inline constexpr Text kCardOnTable{

@@ -85,12 +85,15 @@ private slots:
         QVERIFY(!read.damaged);
         QVERIFY(read.table);
         QVERIFY(*read.table == *kept);
+        // The game so far goes with it: one bet decided, its best bank the 110 it won.
+        QCOMPARE(kept->so_far, (GameSoFar{1, 110}));
 
         // A different deck before: the kept one replaces it.
         Game resumed([](Deck& deck) { std::reverse(deck.begin() + 1, deck.end()); }, [](int) { return 13; });
         resumed.new_deck();
         resume_table(resumed, *read.table);
         QCOMPARE(resumed.bank(), played.bank());
+        QCOMPARE(resumed.so_far(), played.so_far());
         QCOMPARE(resumed.side(), played.side());
         QCOMPARE(resumed.stake(), played.stake());
         QCOMPARE(resumed.misses(), played.misses());
@@ -271,7 +274,56 @@ private slots:
         resume_table(game, *read.table);
         QCOMPARE(game.bank(), read.table->bank);
         QCOMPARE(game.dealer().position(), read.table->position);
-        QVERIFY(kept_table_of(game, read.table->game_id) == read.table);
+        // The time and a quit's settlement are the session's to add; a best bank below the
+        // bank is the bank.
+        KeptTable expected = *read.table;
+        expected.seconds_played = 0;
+        expected.settled.reset();
+        expected.so_far.best_bank = std::max(expected.so_far.best_bank, expected.bank);
+        QVERIFY(kept_table_of(game, read.table->game_id) == expected);
+    }
+
+    // How the game has gone and what a quit settled ride along: each line read alone, a bad
+    // one costing itself only, never the table.
+    void the_game_so_far_rides_along_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<int>("bets");
+        QTest::addColumn<qint64>("best");
+        QTest::addColumn<qint64>("played");
+        QTest::addColumn<qint64>("settled"); // 0: none
+        const auto row = [](const char* name, const char* lines, int bets, qint64 best, qint64 played, qint64 settled) {
+            QTest::newRow(name) << QByteArray(lines) << bets << best << played << settled;
+        };
+        row("all of them", "bets 12\nbest 340\nplayed 845\nsettled +40\n", 12, 340, 845, 40);
+        row("a loss settled", "settled -25\n", -1, -1, -1, -25);
+        row("none: a table of an older game", "", 0, 0, 0, 0);
+        row("a settlement without its sign", "settled 40\n", -1, -1, -1, 0);
+        row("a settlement in words", "settled +forty\n", -1, -1, -1, 0);
+        row("bets in words", "bets many\n", 0, -1, -1, 0);
+        row("a negative time", "played -5\n", -1, -1, 0, 0);
+    }
+    void the_game_so_far_rides_along()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(int, bets);
+        QFETCH(qint64, best);
+        QFETCH(qint64, played);
+        QFETCH(qint64, settled);
+        // -1: as the game wrote it.
+        const std::optional<KeptTable> written = kept_table_of(game_with_open_bet(), std::string(32, 'a'));
+        std::string text = kept_table_text(*written);
+        for (const char* key : {"bets", "best", "played", "settled"})
+            if (lines.isEmpty() || lines.contains(QByteArray(key) + ' '))
+                text = with_line(text, key, "");
+        const KeptTableReading read = read_kept_table(text + lines.toStdString());
+        QVERIFY(read.table && !read.damaged);
+        QCOMPARE(read.table->so_far.bets, bets < 0 ? written->so_far.bets : bets);
+        QCOMPARE(read.table->so_far.best_bank, best < 0 ? written->so_far.best_bank : best);
+        QCOMPARE(read.table->seconds_played, played < 0 ? written->seconds_played : played);
+        QCOMPARE(read.table->settled, settled ? std::optional<std::int64_t>(settled) : std::nullopt);
+        // Written back, they read the same.
+        QVERIFY(read_kept_table(kept_table_text(*read.table)).table == read.table);
     }
 };
 

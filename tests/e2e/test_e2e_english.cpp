@@ -87,6 +87,7 @@ private slots:
                                    "Game/Quit",
                                    "Options/Sounds",
                                    "Options/Music",
+                                   "Options/Results on the table",
                                    "Options/Pace/Normal",
                                    "Options/Pace/Fast",
                                    "Options/Pace/Very fast",

@@ -149,10 +149,17 @@ private slots:
         game.screenshot(QStringLiteral("kept-table-table"));
         game.key(*table, QStringLiteral("ctrl+x"));
         QVERIFY(game.finished(5000));
-        // The same game goes on: its id, bank, turn and deck, whatever this run's seed.
+        // The same game goes on: its id, bank, turn and deck, whatever this run's seed. What
+        // the quit settled was said once and goes; the time played grows.
         const auto after = kept_in(quit_home_);
         QVERIFY(after);
-        QVERIFY(*after == *before);
+        QVERIFY(before->settled);
+        QVERIFY(!after->settled);
+        QVERIFY(after->seconds_played >= before->seconds_played);
+        fortaklya::KeptTable expected = *before;
+        expected.settled.reset();
+        expected.seconds_played = after->seconds_played;
+        QVERIFY(*after == expected);
     }
 
     // With «Начать заново» checked the game starts as it always did: a bank of 100.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     bool new_game_enabled = false, new_game_offered = false;
     std::int64_t bank_shown = -1;
     std::vector<JudgedCard> bet_cards;
+    // What was told on the table, and everything told in order, wherever it was told.
+    std::vector<QString> on_table;
+    std::vector<QString> said;
+    std::optional<GameSummary> game_over;
     // Answers each message from the event loop, as a player's click would; a test may
     // choose to leave it open instead.
     bool answer_messages = true;
@@ -66,9 +71,28 @@ public:
         ++steps;
         // Worded as the table words it.
         messages.push_back(message_text(message));
+        said.push_back(QStringLiteral("window: ") + message_text(message));
         if (answer_messages)
             QTimer::singleShot(0, script, [this] { script->message_closed(); });
     }
+    void tell_on_table(const Message& message) override
+    {
+        ++steps;
+        on_table.push_back(message_text(message));
+        said.push_back(QStringLiteral("table: ") + message_text(message));
+    }
+    void show_turn_passed(Side side) override
+    {
+        ++steps;
+        said.push_back(side == Side::player ? QStringLiteral("turn: player") : QStringLiteral("turn: bot"));
+    }
+    void show_game_over(const GameSummary& summary) override
+    {
+        ++steps;
+        game_over = summary;
+        said.push_back(QStringLiteral("game over"));
+    }
+    void show_settled_at_quit(std::int64_t) override { ++steps; }
     void show_controls(const Controls& c) override
     {
         ++steps;
@@ -208,6 +232,136 @@ private slots:
         QVERIFY(b.view.stake_box);
         QCOMPARE(b.view.okay_visible, !players_turn);
         QCOMPARE(b.view.values_visible, players_turn);
+    }
+
+    // With the results on the table every message of a bet is told there, word for word as
+    // the window tells it and with the same sounds, and nothing waits to be closed.
+    void told_on_the_table_as_in_the_window_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::newRow("the bot hits") << 0;
+        QTest::newRow("the bot misses thirteen times") << 1;
+        QTest::newRow("a stake over the bank") << 2;
+        QTest::newRow("the deck runs out") << 3;
+        QTest::newRow("the player hits") << 4;
+        QTest::newRow("the player's thirteenth miss") << 5;
+    }
+    void told_on_the_table_as_in_the_window()
+    {
+        QFETCH(int, setup);
+        const auto play = [setup](bool on_table) {
+            auto b = std::make_unique<Bench>(kThirteen, setup == 0   ? cards_for_bot(1)
+                                                        : setup >= 4 ? std::vector<int>{5}
+                                                                     : cards_for_bot());
+            b->script->set_results_on_table(on_table);
+            // A bet of the player's with twelve misses so far, or the last card of the deck.
+            std::vector<Card> twelve;
+            for (int value = 2; value <= 13; ++value)
+                twelve.push_back({value, 4});
+            if (setup == 3)
+                b->game.dealer().lay_out(b->game.dealer().cards(), kDeckSize);
+            if (setup == 4)
+                b->game.resume(90, Side::player, 10, false, {});
+            if (setup == 5)
+                b->game.resume(90, Side::player, 10, true, twelve);
+            if (setup >= 4)
+                b->script->value_chosen(setup == 4 ? 3 : 0, QStringLiteral("10"));
+            else
+                b->script->okay(setup == 2 ? QStringLiteral("101") : QStringLiteral("10"));
+            if (!b->settle())
+                qFatal("the bet did not end");
+            return b;
+        };
+        const auto window = play(false);
+        const auto table = play(true);
+        QVERIFY(!window->view.messages.empty());
+        QVERIFY(window->view.on_table.empty());
+        QVERIFY(table->view.messages.empty());
+        QCOMPARE(table->view.on_table, window->view.messages);
+        QCOMPARE(table->view.effects, window->view.effects);
+        QCOMPARE(table->game.bank(), window->game.bank());
+        QCOMPARE(table->game.side(), window->game.side());
+        // The table waits for the next stake as it does once the window is closed.
+        QCOMPARE(table->view.stake_box, window->view.stake_box);
+        QCOMPARE(table->view.okay_enabled, window->view.okay_enabled);
+        QCOMPARE(table->view.values_visible, window->view.values_visible);
+    }
+
+    // The turn changing hands is said once the bet that passed it has been told, in both
+    // modes; a bet that keeps the turn says nothing of it.
+    void the_hand_over_is_said_after_the_result_data()
+    {
+        QTest::addColumn<bool>("on_table");
+        QTest::addColumn<bool>("player");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QStringList>("said");
+        const QString won_bot = QStringLiteral("Поздравляю, Вы выиграли \r\n Ваш банк: 110");
+        const QString lost_player = QStringLiteral("Вы проиграли, сударь\r\n Ваш банк: 90");
+        for (const bool on_table : {false, true}) {
+            const QString where = on_table ? QStringLiteral("table: ") : QStringLiteral("window: ");
+            const QByteArray mode = on_table ? " on the table" : " in the window";
+            QTest::newRow("the bot misses all" + mode)
+                << on_table << false << false << QStringList{where + won_bot, QStringLiteral("turn: player")};
+            QTest::newRow("the bot hits" + mode)
+                << on_table << false << true
+                << QStringList{where + QStringLiteral("Вы проиграли, сударь\r\n Ваш банк: 90")};
+            QTest::newRow("the player's thirteenth miss" + mode)
+                << on_table << true << true << QStringList{where + lost_player, QStringLiteral("turn: bot")};
+        }
+    }
+    void the_hand_over_is_said_after_the_result()
+    {
+        QFETCH(bool, on_table);
+        QFETCH(bool, player);
+        QFETCH(bool, lost);
+        QFETCH(QStringList, said);
+        Bench b(kThirteen, player ? std::vector<int>{5} : cards_for_bot(lost ? 4 : 0));
+        b.script->set_results_on_table(on_table);
+        if (player) {
+            std::vector<Card> twelve;
+            for (int value = 2; value <= 13; ++value)
+                twelve.push_back({value, 4});
+            b.game.resume(90, Side::player, 10, true, twelve);
+            b.script->value_chosen(0, QString());
+        } else {
+            b.script->okay(QStringLiteral("10"));
+        }
+        QVERIFY(b.settle());
+        QCOMPARE(QStringList(b.view.said.begin(), b.view.said.end()), said);
+    }
+
+    // A spent bank ends the game: once the loss is told, how the game went (the bets decided,
+    // the best bank), in both modes; «Заново» is all that is left.
+    void a_spent_bank_ends_the_game_with_its_summary_data()
+    {
+        QTest::addColumn<bool>("on_table");
+        QTest::newRow("in the window") << false;
+        QTest::newRow("on the table") << true;
+    }
+    void a_spent_bank_ends_the_game_with_its_summary()
+    {
+        QFETCH(bool, on_table);
+        // The bot misses thirteen times (110, the player's turn), then the player stakes all
+        // and misses thirteen times.
+        std::vector<int> values = cards_for_bot();
+        for (int value : {5, 6, 7, 8, 9, 10, 11, 12, 13, 5, 6, 7, 8})
+            values.push_back(value);
+        Bench b(kThirteen, values);
+        b.script->set_results_on_table(on_table);
+        b.script->set_played_time([] { return std::int64_t(754); });
+        b.script->okay(QStringLiteral("10"));
+        QVERIFY(b.settle());
+        QVERIFY(!b.view.game_over);
+        for (int miss = 0; miss < 13; ++miss) {
+            b.script->value_chosen(0, QStringLiteral("110"));
+            QVERIFY(b.settle());
+        }
+        QCOMPARE(b.game.bank(), 0);
+        QCOMPARE(b.view.game_over, std::optional<GameSummary>(GameSummary{2, 110, 754}));
+        QCOMPARE(b.view.said.back(), QStringLiteral("game over"));
+        QVERIFY(b.view.said[b.view.said.size() - 3].endsWith(QStringLiteral("Ваш банк: 0")));
+        QVERIFY(b.view.new_game_offered);
+        QVERIFY(!b.view.stake_box);
     }
 
     // Stakes refused and a spent bank, through the script alone.

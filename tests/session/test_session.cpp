@@ -29,10 +29,15 @@ public:
         if (answers_)
             QTimer::singleShot(0, &session_, [this] { session_.message_closed(); });
     }
+    void tell_on_table(const Message&) override { ++told; }
+    void show_turn_passed(Side) override {}
+    void show_game_over(const GameSummary&) override {}
+    void show_settled_at_quit(std::int64_t change) override { settled = change; }
     void show_controls(const Controls&) override {}
     void keyboard_after_bet(int) override {}
 
     int told = 0;
+    std::optional<std::int64_t> settled;
 
 private:
     Session& session_;
@@ -174,6 +179,20 @@ private slots:
             const std::optional<KeptTable> kept = quit.kept_table();
             QVERIFY(kept);
             QCOMPARE(kept->bank, through.game().bank());
+            // What the quit did to the bank goes with it, unless the result was told already;
+            // the next session at that table says it.
+            const std::optional<std::int64_t> settled =
+                until_told ? std::nullopt : std::optional<std::int64_t>(through.game().bank() - kStartingBank);
+            QCOMPARE(kept->settled, settled);
+            Rng next_rng(seed);
+            Session next(next_rng, 0);
+            QuietView next_view(next);
+            next.set_view(next_view);
+            next.deal();
+            next.resume(*kept);
+            QCOMPARE(next_view.settled, settled);
+            // Said once: the next table kept no longer carries it.
+            QCOMPARE(next.kept_table()->settled, std::nullopt);
         }
         // The seeds hold both a won and a lost bet.
         QVERIFY(won > 0 && won < 6);

@@ -18,6 +18,7 @@
 #include "shell/start_window.h"
 #include "support/test_program.h"
 #include "table/message_window.h"
+#include "table/table_view.h"
 #include "table/table_window.h"
 
 using namespace fortaklya;
@@ -150,6 +151,40 @@ private slots:
         QVERIFY(fresh);
         QCOMPARE(fresh->bank, kStartingBank);
         QVERIFY(fresh->game_id != first_id.toStdString());
+    }
+
+    // A quit that played a bet out says what it did to the bank at the next start, on the start
+    // window and on the table's status line, once.
+    void a_bet_played_out_at_quit_is_said_at_the_next_start()
+    {
+        QTemporaryDir home;
+        const QString kept = home.filePath(QStringLiteral("kept-table.txt"));
+        {
+            auto program = program_keeping(kept, 7);
+            QVERIFY(program->start_window()->settled_line()->isHidden());
+            program->start_window()->start_button()->click();
+            // The bot names no card: thirteen misses, the stake of 40 won.
+            program->session().game().set_guesser([](int) { return 1; });
+            stake_box(*program)->setText(QStringLiteral("40"));
+            program->table_window()->findChild<QPushButton*>(QStringLiteral("cmd_rate_accept"))->click();
+            QVERIFY(program->session().running());
+            program->quit_game();
+        }
+        const std::optional<KeptTable> table = read_kept_table_file(kept);
+        QVERIFY(table);
+        QCOMPARE(table->bank, 140);
+        QCOMPARE(table->settled, std::optional<std::int64_t>(40));
+        {
+            auto program = program_keeping(kept, 8);
+            StartWindow* start = program->start_window();
+            QVERIFY(!start->settled_line()->isHidden());
+            QCOMPARE(start->settled_line()->text(), QStringLiteral("Ставка доиграна при выходе: +40"));
+            start->start_button()->click();
+            QCOMPARE(program->table_window()->view()->status_text(), QStringLiteral("Ставка доиграна при выходе: +40"));
+            program->quit_game();
+        }
+        QVERIFY(read_kept_table_file(kept));
+        QCOMPARE(read_kept_table_file(kept)->settled, std::nullopt);
     }
 
     // Quitting from the start window, never seated, leaves the kept table for the next start.

@@ -135,6 +135,35 @@ private slots:
         QCOMPARE(Preferences(file).pace(), Pace::as_is);
     }
 
+    // «Итог на столе» chosen in one game tells the next one's results on the table, marked
+    // in the menu; off by default, and off again once unchecked.
+    void results_on_table_kept_across_starts()
+    {
+        BoxAnswerer boxes;
+        const QString name = QStringLiteral("results_on_table");
+        {
+            auto first = start_program();
+            QVERIFY(first);
+            QAction* item = first->table_window()->findChild<QAction*>(name);
+            QVERIFY(item && item->isCheckable() && !item->isChecked());
+            QVERIFY(!first->session().results_on_table());
+            item->trigger();
+            QVERIFY(item->isChecked());
+            QVERIFY(first->session().results_on_table());
+        }
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(name).toBool(), true);
+        {
+            auto second = start_program();
+            QAction* item = second->table_window()->findChild<QAction*>(name);
+            QVERIFY(item->isChecked());
+            QVERIFY(second->session().results_on_table());
+            item->trigger();
+            QVERIFY(!second->session().results_on_table());
+        }
+        QVERIFY(!Preferences(file).results_on_table());
+        QVERIFY(!QSettings(file, QSettings::IniFormat).contains(name));
+    }
+
     // A zoom the player chose opens the next game; back at the fitted size, nothing is kept.
     void zoom_kept_across_starts()
     {

@@ -257,7 +257,8 @@ private slots:
             QVERIFY(card->missed());
             QVERIFY(strip->rect().contains(card->geometry()));
         }
-        QCOMPARE(f.control<QLabel>(QStringLiteral("statusLine"))->text(), QStringLiteral("Угадывает игрок"));
+        // The turn changing hands is said once the bet is told.
+        QCOMPARE(f.control<QLabel>(QStringLiteral("statusLine"))->text(), QStringLiteral("Ход переходит к вам"));
         // The player's bet: one card at each click, the strip cleared at its first.
         f.lay_out(f.next_position(), {TableFixture::miss(7), TableFixture::hit(7)});
         f.stake(QStringLiteral("10"));
@@ -431,7 +432,10 @@ private slots:
         QCOMPARE(f.rules().bank(), 0);
         auto* status = f.control<QLabel>(QStringLiteral("statusLine"));
         auto* strip = f.control<BetCardsStrip>(QStringLiteral("bet_cards"));
-        QCOMPARE(status->text(), QStringLiteral("Вы проиграли, сударь. Ваш банк: 0"));
+        // The game's end is said, and shown over the card until «Заново».
+        QVERIFY(status->text().startsWith(QStringLiteral("Банк пуст, игра окончена. Ставок:\u00a01")));
+        auto* game_over = f.control<QLabel>(QStringLiteral("lbl_game_over"));
+        QVERIFY(game_over->isVisible());
         QVERIFY(f.card_picture()->picture_name() != QLatin1String("back"));
         QVERIFY(QAccessible::queryAccessibleInterface(strip)->childCount() > 0);
         QVERIFY(f.new_game_action()->isEnabled());
@@ -453,6 +457,7 @@ private slots:
             QVERIFY(f.cross_line(i)->isHidden());
         // A fresh table: the status line says so, the card lies face down, no bet's cards.
         QCOMPARE(status->text(), QStringLiteral("Началась новая игра. Ваш банк: 100"));
+        QVERIFY(!game_over->isVisible());
         QCOMPARE(f.card_picture()->picture_name(), QStringLiteral("back"));
         QCOMPARE(f.card_picture()->accessibleName(), QStringLiteral("Рубашка"));
         QCOMPARE(QAccessible::queryAccessibleInterface(strip)->childCount(), 0);
