@@ -17,9 +17,20 @@ inline constexpr std::size_t kTopCount = 10;
 // Longer texts are no records file (separator positions were 16-bit).
 inline constexpr std::size_t kMaxRecordsText = 32767;
 
+// One row of the ten as the file has it: a place nobody holds yet is an empty name and 0.
+struct RecordsRow {
+    std::u16string name;
+    double score = 0;
+
+    friend bool operator==(const RecordsRow&, const RecordsRow&) = default;
+};
+
 struct RecordsTable {
-    std::array<std::u16string, kTopCount> names;
-    std::array<double, kTopCount> scores{};
+    std::array<RecordsRow, kTopCount> rows;
+
+    // The score a record must beat to enter.
+    double lowest_score() const { return rows.back().score; }
+    friend bool operator==(const RecordsTable&, const RecordsTable&) = default;
 };
 
 // The reader: the first three characters count as the first separator whatever they
@@ -29,7 +40,7 @@ struct RecordsTable {
 std::optional<RecordsTable> read_records(std::u16string_view text);
 
 // The file for up to ten entries, best first; padded with an empty name and 0.
-std::u16string write_records(const std::vector<RecordEntry>& best);
+std::u16string write_records(const std::vector<Record>& best);
 
 // A row of the top ten as the window shows it: " 3. Name" and the score's digits. A place
 // nobody holds yet (the file pads a short ten with an empty name and 0) shows nothing.

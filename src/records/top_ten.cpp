@@ -12,8 +12,6 @@ namespace fortaklya {
 TopTen::TopTen(InternetTransfer& transfer, QString records_address, RecordOutbox& outbox, QObject* parent)
     : QObject(parent), transfer_(transfer), records_address_(std::move(records_address)), outbox_(outbox)
 {
-    // Blank scores until a download has told them.
-    names_.fill(texts::kNoData);
     // A top ten asked for while a record was on its way is fetched once that has ended,
     // so it shows the record.
     connect(&outbox_, &RecordOutbox::attempt_ended, this, &TopTen::start_download);
@@ -31,9 +29,15 @@ void TopTen::set_stale_note(const QString& text)
     emit stale_note_changed(text);
 }
 
-void TopTen::set_own_record(const std::optional<RecordEntry>& record)
+void TopTen::set_own_record(const std::optional<Record>& record)
 {
     own_record_ = record;
+}
+
+void TopTen::fetch_for_outbox()
+{
+    wanted_by_outbox_ = true;
+    start_download();
 }
 
 void TopTen::download()
@@ -57,7 +61,7 @@ void TopTen::set_address(const QString& records_address)
 
 void TopTen::start_download()
 {
-    if (!refreshing_ || downloading_ || outbox_.busy() || address_pending_)
+    if ((!refreshing_ && !wanted_by_outbox_) || downloading_ || outbox_.busy() || address_pending_)
         return;
     if (records_address_.isEmpty()) {
         // No server could be had: the download fails as one that nothing answered.
@@ -77,17 +81,21 @@ void TopTen::start_download()
 
 void TopTen::show_records(const QString& body)
 {
-    set_refreshing(false);
-    const std::optional<RecordsTable> table = read_records(body.toStdU16String());
-    if (!table) {
+    const bool for_player = std::exchange(refreshing_, false);
+    wanted_by_outbox_ = false;
+    if (for_player)
+        emit refreshing_changed(false);
+    const std::optional<RecordsTable> ten = read_records(body.toStdU16String());
+    if (!ten) {
+        emit not_read();
+        if (!for_player)
+            return;
         // A reply that is no records file tells the player as little as no reply. Rows
         // downloaded earlier in this run stay, saying when they were downloaded.
-        if (shown_table_) {
-            fill_rows(*shown_table_);
-            set_stale_note(QString(texts::kTopTenStale).arg(shown_at_.toString(QStringLiteral("HH:mm"))));
+        if (table_) {
+            mark_own_row();
+            set_stale_note(QString(texts::kTopTenStale).arg(table_at_.toString(QStringLiteral("HH:mm"))));
         } else {
-            names_.fill(texts::kNoData);
-            scores_.fill(QStringLiteral(" "));
             marked_row_ = -1;
             emit rows_changed();
         }
@@ -95,23 +103,19 @@ void TopTen::show_records(const QString& body)
         emit shown();
         return;
     }
-    shown_table_ = table;
-    shown_at_ = QDateTime::currentDateTime();
+    table_ = ten;
+    table_at_ = QDateTime::currentDateTime();
     set_stale_note(QString());
-    fill_rows(*table);
+    mark_own_row();
     emit lowest_score_changed(lowest_score());
-    emit shown();
+    emit read(*table_);
+    if (for_player)
+        emit shown();
 }
 
-void TopTen::fill_rows(const RecordsTable& table)
+void TopTen::mark_own_row()
 {
-    for (int i = 0; i < kRows; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        const ShownRow row = shown_row(table, at);
-        names_[at] = QString::fromStdU16String(row.name);
-        scores_[at] = QString::fromStdString(row.score);
-    }
-    const std::optional<std::size_t> mine = own_record_ ? own_row(table, *own_record_) : std::nullopt;
+    const std::optional<std::size_t> mine = own_record_ && table_ ? own_row(*table_, *own_record_) : std::nullopt;
     marked_row_ = mine ? static_cast<int>(*mine) : -1;
     emit rows_changed();
 }

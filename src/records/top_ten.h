@@ -2,7 +2,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -14,10 +13,12 @@ namespace fortaklya {
 class InternetTransfer;
 class RecordOutbox;
 
-// The online top ten as the game knows it: the rows of the last download, the row of this
-// game's best record, the note that says when they were downloaded after a refresh failed.
-// Nothing here waits for the network, and nothing here is a widget: the top ten's window
-// follows the signals, and the program tells the player of a failure.
+// The online top ten as the game knows it, and its one owner: the ten of the last download,
+// the row of this game's best record, the note that says when it was downloaded after a
+// refresh failed. The outbox decides its records against this ten (read()); it downloads
+// one when the outbox asks (fetch_for_outbox). Nothing here waits for the network, and
+// nothing here is a widget: the top ten's window follows the signals and formats the rows,
+// and the program tells the player of a failure.
 class TopTen : public QObject {
     Q_OBJECT
 public:
@@ -40,9 +41,13 @@ public:
     // and then whoever answers has made the download wait for a new one (wait_for_address).
     void set_request_check(std::function<bool()> check) { request_check_ = std::move(check); }
 
-    // The rows as the window shows them: «Нет данных...» until a download has told them.
-    const QString& row_name(int i) const { return names_.at(static_cast<std::size_t>(i)); }
-    const QString& row_score(int i) const { return scores_.at(static_cast<std::size_t>(i)); }
+    // The outbox has records to decide: a download that tells the player nothing of a
+    // failure (the outbox retries by itself) and ends in read() or not_read().
+    void fetch_for_outbox();
+
+    // The ten last downloaded in this run; nullopt while none has arrived (or, after a failed
+    // first download, none could be read).
+    const std::optional<RecordsTable>& table() const { return table_; }
     // The row of this game's best record, -1 for none.
     int marked_row() const { return marked_row_; }
     // Says when the rows were downloaded, after a refresh failed; empty otherwise.
@@ -50,16 +55,20 @@ public:
     // True from download() until its rows are in.
     bool refreshing() const { return refreshing_; }
     // The lowest score of the last top ten downloaded in this run; 0 while none has arrived.
-    double lowest_score() const { return shown_table_ ? shown_table_->scores[kTopCount - 1] : 0; }
+    double lowest_score() const { return table_ ? table_->lowest_score() : 0; }
     // The body of the last download, whatever it held.
     const QString& last_body() const { return last_body_; }
 
     // This game's best record that entered the top ten, whose row the next rows mark.
-    void set_own_record(const std::optional<RecordEntry>& record);
+    void set_own_record(const std::optional<Record>& record);
 
 signals:
     // A download() has ended and its outcome is in the rows.
     void shown();
+    // A ten was read, for the player or the outbox.
+    void read(const RecordsTable& ten);
+    // A download the outbox asked for could not read the ten.
+    void not_read();
     // The rows or their marked row have changed.
     void rows_changed();
     // The stale note and the refreshing state, as they change.
@@ -74,25 +83,24 @@ private:
     void start_download();
     void show_records(const QString& body);
     void set_refreshing(bool on);
-    void fill_rows(const RecordsTable& table);
+    void mark_own_row();
     void set_stale_note(const QString& text);
 
     InternetTransfer& transfer_;
     QString records_address_;
     RecordOutbox& outbox_;
-    std::array<QString, kRows> names_;
-    std::array<QString, kRows> scores_;
     int marked_row_ = -1;
     QString stale_note_;
     bool refreshing_ = false;
     bool downloading_ = false;
     bool address_pending_ = false;
     std::function<bool()> request_check_;
+    bool wanted_by_outbox_ = false;
     QString last_body_;
-    std::optional<RecordEntry> own_record_;
+    std::optional<Record> own_record_;
     // The top ten last downloaded in this run, and when.
-    std::optional<RecordsTable> shown_table_;
-    QDateTime shown_at_;
+    std::optional<RecordsTable> table_;
+    QDateTime table_at_;
 };
 
 } // namespace fortaklya

@@ -133,9 +133,18 @@ void TopTenWindow::follow(const TopTen& top_ten)
 
 void TopTenWindow::show_rows(const TopTen& top_ten)
 {
+    const std::optional<RecordsTable>& table = top_ten.table();
     for (int i = 0; i < kRows; ++i) {
-        name_labels_[static_cast<std::size_t>(i)]->setText(top_ten.row_name(i));
-        score_labels_[static_cast<std::size_t>(i)]->setText(top_ten.row_score(i));
+        const auto at = static_cast<std::size_t>(i);
+        if (!table) {
+            // Blank scores until a download has told them.
+            name_labels_[at]->setText(texts::kNoData);
+            score_labels_[at]->setText(QStringLiteral(" "));
+            continue;
+        }
+        const ShownRow row = shown_row(*table, at);
+        name_labels_[at]->setText(QString::fromStdU16String(row.name));
+        score_labels_[at]->setText(QString::fromStdString(row.score));
     }
     set_marked_row(top_ten.marked_row());
 }

@@ -90,11 +90,11 @@ struct Box {
 
 struct Fixture {
     HttpStub stub;
-    ProgramState main;
     InternetTransfer transfer;
     TopTenWindow top_ten_window;
-    OnlineRecords records{main, transfer, stub.host()};
+    OnlineRecords records{transfer, stub.host()};
     std::int64_t bank = 0; // the game's bank, as the records are given it
+    QString player;        // the player seated, as a won bet names them
     QList<Box> boxes;
 
     TopTen& top_ten = records.top_ten();
@@ -136,7 +136,7 @@ struct Fixture {
     bool save_and_wait()
     {
         QSignalSpy decided(&submissions, &RecordSubmissions::decided);
-        submissions.submit_if_record(bank);
+        submissions.submit_if_record(player, bank, submissions.game_id());
         return decided.wait(10000);
     }
     // What the menu item does: the window opens at once and fills in later.
@@ -166,39 +166,6 @@ struct Fixture {
 class TestRecordsOnline : public QObject {
     Q_OBJECT
 private slots:
-    void url_encode_table_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("Ч") << "Ч"
-                           << "%D7";
-        QTest::newRow("ч") << "ч"
-                           << "%F7";
-        QTest::newRow("А and я, the ends of the run") << "Ая"
-                                                      << "%C0%FF";
-        QTest::newRow("Ё") << "Ё"
-                           << "%A8";
-        QTest::newRow("ё") << "ё"
-                           << "%B8";
-        QTest::newRow("і") << "і"
-                           << "%B3";
-        QTest::newRow("ґ is not in the table") << "ґ"
-                                               << "ґ";
-        QTest::newRow("é is not in the table") << "é"
-                                               << "é";
-        QTest::newRow("& stays") << "&"
-                                 << "&";
-        QTest::newRow("a whole address") << "http://h/game_save.php?Code= 1  Ёж 200"
-                                         << "http://h/game_save.php?Code= 1  %A8%E6 200";
-    }
-
-    void url_encode_table()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(QString::fromStdU16String(url_encode(text.toStdU16String())), expected);
-    }
-
     void records_fill_the_window_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -298,10 +265,9 @@ private slots:
 
     void records_with_the_server_down()
     {
-        ProgramState main;
         InternetTransfer transfer;
         TopTenWindow top_ten_window;
-        OnlineRecords records(main, transfer, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
+        OnlineRecords records(transfer, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
         TopTen& top_ten = records.top_ten();
         top_ten_window.follow(top_ten);
         int boxes = 0;
@@ -358,13 +324,13 @@ private slots:
         f.stub.serve(kRecordsTarget, reply);
         f.bank = bank;
         f.submissions.set_lowest_known(record_min);
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.mark_rows(QStringLiteral("old"));
 
         if (downloads > 0)
             QVERIFY(f.save_and_wait());
         else
-            f.submissions.submit_if_record(f.bank);
+            f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
         QTRY_VERIFY(!f.records.outbox().busy());
         QTest::qWait(50);
@@ -373,10 +339,17 @@ private slots:
         QCOMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
         QCOMPARE(f.stub.request_lines.size(), downloads + saves);
         QCOMPARE(f.records.outbox().pending().size(), waiting);
-        // submit_if_record shows nothing and leaves the window and the top ten alone.
+        // submit_if_record tells nothing. The ten its record was decided against is the top
+        // ten's, whose rows the window follows; a ten that could not be read changes nothing.
         QVERIFY(f.boxes.isEmpty());
-        QCOMPARE(f.top_ten.lowest_score(), 0.0);
-        QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
+        const std::optional<RecordsTable> ten = downloads > 0 && reply.status == 200
+                                                    ? read_records(QString::fromUtf8(reply.body).toStdU16String())
+                                                    : std::nullopt;
+        QCOMPARE(f.top_ten.lowest_score(), ten ? ten->lowest_score() : 0.0);
+        if (ten)
+            QCOMPARE(f.names().first(), QString::fromStdU16String(shown_row(*ten, 0).name));
+        else
+            QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
         if (saves == 1) {
             const QByteArray target = f.stub.targets_for(kSaveTarget).first();
             QCOMPARE(code_of(target), QByteArray::fromStdString(percent_encode(encode_cp1251(
@@ -416,11 +389,11 @@ private slots:
         QFETCH(qint64, bank);
         QFETCH(QString, wire_name);
         Fixture f;
-        f.main.player_name = name;
+        f.player = name;
         f.bank = bank;
         f.serve_an_empty_top_ten();
 
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
 
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         const QList<QByteArray> targets = f.stub.targets_for(kSaveTarget);
@@ -433,7 +406,7 @@ private slots:
         const QString received = QString::fromStdU16String(decode_cp1251(*bytes));
         QCOMPARE(received, expected_line(wire_name, bank));
         // Stored: nothing is left to send.
-        QTRY_COMPARE(f.records.outbox().pending(), QStringList());
+        QTRY_COMPARE(f.records.outbox().pending(), QList<Record>());
     }
 
     // A host that fails its check (its keeper gone, the port now someone else's) is sent
@@ -442,7 +415,7 @@ private slots:
     void a_host_no_longer_held_is_sent_nothing()
     {
         Fixture f; // its stub stands for whoever took the old port
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.serve_an_empty_top_ten();
         HttpStub home;
         home.serve(kRecordsTarget,
@@ -451,7 +424,7 @@ private slots:
         f.records.set_host_check([&home](const QString& host) { return host == home.host(); });
         QSignalSpy lost(&f.records, &OnlineRecords::host_lost);
 
-        f.submissions.submit_if_record(500);
+        f.submissions.submit_if_record(f.player, 500, f.submissions.game_id());
         f.top_ten.download();
         QTRY_VERIFY(lost.size() >= 1);
         QVERIFY(f.records.outbox().pending().size() == 1);
@@ -460,7 +433,7 @@ private slots:
 
         f.records.set_host(home.host());
         QTRY_COMPARE(home.targets_for(kSaveTarget).size(), 1);
-        QTRY_COMPARE(f.records.outbox().pending(), QStringList());
+        QTRY_COMPARE(f.records.outbox().pending(), QList<Record>());
         QTRY_VERIFY(!f.top_ten.refreshing());
         QCOMPARE(f.stub.targets_for(kSaveTarget).size() + f.stub.targets_for(kRecordsTarget).size(), 0);
     }
@@ -470,13 +443,13 @@ private slots:
     void a_bank_past_ten_digits_is_told_once()
     {
         Fixture f;
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.serve_an_empty_top_ten();
         QSignalSpy told(&f.submissions, &RecordSubmissions::too_large_for_top_ten);
-        f.submissions.submit_if_record(10'000'000'000);
-        f.submissions.submit_if_record(20'000'000'000);
+        f.submissions.submit_if_record(f.player, 10'000'000'000, f.submissions.game_id());
+        f.submissions.submit_if_record(f.player, 20'000'000'000, f.submissions.game_id());
         QCOMPARE(told.size(), 1);
-        QCOMPARE(f.records.outbox().pending(), QStringList());
+        QCOMPARE(f.records.outbox().pending(), QList<Record>());
         QTest::qWait(200);
         QCOMPARE(f.stub.targets_for(kSaveTarget).size(), 0);
     }
@@ -562,7 +535,7 @@ private slots:
         slow_save.delay_ms = 500;
         f.stub.serve(kSaveTarget, slow_save);
         f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
-        f.main.player_name = QStringLiteral("Победитель");
+        f.player = QStringLiteral("Победитель");
         f.bank = 6000;
         QVERIFY(f.save_and_wait());
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
@@ -586,9 +559,9 @@ private slots:
         StubReply slow = ok_reply(kExample.toUtf8());
         slow.delay_ms = 500;
         f.stub.serve(kRecordsTarget, slow);
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.bank = 6000;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         f.show_top_ten();
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
@@ -623,7 +596,7 @@ private slots:
         QFETCH(bool, retry);
         QFETCH(QList<int>, places);
         Fixture f;
-        f.main.player_name = QStringLiteral("Я");
+        f.player = QStringLiteral("Я");
         f.records.outbox().set_retry_delays(50, 100);
         f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8(), retry ? 500 : 200));
         QSignalSpy told(&f.submissions, &RecordSubmissions::record_place);
@@ -685,7 +658,7 @@ private slots:
     {
         Fixture f;
         f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
-        f.main.player_name = QStringLiteral("Победитель");
+        f.player = QStringLiteral("Победитель");
         f.bank = 6000;
         QVERIFY(f.save_and_wait());
         QTRY_VERIFY(!f.records.outbox().busy());
@@ -734,20 +707,20 @@ private slots:
     void records_carry_their_game()
     {
         Fixture f;
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.serve_an_empty_top_ten();
         const QString first_game = f.submissions.game_id();
         QVERIFY(is_record_id(first_game.toStdString()));
         f.bank = 300;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         f.bank = 400;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         f.submissions.set_game(new_record_id());
         const QString second_game = f.submissions.game_id();
         QVERIFY(is_record_id(second_game.toStdString()));
         QVERIFY(second_game != first_game);
         f.bank = 500;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 3);
         QList<QByteArray> games;
         for (const QByteArray& target : f.stub.targets_for(kSaveTarget))
@@ -762,9 +735,9 @@ private slots:
         StubReply slow = ok_reply(kExample.toUtf8());
         slow.delay_ms = 300;
         f.stub.serve(kRecordsTarget, slow);
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.bank = 6000;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         f.bank = 10;
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         QVERIFY(code_of(f.stub.targets_for(kSaveTarget).first()).endsWith("%206000"));

@@ -228,7 +228,8 @@ private slots:
 
         // A won bet while the downloads wait: its record goes out all the same.
         program->session().game().new_game(6000);
-        program->records().submissions().submit_if_record(program->session().game().bank());
+        program->records().submissions().submit_if_record(
+            program->session().player_name(), program->session().game().bank(), program->session().game_id());
         QTRY_COMPARE_WITH_TIMEOUT(stub.targets_for(kSaveTarget).size(), 1, 10000);
         QVERIFY(stub.targets_for(kSaveTarget).first().contains("%206000&id="));
         QVERIFY(boxes.texts.isEmpty());
@@ -277,7 +278,8 @@ private slots:
             QCOMPARE(program->records().outbox().file_path(), outbox);
             program->session().seat(QStringLiteral("Лис"));
             program->session().game().new_game(6000);
-            program->records().submissions().submit_if_record(program->session().game().bank());
+            program->records().submissions().submit_if_record(
+                program->session().player_name(), program->session().game().bank(), program->session().game_id());
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);
             QVERIFY(program->records().outbox().busy());
             QElapsedTimer clock;

@@ -45,11 +45,10 @@ private slots:
 
     void a_won_bank_enters_the_top_ten()
     {
-        ProgramState main;
         InternetTransfer transfer;
         transfer.set_timeout_ms(10'000);
         TopTenWindow top_ten_window;
-        OnlineRecords records(main, transfer, host_);
+        OnlineRecords records(transfer, host_);
         TopTen& top_ten = records.top_ten();
         top_ten_window.follow(top_ten);
         int boxes = 0;
@@ -64,9 +63,8 @@ private slots:
         QCOMPARE(top_ten_window.score_label(0)->text(), QString());
         QCOMPARE(top_ten.lowest_score(), 0.0);
 
-        main.player_name = QStringLiteral("Ёжик & Ґ #1 + 50%?");
         QSignalSpy decided(&records.submissions(), &RecordSubmissions::decided);
-        records.submissions().submit_if_record(5200);
+        records.submissions().submit_if_record(QStringLiteral("Ёжик & Ґ #1 + 50%?"), 5200, new_record_id());
         QSignalSpy delivered(&records.outbox(), &RecordOutbox::delivered);
         QVERIFY(decided.wait(10'000));
         QVERIFY(delivered.wait(10'000));
@@ -74,7 +72,7 @@ private slots:
         // Asked for at once, the top ten waits for the record and shows it.
         top_ten.download();
         QVERIFY(shown.wait(10'000));
-        QCOMPARE(records.outbox().pending(), QStringList());
+        QCOMPARE(records.outbox().pending(), QList<Record>());
         QCOMPARE(boxes, 0);
         // Ґ is no letter of windows-1251's Russian run but it is in the code page.
         QCOMPARE(top_ten_window.name_label(0)->text(), QStringLiteral(" 1. Ёжик & Ґ #1 + 50%?"));
