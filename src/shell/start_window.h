@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
-#include "audio/effects.h"
+#include "audio/effect_files.h"
 #include "ui/pictures.h"
 
 class QCheckBox;

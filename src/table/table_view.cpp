@@ -391,8 +391,8 @@ void TableView::show_named_value(int value)
     palette.setColor(QPalette::WindowText, QColor(25, 25, 25));
     announcement_label_->setPalette(palette);
     announcement_label_->set_look(FittedLabel::Look::plate);
-    if (value >= 2 && value <= 13)
-        announcement_label_->setText(texts::kNamedValues[value - 2]);
+    if (value >= kMinValue && value <= kMaxValue)
+        announcement_label_->setText(texts::kNamedValues[value - kMinValue]);
 }
 
 void TableView::show_announcement(int value)
