@@ -773,11 +773,11 @@ as of %1</translation>
     </message>
     <message>
         <source>Рекорды не видны: свой сервер рекордов игры не запустился</source>
-        <translation>No records: the game's own records server did not start</translation>
+        <translation>No records: the game&apos;s own records server did not start</translation>
     </message>
     <message>
         <source>Рекорды не видны: свой сервер рекордов на этом компьютере не отвечает</source>
-        <translation>No records: the game's own records server on this computer does not answer</translation>
+        <translation>No records: the game&apos;s own records server on this computer does not answer</translation>
     </message>
     <message>
         <source>Рекорды не видны: сервер рекордов %1 недоступен. Проверьте соединение</source>
@@ -810,6 +810,32 @@ as of %1</translation>
     <message>
         <source>Нет домашней папки: игра ничего не сохранит</source>
         <translation>No home folder: the game will keep nothing</translation>
+        <source>Сегодня</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Неделя</source>
+        <translation>This week</translation>
+    </message>
+    <message>
+        <source>Всё время</source>
+        <translation>All time</translation>
+    </message>
+    <message>
+        <source>Десятка за период</source>
+        <translation>Ten of a period</translation>
+    </message>
+    <message>
+        <source>Дата рекорда на месте </source>
+        <translation>Date of the record in place </translation>
+    </message>
+    <message>
+        <source>Вы в десятке недели: %1-е место</source>
+        <translation>You’re in this week’s ten: #%1</translation>
+    </message>
+    <message>
+        <source>Вы в десятке дня: %1-е место</source>
+        <translation>You’re in today’s ten: #%1</translation>
     </message>
 </context>
 </TS>

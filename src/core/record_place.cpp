@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/record_delivery.h"
+
 namespace fortaklya {
 
 namespace {
@@ -44,6 +46,37 @@ std::optional<int> GameRecords::decided(const RecordsTable& table, const Record&
     if (!first)
         return std::nullopt;
     return place;
+}
+
+void GameRecordsInTens::new_game()
+{
+    for (GameRecords& records : in_ten_)
+        records.new_game();
+}
+
+std::optional<TenPlace> GameRecordsInTens::decided(const std::array<std::optional<RecordsTable>, kPeriodCount>& tens,
+                                                   const Record& record, bool enters, bool first)
+{
+    std::optional<TenPlace> told;
+    for (Period period : kPeriodsBestFirst) {
+        const std::optional<RecordsTable>& ten = tens[index_of(period)];
+        if (!ten)
+            continue;
+        // A record decided to go out enters each ten it beats the tenth of.
+        const bool enters_this = enters && decide_records(*ten, {record.score}).front();
+        const std::optional<int> place = in_ten_[index_of(period)].decided(*ten, record, enters_this, first);
+        if (place && !told)
+            told = TenPlace{period, *place};
+    }
+    return told;
+}
+
+OwnRecords GameRecordsInTens::best() const
+{
+    OwnRecords best;
+    for (std::size_t i = 0; i < kPeriodCount; ++i)
+        best[i] = in_ten_[i].best();
+    return best;
 }
 
 } // namespace fortaklya

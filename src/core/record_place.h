@@ -36,4 +36,30 @@ private:
     std::optional<Record> best_;
 };
 
+// The game's best record in each ten of a period, by index_of(period).
+using OwnRecords = std::array<std::optional<Record>, kPeriodCount>;
+
+// Where a record's place is told: the best period whose ten it entered, and the place there.
+struct TenPlace {
+    Period period = Period::all_time;
+    int place = 0;
+    friend bool operator==(const TenPlace&, const TenPlace&) = default;
+};
+
+// One game's records in the tens of each period the server keeps.
+class GameRecordsInTens {
+public:
+    void new_game();
+    // One of this game's records was decided against `tens` (nullopt where a ten is not
+    // known): whether it `enters` the ten it was decided against, and whether that was its
+    // first comparison. The place to tell: in the best period whose ten it enters and where it
+    // beats the game's best so far, only for a record decided at once.
+    std::optional<TenPlace> decided(const std::array<std::optional<RecordsTable>, kPeriodCount>& tens,
+                                    const Record& record, bool enters, bool first);
+    OwnRecords best() const;
+
+private:
+    std::array<GameRecords, kPeriodCount> in_ten_;
+};
+
 } // namespace fortaklya

@@ -63,6 +63,25 @@ std::u16string write_records(const std::vector<Record>& best)
     return out;
 }
 
+std::string_view records_path(Period period)
+{
+    switch (period) {
+    case Period::today: return kRecordsTodayPath;
+    case Period::week: return kRecordsWeekPath;
+    case Period::all_time: break;
+    }
+    return kRecordsPath;
+}
+
+const RecordsTable* lowest_ten(const std::array<std::optional<RecordsTable>, kPeriodCount>& tens)
+{
+    const RecordsTable* lowest = nullptr;
+    for (const std::optional<RecordsTable>& ten : tens)
+        if (ten && (!lowest || ten->lowest_score() < lowest->lowest_score()))
+            lowest = &*ten;
+    return lowest;
+}
+
 ShownRow shown_row(const RecordsTable& table, std::size_t row)
 {
     const RecordsRow& at = table.rows[row];

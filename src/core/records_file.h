@@ -21,6 +21,8 @@ inline constexpr std::size_t kMaxRecordsText = 32767;
 struct RecordsRow {
     std::u16string name;
     double score = 0;
+    // The UTC day the row was stored, "YYYY-MM-DD", when the server said (record_dates.h).
+    std::string date{};
 
     friend bool operator==(const RecordsRow&, const RecordsRow&) = default;
 };
@@ -41,6 +43,27 @@ std::optional<RecordsTable> read_records(std::u16string_view text);
 
 // The file for up to ten entries, best first; padded with an empty name and 0.
 std::u16string write_records(const std::vector<Record>& best);
+
+// The tens the records server keeps beside one another: of the current UTC day, of the
+// current ISO week and of all time (records.dat), each in the records file's format.
+enum class Period {
+    today,
+    week,
+    all_time
+};
+inline constexpr std::size_t kPeriodCount = 3;
+// Best first: a place of all time says more than one of the week, which says more than today's.
+inline constexpr std::array<Period, kPeriodCount> kPeriodsBestFirst{Period::all_time, Period::week, Period::today};
+inline constexpr std::size_t index_of(Period period)
+{
+    return static_cast<std::size_t>(period);
+}
+// Where the ten of `period` is served.
+std::string_view records_path(Period period);
+
+// Of the tens known (nullopt where none is), the one whose tenth place scores least: a bank
+// that enters none of the others may still enter it. nullptr when none is known.
+const RecordsTable* lowest_ten(const std::array<std::optional<RecordsTable>, kPeriodCount>& tens);
 
 // A row of the top ten as the window shows it: " 3. Name" and the score's digits. A place
 // nobody holds yet (the file pads a short ten with an empty name and 0) shows nothing.

@@ -23,15 +23,15 @@ OnlineRecords::OnlineRecords(InternetTransfer& transfer, const QString& host, co
                              QObject* parent)
     : QObject(parent), configured_host_(host), host_(host),
       outbox_(new RecordOutbox(transfer, save_address(host), outbox_file, this)),
-      top_ten_(new TopTen(transfer, records_address(host), *outbox_, this)),
-      submissions_(new RecordSubmissions(*outbox_, this))
+      top_ten_(new TopTen(transfer, server_address(host), *outbox_, this)),
+      submissions_(new RecordSubmissions(*outbox_, *top_ten_, this))
 {
     // The outbox decides against the ten the top ten holds, and asks it for a fresh one.
     connect(outbox_, &RecordOutbox::ten_wanted, top_ten_, &TopTen::fetch_for_outbox);
     connect(top_ten_, &TopTen::read, outbox_, &RecordOutbox::decide);
     connect(top_ten_, &TopTen::not_read, outbox_, &RecordOutbox::ten_not_read);
     connect(top_ten_, &TopTen::lowest_score_changed, submissions_, &RecordSubmissions::set_lowest_known);
-    connect(submissions_, &RecordSubmissions::best_record_changed, top_ten_, &TopTen::set_own_record);
+    connect(submissions_, &RecordSubmissions::own_records_changed, top_ten_, &TopTen::set_own_records);
     connect(top_ten_, &TopTen::failed, this, &OnlineRecords::word_failure);
     outbox_->set_request_check([this] { return host_still_held(); });
     top_ten_->set_request_check([this] { return host_still_held(); });
@@ -39,14 +39,14 @@ OnlineRecords::OnlineRecords(InternetTransfer& transfer, const QString& host, co
 
 OnlineRecords::~OnlineRecords() = default;
 
-QString OnlineRecords::records_address(const QString& host)
+QString OnlineRecords::server_address(const QString& host)
 {
-    return host.isEmpty() ? QString() : QStringLiteral("http://") + host + from_view(kRecordsPath);
+    return host.isEmpty() ? QString() : QStringLiteral("http://") + host;
 }
 
 QString OnlineRecords::save_address(const QString& host)
 {
-    return host.isEmpty() ? QString() : QStringLiteral("http://") + host + from_view(kSavePath);
+    return host.isEmpty() ? QString() : server_address(host) + from_view(kSavePath);
 }
 
 void OnlineRecords::use_home_server(const QString& default_host, const QString& program_folder, bool has_home)
@@ -88,7 +88,7 @@ void OnlineRecords::find_home_server()
 void OnlineRecords::wait_for_host()
 {
     host_.clear();
-    top_ten_->wait_for_address();
+    top_ten_->wait_for_server();
     outbox_->set_save_address({});
 }
 
@@ -96,7 +96,7 @@ void OnlineRecords::set_host(const QString& host)
 {
     host_ = host;
     outbox_->set_save_address(save_address(host));
-    top_ten_->set_address(records_address(host));
+    top_ten_->set_server(server_address(host));
 }
 
 bool OnlineRecords::host_still_held()

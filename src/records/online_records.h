@@ -49,8 +49,9 @@ public:
     // one to use. When it is not, the records wait for a new host and host_lost() says so.
     void set_host_check(std::function<bool(const QString& host)> check) { host_check_ = std::move(check); }
 
-    // Where the records file is read and records are saved, on `host`; empty for no host.
-    static QString records_address(const QString& host);
+    // Where the records files are read ("http://host") and records are saved, on `host`;
+    // empty for no host.
+    static QString server_address(const QString& host);
     static QString save_address(const QString& host);
 
 signals:

@@ -176,7 +176,7 @@ void RecordOutbox::decide(const RecordsTable& ten)
     // A decision made while waiting for a retry goes out now.
     retry_.stop();
     for (qsizetype i = 0; i < ids.size(); ++i)
-        emit decided(ids[i], enters[static_cast<std::size_t>(i)], ten);
+        emit decided(ids[i], enters[static_cast<std::size_t>(i)]);
     emit decision_ended(true);
     emit attempt_ended();
     next_step();

@@ -81,8 +81,8 @@ signals:
     // Waiting records were compared with the top ten just read (`table_read`), or could not
     // be because it could not be read.
     void decision_ended(bool table_read);
-    // One record was compared with `ten`: whether it enters it and is sent.
-    void decided(const QString& id, bool enters, const RecordsTable& ten);
+    // One record was compared with the top ten: whether it enters it and is sent.
+    void decided(const QString& id, bool enters);
     // The records server has this record.
     void delivered(const QString& id);
     // Records could not be written to disk: said once when it first happens (the player

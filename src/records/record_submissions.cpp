@@ -3,12 +3,14 @@
 #include "core/record_delivery.h"
 #include "core/record_line.h"
 #include "records/record_outbox.h"
+#include "records/top_ten.h"
 
 #include <utility>
 
 namespace fortaklya {
 
-RecordSubmissions::RecordSubmissions(RecordOutbox& outbox, QObject* parent) : QObject(parent), outbox_(outbox)
+RecordSubmissions::RecordSubmissions(RecordOutbox& outbox, const TopTen& top_ten, QObject* parent)
+    : QObject(parent), outbox_(outbox), top_ten_(top_ten)
 {
     connect(&outbox_, &RecordOutbox::decided, this, &RecordSubmissions::record_decided);
     connect(&outbox_, &RecordOutbox::decision_ended, this, [this](bool table_read) {
@@ -22,7 +24,7 @@ void RecordSubmissions::set_game(const QString& game_id)
 {
     game_id_ = game_id;
     game_records_.new_game();
-    emit best_record_changed(game_records_.best());
+    emit own_records_changed(game_records_.best());
 }
 
 void RecordSubmissions::set_lowest_known(double score)
@@ -50,7 +52,7 @@ void RecordSubmissions::submit_if_record(const QString& name, std::int64_t bank,
         candidates_.insert(id, Candidate{std::move(*record), true});
 }
 
-void RecordSubmissions::record_decided(const QString& id, bool enters, const RecordsTable& ten)
+void RecordSubmissions::record_decided(const QString& id, bool enters)
 {
     const auto it = candidates_.constFind(id);
     if (it == candidates_.cend())
@@ -60,10 +62,14 @@ void RecordSubmissions::record_decided(const QString& id, bool enters, const Rec
     // Records of a game given up with «Заново» tell nothing any more.
     if (QString::fromStdString(candidate.record.game_id) != game_id_)
         return;
-    const std::optional<int> place = game_records_.decided(ten, candidate.record, enters, candidate.first);
-    emit best_record_changed(game_records_.best());
-    if (place)
-        emit record_place(*place);
+    // The tens it was decided against are the top ten's, read just now.
+    std::array<std::optional<RecordsTable>, kPeriodCount> tens;
+    for (Period period : kPeriodsBestFirst)
+        tens[index_of(period)] = top_ten_.table(period);
+    const std::optional<TenPlace> told = game_records_.decided(tens, candidate.record, enters, candidate.first);
+    emit own_records_changed(game_records_.best());
+    if (told)
+        emit record_place(told->period, told->place);
 }
 
 void RecordSubmissions::decision_failed()

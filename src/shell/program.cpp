@@ -179,8 +179,10 @@ PlayerResultsWindow* Program::player_results_window()
 void Program::open_top_ten()
 {
     TopTenWindow* window = top_ten_window();
-    // Open at once with the rows last known; they fill in when the download ends.
+    // Open at once with the rows last known; they fill in when the download ends. It opens
+    // on the best ten this game has entered.
     records_->top_ten().download();
+    window->show_period(records_->top_ten().opening_period());
     window->show();
     window->activateWindow();
 }

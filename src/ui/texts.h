@@ -168,6 +168,13 @@ inline constexpr Text kNoData{QT_TRANSLATE_NOOP("Fortaklya", "Нет данны�
 // Followed by the place, 1 to 10.
 inline constexpr Text kPlayerInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Игрок на месте ")};
 inline constexpr Text kScoreInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Очки на месте ")};
+// The top ten's tabs, one per period, and what the tab bar is to a screen reader.
+inline constexpr Text kTenToday{QT_TRANSLATE_NOOP("Fortaklya", "Сегодня")};
+inline constexpr Text kTenWeek{QT_TRANSLATE_NOOP("Fortaklya", "Неделя")};
+inline constexpr Text kTenAllTime{QT_TRANSLATE_NOOP("Fortaklya", "Всё время")};
+inline constexpr Text kTenPeriods{QT_TRANSLATE_NOOP("Fortaklya", "Десятка за период")};
+// Followed by the place, 1 to 10: the day the row was stored.
+inline constexpr Text kDateInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Дата рекорда на месте ")};
 inline constexpr Text kRefreshing{QT_TRANSLATE_NOOP("Fortaklya", "Обновляется...")};
 inline constexpr Text kTopTenRefreshing{QT_TRANSLATE_NOOP("Fortaklya", "Горячая десятка обновляется")};
 inline constexpr Text kCloseTopTen{QT_TRANSLATE_NOOP("Fortaklya", "Закрыть горячую десятку")};
@@ -279,6 +286,9 @@ inline constexpr Text kCredits[] = {
 // The records a player won, told and marked.
 // A won bank that enters the online top ten, told on the table: the place, 1 to 10.
 inline constexpr Text kRecordPlace{QT_TRANSLATE_NOOP("Fortaklya", "Вы в горячей десятке: %1-е место")};
+// The same in the ten of this week and of today.
+inline constexpr Text kRecordPlaceWeek{QT_TRANSLATE_NOOP("Fortaklya", "Вы в десятке недели: %1-е место")};
+inline constexpr Text kRecordPlaceToday{QT_TRANSLATE_NOOP("Fortaklya", "Вы в десятке дня: %1-е место")};
 // The top ten keeps the rows last downloaded when a refresh fails: when they were downloaded.
 inline constexpr Text kTopTenStale{QT_TRANSLATE_NOOP("Fortaklya", "Не удалось обновить;\nданные от %1")};
 // The row of the top ten that is this game's record, for a screen reader.

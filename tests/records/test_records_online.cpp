@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -72,6 +73,28 @@ StubReply ok_reply(const QByteArray& body, int status = 200)
     r.status = status;
     r.body = body;
     return r;
+}
+
+const QByteArray kWeekTarget = "/games/tesmora/fortaklya/internet/one/records-week.dat";
+const QByteArray kTodayTarget = "/games/tesmora/fortaklya/internet/one/records-today.dat";
+
+// A ten of a period as the records server serves it: the file, and its rows' dates beside it.
+StubReply ten_reply(const QStringList& names, const QStringList& scores, const QByteArray& dates)
+{
+    StubReply r = ok_reply(records_file(names, scores).toUtf8());
+    r.extra_headers = "X-Fortaklya-Dates: " + dates + "\r\n";
+    return r;
+}
+
+// The requests for all time's ten and the saves, in order: those for the other tens go
+// beside them.
+QList<QByteArray> all_time_and_saves(const HttpStub& stub)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray& line : stub.request_lines)
+        if (!line.contains(kWeekTarget) && !line.contains(kTodayTarget))
+            lines << line;
+    return lines;
 }
 
 // The record line laid out by hand, so the test does not lean on the code it checks.
@@ -337,7 +360,8 @@ private slots:
 
         QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), downloads);
         QCOMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
-        QCOMPARE(f.stub.request_lines.size(), downloads + saves);
+        // A download reads the tens of all time, of the week and of today.
+        QCOMPARE(f.stub.request_lines.size(), downloads * 3 + saves);
         QCOMPARE(f.records.outbox().pending().size(), waiting);
         // submit_if_record tells nothing. The ten its record was decided against is the top
         // ten's, whose rows the window follows; a ten that could not be read changes nothing.
@@ -546,7 +570,7 @@ private slots:
                                   .toUtf8()));
         f.show_top_ten();
         QTRY_COMPARE(f.names().first(), QStringLiteral(" 1. Победитель"));
-        const QList<QByteArray> lines = f.stub.request_lines;
+        const QList<QByteArray> lines = all_time_and_saves(f.stub);
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[1].contains(kSaveTarget));
         QVERIFY(lines[2].contains(kRecordsTarget));
@@ -613,8 +637,152 @@ private slots:
         QTRY_VERIFY(!f.records.outbox().busy());
         QList<int> got;
         for (const QList<QVariant>& args : told)
-            got << args.at(0).toInt();
+            got << args.at(1).toInt();
         QCOMPARE(got, places);
+    }
+
+    // The tens of today, of the week and of all time, each under a tab the keyboard reaches;
+    // the week's and all time's rows say the day they were won, in the locale's format.
+    void tens_of_a_period_have_tabs_and_dates()
+    {
+        Fixture f;
+        f.stub.serve(kRecordsTarget,
+                     ten_reply({"Сова", "Anonymous", "Лис", "Ёж", "Кот", "Бобр", "Енот", "Anonymous", "Ворон", "Гусь"},
+                               kExampleScores,
+                               "2026-11-30 2026-12-01 2026-12-02 2026-12-03 2026-12-04 2026-12-05 2026-12-06 "
+                               "2026-12-07 2026-12-08 2026-12-09"));
+        QStringList week_names(10, QString());
+        week_names[0] = QStringLiteral("Лис");
+        week_names[1] = QStringLiteral("Ёж");
+        QStringList week_scores(10, QStringLiteral("0"));
+        week_scores[0] = QStringLiteral("2400");
+        week_scores[1] = QStringLiteral("300");
+        f.stub.serve(kWeekTarget, ten_reply(week_names, week_scores, "2026-12-08 2026-12-14 - - - - - - - -"));
+        f.stub.serve(kTodayTarget, ten_reply(week_names.mid(1) << QString(), week_scores.mid(1) << QStringLiteral("0"),
+                                             "2026-12-14 - - - - - - - - -"));
+        QVERIFY(f.records_and_wait());
+        QVERIFY(f.boxes.isEmpty());
+
+        QTabBar* tabs = f.top_ten_window.period_tabs();
+        QVERIFY(!tabs->isHidden());
+        QCOMPARE(tabs->accessibleName(), QStringLiteral("Десятка за период"));
+        QVERIFY(tabs->focusPolicy() & Qt::TabFocus);
+        const QStringList captions{QStringLiteral("Сегодня"), QStringLiteral("Неделя"), QStringLiteral("Всё время")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(tabs->tabText(i), captions[i]);
+            QCOMPARE(tabs->accessibleTabName(i), captions[i]);
+            QVERIFY(tabs->isTabVisible(i));
+        }
+        const auto date = [](int day, int month) {
+            return QLocale().toString(QDate(2026, month, day), QLocale::ShortFormat);
+        };
+
+        // No record of this game in any ten: all time's.
+        QCOMPARE(f.top_ten_window.period(), Period::all_time);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QCOMPARE(f.names(), kExampleNames);
+        QCOMPARE(f.top_ten_window.date_label(0)->text(), date(30, 11));
+        QCOMPARE(f.top_ten_window.date_label(9)->text(), date(9, 12));
+
+        // The arrow keys go from tab to tab.
+        tabs->setFocus();
+        QTest::keyClick(tabs, Qt::Key_Left);
+        QCOMPARE(f.top_ten_window.period(), Period::week);
+        QCOMPARE(f.names().mid(0, 3), (QStringList{QStringLiteral(" 1. Лис"), QStringLiteral(" 2. Ёж"), QString()}));
+        QCOMPARE(f.scores().first(), QStringLiteral("2400"));
+        QCOMPARE(f.top_ten_window.date_label(1)->text(), date(14, 12));
+        QVERIFY(!f.top_ten_window.date_label(1)->isHidden());
+        QVERIFY(f.top_ten_window.date_label(2)->isHidden());
+
+        QTest::keyClick(tabs, Qt::Key_Left);
+        QCOMPARE(f.top_ten_window.period(), Period::today);
+        QCOMPARE(f.names().first(), QStringLiteral(" 1. Ёж"));
+        // Today's rows were all won today.
+        QVERIFY(f.top_ten_window.date_label(0)->isHidden());
+    }
+
+    // A server from before the tens of a period answers 404 for them: all time's ten shows
+    // alone, as it always did, and nothing is told.
+    void an_older_server_shows_all_time_alone()
+    {
+        Fixture f;
+        f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
+        QVERIFY(f.records_and_wait());
+        QVERIFY(f.boxes.isEmpty());
+        QVERIFY(f.top_ten_window.period_tabs()->isHidden());
+        QVERIFY(!f.top_ten.keeps(Period::today));
+        QVERIFY(!f.top_ten.keeps(Period::week));
+        QCOMPARE(f.top_ten_window.period(), Period::all_time);
+        QCOMPARE(f.names(), kExampleNames);
+        QCOMPARE(f.scores(), kExampleScores);
+        // No dates without the header.
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(f.top_ten_window.date_label(i)->isHidden());
+        f.top_ten_window.show_period(Period::today);
+        QCOMPARE(f.top_ten_window.period(), Period::all_time);
+    }
+
+    // A bank is decided against the ten whose tenth scores least, and its place is told in
+    // the best ten it enters, which the top ten then opens on.
+    void a_bank_enters_the_ten_of_a_period_data()
+    {
+        QTest::addColumn<qint64>("bank");
+        QTest::addColumn<Period>("period");
+        QTest::addColumn<int>("place");
+        QTest::newRow("today's, all time's tenth at 8,100") << qint64(160) << Period::today << 3;
+        QTest::newRow("the week's") << qint64(6000) << Period::week << 6;
+        QTest::newRow("all time's") << qint64(9000) << Period::all_time << 9;
+    }
+
+    void a_bank_enters_the_ten_of_a_period()
+    {
+        QFETCH(qint64, bank);
+        QFETCH(Period, period);
+        QFETCH(int, place);
+        Fixture f;
+        const QStringList names{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+        const QStringList all_time{"20000", "18000", "16000", "14000", "12000",
+                                   "11000", "10000", "9500",  "8800",  "8100"};
+        const QStringList week{"9000", "8000", "7000", "6500", "6200", "5800", "5500", "5300", "5100", "5000"};
+        QStringList today_names(10, QString());
+        QStringList today(10, QStringLiteral("0"));
+        today_names[0] = QStringLiteral("k");
+        today_names[1] = QStringLiteral("l");
+        today[0] = QStringLiteral("900");
+        today[1] = QStringLiteral("300");
+        const QByteArray no_dates = "- - - - - - - - - -";
+        f.stub.serve(kRecordsTarget, ten_reply(names, all_time, no_dates));
+        f.stub.serve(kWeekTarget, ten_reply(names, week, no_dates));
+        f.stub.serve(kTodayTarget, ten_reply(today_names, today, no_dates));
+        QVERIFY(f.records_and_wait());
+        QCOMPARE(f.top_ten.lowest_score(), 0.0);
+
+        f.player = QStringLiteral("Новичок");
+        f.bank = bank;
+        QSignalSpy told(&f.submissions, &RecordSubmissions::record_place);
+        QVERIFY(f.save_and_wait());
+        QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
+        QVERIFY(f.stub.targets_for(kSaveTarget).first().contains(QByteArray::number(bank) + "&id="));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(0).value<Period>(), period);
+        QCOMPARE(told.first().at(1).toInt(), place);
+        QCOMPARE(f.top_ten.opening_period(), period);
+
+        // The server lists it now; the window opens on that ten, the row marked.
+        f.stub.serve(kTodayTarget,
+                     ten_reply(QStringList{"k", "l", "Новичок", "", "", "", "", "", "", ""},
+                               QStringList{"900", "300", QString::number(bank), "0", "0", "0", "0", "0", "0", "0"},
+                               no_dates));
+        f.top_ten_window.show_period(f.top_ten.opening_period());
+        f.show_top_ten();
+        QTRY_VERIFY(!f.top_ten.refreshing());
+        QCOMPARE(f.top_ten_window.period(), period);
+        if (period == Period::today) {
+            QCOMPARE(f.top_ten_window.period_tabs()->tabText(f.top_ten_window.period_tabs()->currentIndex()),
+                     QStringLiteral("Сегодня"));
+            QCOMPARE(f.names().at(2), QStringLiteral(" 3. Новичок"));
+            QCOMPARE(f.top_ten_window.marked_row(), 2);
+        }
     }
 
     // A refresh that fails keeps the rows last downloaded, and says when they were.
