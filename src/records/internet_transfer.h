@@ -17,7 +17,7 @@ struct TransferResult {
     QString body;                     // the decoded body; empty unless ok
     bool from_records_server = false; // the reply carries the records server's own header
     // The dates of a records file's rows, as its X-Fortaklya-Dates header has them (unless ok, none).
-    QByteArray record_dates;
+    QByteArray record_dates{};
 };
 
 // The one transfer component every records request goes through. Transfers run in the

@@ -2,6 +2,7 @@
 // line exactly as the server receives it; all against a loopback HTTP server. Nothing
 // here waits inside the code under test: each step returns at once and the test waits.
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -693,6 +694,8 @@ private slots:
         QCOMPARE(f.top_ten_window.date_label(1)->text(), date(14, 12));
         QVERIFY(!f.top_ten_window.date_label(1)->isHidden());
         QVERIFY(f.top_ten_window.date_label(2)->isHidden());
+        if (const QString dir = qEnvironmentVariable("FORTAKLYA_GRAB_DIR"); !dir.isEmpty())
+            f.top_ten_window.grab().save(QDir(dir).filePath(QStringLiteral("top_ten_week.png")));
 
         QTest::keyClick(tabs, Qt::Key_Left);
         QCOMPARE(f.top_ten_window.period(), Period::today);
