@@ -24,7 +24,7 @@ using namespace e2e;
 namespace {
 constexpr QSize kStart{496, 368};
 constexpr QSize kMessage{295, 95};
-constexpr QSize kTopTen{384, 312};
+constexpr QSize kTopTen{384, 340};
 const QString kRecordsPath = QStringLiteral("/games/tesmora/fortaklya/internet/one/records.dat");
 const QString kSavePath = QStringLiteral("/games/tesmora/fortaklya/game_save.php");
 const QString kDefaultHost = QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST);
