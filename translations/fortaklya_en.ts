@@ -810,6 +810,8 @@ as of %1</translation>
     <message>
         <source>Нет домашней папки: игра ничего не сохранит</source>
         <translation>No home folder: the game will keep nothing</translation>
+    </message>
+    <message>
         <source>Сегодня</source>
         <translation>Today</translation>
     </message>
