@@ -72,12 +72,12 @@ std::u16string publishable_name(std::u16string_view name)
     return out;
 }
 
-std::string records_file_bytes(const std::vector<RecordEntry>& best)
+std::string records_file_bytes(const std::vector<Record>& best)
 {
-    std::vector<RecordEntry> safe;
+    std::vector<Record> safe;
     safe.reserve(best.size());
     for (std::size_t i = 0; i < best.size() && i < kTopCount; ++i)
-        safe.push_back(RecordEntry{publishable_name(best[i].name), best[i].score});
+        safe.push_back(Record{publishable_name(best[i].name), best[i].score});
     return encode_cp1251(write_records(safe));
 }
 

@@ -21,7 +21,7 @@ std::u16string publishable_name(std::u16string_view name);
 std::string name_key(std::u16string_view name);
 
 // The records file for up to ten entries, best first, as windows-1251 bytes.
-std::string records_file_bytes(const std::vector<RecordEntry>& best);
+std::string records_file_bytes(const std::vector<Record>& best);
 
 // A small UTF-8 HTML page with the three tens, today's first; the week's and all time's
 // rows with the date each was stored.

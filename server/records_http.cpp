@@ -227,7 +227,7 @@ void RecordsHttp::publish(const Tens& tens)
     for (Period period : kPeriods) {
         const auto at = static_cast<std::size_t>(period);
         Published::File& file = fresh->files[at];
-        std::vector<RecordEntry> best;
+        std::vector<Record> best;
         std::vector<std::int64_t> stored_at;
         for (const TenRow& row : tens.of(period)) {
             best.push_back(row.entry);

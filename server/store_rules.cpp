@@ -143,7 +143,7 @@ bool read_ten(SqlConnection& db, const std::string& sql, std::initializer_list<S
         // A name typed into a database shell in another encoding is shown as windows-1251
         // rather than dropped.
         ten.push_back(
-            TenRow{RecordEntry{decode_utf8(utf8).value_or(decode_cp1251(utf8)), rows.number(i, 1)}, rows.number(i, 2)});
+            TenRow{Record{decode_utf8(utf8).value_or(decode_cp1251(utf8)), rows.number(i, 1)}, rows.number(i, 2)});
     }
     return true;
 }

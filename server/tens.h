@@ -13,7 +13,7 @@ namespace fortaklya::records {
 // A row of a ten: what the records file shows, and when it was stored (seconds since the
 // epoch, by the server's clock).
 struct TenRow {
-    RecordEntry entry;
+    Record entry;
     std::int64_t stored_at = 0;
     friend bool operator==(const TenRow& a, const TenRow& b)
     {

@@ -923,5 +923,33 @@ as of %1</translation>
         <source>Ставка доиграна при выходе: %1</source>
         <translation>Bet played out on quitting: %1</translation>
     </message>
+    <message>
+        <source>Сегодня</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Неделя</source>
+        <translation>This week</translation>
+    </message>
+    <message>
+        <source>Всё время</source>
+        <translation>All time</translation>
+    </message>
+    <message>
+        <source>Десятка за период</source>
+        <translation>Ten of a period</translation>
+    </message>
+    <message>
+        <source>Дата рекорда на месте </source>
+        <translation>Date of the record in place </translation>
+    </message>
+    <message>
+        <source>Вы в десятке недели: %1-е место</source>
+        <translation>You’re in this week’s ten: #%1</translation>
+    </message>
+    <message>
+        <source>Вы в десятке дня: %1-е место</source>
+        <translation>You’re in today’s ten: #%1</translation>
+    </message>
 </context>
 </TS>

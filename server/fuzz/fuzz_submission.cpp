@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const records::Submission& submission = std::get<records::Submission>(result);
-    const RecordEntry& entry = submission.entry;
+    const Record& entry = submission.entry;
     // The ids split off are what the query ends with, in lower case.
     for (const std::string* id : {&submission.id, &submission.game}) {
         check(id->empty() || id->size() == kRecordIdLength);
@@ -112,10 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string file = records::records_file_bytes({entry, entry});
     auto table = read_records(decode_cp1251(file));
     check(table.has_value());
-    check(table->names[0] == trimmed(entry.name) && table->names[1] == trimmed(entry.name));
-    check(table->scores[0] == static_cast<double>(entry.score));
+    check(table->rows[0].name == trimmed(entry.name) && table->rows[1].name == trimmed(entry.name));
+    check(table->rows[0].score == static_cast<double>(entry.score));
     for (std::size_t i = 2; i < kTopCount; ++i)
-        check(table->names[i].empty() && table->scores[i] == 0);
+        check(table->rows[i].name.empty() && table->rows[i].score == 0);
 
     // The page never carries a raw tag from the name.
     std::string page = records::records_page(records::Tens{{records::TenRow{entry, 0}}, {}, {}, 0});

@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QString>
 
-#include "audio/effects.h"
+#include "audio/effect_files.h"
 
 namespace fortaklya {
 

@@ -9,9 +9,9 @@ namespace fortaklya {
 struct Record {
     std::u16string name;
     std::int64_t score = 0;
-    // 32 lowercase hex digits each; empty where an older game sent none.
-    std::string game_id;
-    std::string record_id;
+    // 32 lowercase hex digits each; empty where an older game sent none (or not yet given).
+    std::string game_id{};
+    std::string record_id{};
 
     friend bool operator==(const Record&, const Record&) = default;
 };

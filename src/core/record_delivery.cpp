@@ -24,9 +24,12 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-bool is_record_line(std::u16string_view line)
+std::optional<Record> record_of_line(std::u16string_view line)
 {
-    return std::holds_alternative<RecordEntry>(parse_record_line(line));
+    auto parsed = parse_record_line(line);
+    if (auto* record = std::get_if<Record>(&parsed))
+        return std::move(*record);
+    return std::nullopt;
 }
 
 // Splits off the text up to the next blank; nullopt when there is none.
@@ -73,28 +76,32 @@ std::string record_id_from_bytes(const std::array<std::uint8_t, 16>& bytes)
     return id;
 }
 
-std::u16string outbox_file_line(const OutboxRecord& record)
+std::u16string outbox_file_line(const OutboxRecord& outbox_record)
 {
-    std::u16string out(record.id.begin(), record.id.end());
+    const Record& record = outbox_record.record;
+    const std::optional<std::u16string> line = record_line(record);
+    if (!line)
+        return {};
+    std::u16string out(record.record_id.begin(), record.record_id.end());
     out += u' ';
-    out += record.decided ? kDecided : kUndecided;
+    out += outbox_record.decided ? kDecided : kUndecided;
     out += u' ';
-    const std::string made_at = std::to_string(record.made_at);
+    const std::string made_at = std::to_string(outbox_record.made_at);
     out.append(made_at.begin(), made_at.end());
     out += u' ';
-    if (record.game.empty())
+    if (record.game_id.empty())
         out += u'-';
     else
-        out.append(record.game.begin(), record.game.end());
+        out.append(record.game_id.begin(), record.game_id.end());
     out += u' ';
-    out += record.line;
+    out += *line;
     return out;
 }
 
 std::optional<OutboxRecord> read_outbox_file_line(std::u16string_view text)
 {
-    if (is_record_line(text))
-        return OutboxRecord{{}, true, 0, {}, std::u16string(text)};
+    if (std::optional<Record> bare = record_of_line(text))
+        return OutboxRecord{true, 0, std::move(*bare)};
     const auto id = next_word(text);
     const auto state = next_word(text);
     const auto made_at = next_word(text);
@@ -104,15 +111,17 @@ std::optional<OutboxRecord> read_outbox_file_line(std::u16string_view text)
     std::optional<std::u16string_view> game;
     if (!text.starts_with(u' ') && !(game = next_word(text)))
         return std::nullopt;
-    if (!is_record_line(text))
+    std::optional<Record> read = record_of_line(text);
+    if (!read)
         return std::nullopt;
-    OutboxRecord record;
-    if (!ascii_id(*id, record.id) || !is_record_id(record.id))
+    OutboxRecord outbox_record{false, 0, std::move(*read)};
+    Record& record = outbox_record.record;
+    if (!ascii_id(*id, record.record_id) || !is_record_id(record.record_id))
         return std::nullopt;
-    if (game && *game != u"-" && (!ascii_id(*game, record.game) || !is_record_id(record.game)))
+    if (game && *game != u"-" && (!ascii_id(*game, record.game_id) || !is_record_id(record.game_id)))
         return std::nullopt;
     if (*state == kDecided)
-        record.decided = true;
+        outbox_record.decided = true;
     else if (*state != kUndecided)
         return std::nullopt;
     std::string digits;
@@ -121,11 +130,10 @@ std::optional<OutboxRecord> read_outbox_file_line(std::u16string_view text)
             return std::nullopt;
         digits += static_cast<char>(c);
     }
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), record.made_at);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), outbox_record.made_at);
     if (error != std::errc() || end != digits.data() + digits.size())
         return std::nullopt;
-    record.line = std::u16string(text);
-    return record;
+    return outbox_record;
 }
 
 bool may_enter_top_ten(std::int64_t bank, double lowest_known)
@@ -133,9 +141,11 @@ bool may_enter_top_ten(std::int64_t bank, double lowest_known)
     return bank > kStartingBank && (lowest_known == 0 || static_cast<double>(bank) >= lowest_known);
 }
 
-std::vector<bool> decide_records(const std::array<double, kTopCount>& scores, const std::vector<std::int64_t>& banks)
+std::vector<bool> decide_records(const RecordsTable& table, const std::vector<std::int64_t>& banks)
 {
-    std::vector<double> ten(scores.begin(), scores.end());
+    std::vector<double> ten;
+    for (const RecordsRow& row : table.rows)
+        ten.push_back(row.score);
     std::vector<bool> enters;
     enters.reserve(banks.size());
     for (std::int64_t bank : banks) {

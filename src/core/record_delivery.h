@@ -19,22 +19,22 @@ bool is_record_id(std::string_view text);
 // 16 random bytes as 32 lowercase hex digits.
 std::string record_id_from_bytes(const std::array<std::uint8_t, 16>& bytes);
 
-// A record that has not reached the records server yet.
+// A record that has not reached the records server yet: the record itself (its id and its
+// game's, which is empty for records of older versions) and how it waits.
 struct OutboxRecord {
-    std::string id;
     // False while the record still has to be compared with a fresh top ten.
     bool decided = false;
     // When the bet was won, in seconds since the epoch: a record is not kept for ever.
     std::int64_t made_at = 0;
-    // The game the bank was won in (32 hex digits), so the server keeps one row per game;
-    // empty for records of older versions.
-    std::string game;
-    std::u16string line; // the 62-character record line
+    Record record;
+
+    friend bool operator==(const OutboxRecord&, const OutboxRecord&) = default;
 };
 
 // One line of the outbox file: the id, "send" or "wait", the time it was made, the game
 // id or "-", and the record line, separated by one blank each (the record line keeps its
-// own blanks). Lines without the game field, as the first version with ids wrote, are read too.
+// own blanks). Lines without the game field, as the first version with ids wrote, are read
+// too. Empty when the bank does not fit the line.
 std::u16string outbox_file_line(const OutboxRecord& record);
 // Reads one line of the outbox file back. A bare record line, as earlier versions of the
 // game wrote, is a decided record with no id and no time; the caller gives it both.
@@ -48,7 +48,7 @@ bool may_enter_top_ten(std::int64_t bank, double lowest_known);
 // A bank enters the top ten when it is more than the starting bank and strictly more
 // than one of the ten scores. Decides the banks in order, each against the ten as the
 // banks before it that enter have changed it.
-std::vector<bool> decide_records(const std::array<double, kTopCount>& scores, const std::vector<std::int64_t>& banks);
+std::vector<bool> decide_records(const RecordsTable& ten, const std::vector<std::int64_t>& banks);
 
 // What a reply to a save request does to the record it carried.
 enum class SaveOutcome {

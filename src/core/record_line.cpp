@@ -40,24 +40,6 @@ std::optional<std::u16string> record_line(int record_mark, std::u16string_view n
 
 namespace {
 
-// The escape of a table letter, or 0 when the character is not in the table.
-int table_code(char16_t c)
-{
-    if (c >= 0x0410 && c <= 0x044F)
-        return 0xC0 + (c - 0x0410);
-    switch (c) {
-    case 0x0401: return 0xA8; // Ё
-    case 0x0451: return 0xB8; // ё
-    case 0x0404: return 0xAA; // Є
-    case 0x0454: return 0xBA; // є
-    case 0x0407: return 0xAF; // Ї
-    case 0x0457: return 0xBF; // ї
-    case 0x0406: return 0xB2; // І
-    case 0x0456: return 0xB3; // і
-    default: return 0;
-    }
-}
-
 constexpr char kHex[] = "0123456789ABCDEF";
 
 int hex_value(char c)
@@ -72,23 +54,6 @@ int hex_value(char c)
 }
 
 } // namespace
-
-std::u16string url_encode(std::u16string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size() * 3);
-    for (char16_t c : text) {
-        int code = table_code(c);
-        if (code == 0) {
-            out.push_back(c);
-            continue;
-        }
-        out.push_back(u'%');
-        out.push_back(static_cast<char16_t>(kHex[code >> 4]));
-        out.push_back(static_cast<char16_t>(kHex[code & 0xF]));
-    }
-    return out;
-}
 
 std::string percent_encode(std::string_view bytes)
 {
@@ -130,21 +95,52 @@ std::optional<std::string> percent_decode(std::string_view text)
     return out;
 }
 
-std::variant<RecordEntry, std::string> parse_record_line(std::u16string_view line)
+namespace {
+
+// Why the records server would refuse this name in a line; nullopt when it would not.
+std::optional<std::string> name_fault(std::u16string_view name)
+{
+    for (char16_t c : name)
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFFFD)
+            return std::string("name holds a control character");
+    if (name.find(kRecordsSeparator) != std::u16string_view::npos)
+        return std::string("name holds the records separator");
+    return std::nullopt;
+}
+
+std::u16string_view without_leading_blanks(std::u16string_view name)
+{
+    const std::size_t first = name.find_first_not_of(u' ');
+    return first == std::u16string_view::npos ? std::u16string_view() : name.substr(first);
+}
+
+} // namespace
+
+std::optional<Record> won_record(std::u16string_view name, std::int64_t bank)
+{
+    // The line right-aligns the name, so blanks before it do not come back from the line.
+    const std::u16string fitted = record_name(to_cp1251_repertoire(name));
+    Record record{std::u16string(without_leading_blanks(fitted)), bank, {}, {}};
+    if (bank <= 0 || !record_line(1, record.name, bank) || name_fault(record.name))
+        return std::nullopt;
+    return record;
+}
+
+std::optional<std::u16string> record_line(const Record& record)
+{
+    return record_line(1, record.name, record.score);
+}
+
+std::variant<Record, std::string> parse_record_line(std::u16string_view line)
 {
     if (line.size() != kRecordLineLength)
         return std::string("record line must be 62 characters long");
     if (line.substr(0, 2) != u" 1")
         return std::string("record line must start with the mark \" 1\"");
 
-    std::u16string_view name_field = line.substr(2, kNameWidth);
-    std::size_t first = name_field.find_first_not_of(u' ');
-    std::u16string_view name = first == std::u16string_view::npos ? std::u16string_view() : name_field.substr(first);
-    for (char16_t c : name)
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFFFD)
-            return std::string("name holds a control character");
-    if (name.find(kRecordsSeparator) != std::u16string_view::npos)
-        return std::string("name holds the records separator");
+    std::u16string_view name = without_leading_blanks(line.substr(2, kNameWidth));
+    if (auto fault = name_fault(name))
+        return std::move(*fault);
 
     std::u16string_view score_field = line.substr(2 + kNameWidth, kBankWidth);
     std::size_t digits_at = score_field.find_first_not_of(u' ');
@@ -160,7 +156,7 @@ std::variant<RecordEntry, std::string> parse_record_line(std::u16string_view lin
     }
     if (score <= 0 || score_field[digits_at] == u'0')
         return std::string("score must be a positive whole number");
-    return RecordEntry{std::u16string(name), score};
+    return Record{std::u16string(name), score, {}, {}};
 }
 
 } // namespace fortaklya

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/record.h"
+
 namespace fortaklya {
 
 inline constexpr std::string_view kRecordsPath = "/games/tesmora/fortaklya/internet/one/records.dat";
@@ -28,24 +30,23 @@ std::u16string record_name(std::u16string_view name);
 // than ten digits.
 std::optional<std::u16string> record_line(int record_mark, std::u16string_view name, std::int64_t bank);
 
-// The fixed table: the 72 Cyrillic letters become their windows-1251 escapes ("%C0"...),
-// every other character is copied unchanged.
-std::u16string url_encode(std::u16string_view text);
-
 // Every byte percent-encoded except the unreserved ASCII characters (A-Z a-z 0-9 - . _ ~).
 std::string percent_encode(std::string_view bytes);
 // "%XX" escapes decoded (a "+" stays a "+"); nullopt for a broken escape.
 std::optional<std::string> percent_decode(std::string_view text);
 
-struct RecordEntry {
-    std::u16string name;
-    std::int64_t score = 0;
-};
+// The record a won bank makes under `name`, its name as the record line carries it (characters
+// outside windows-1251 as "?", cut to 50 columns, no blanks before it), no ids yet. nullopt
+// when no line could carry it: the bank too wide, or a name the records server would refuse.
+std::optional<Record> won_record(std::u16string_view name, std::int64_t bank);
+
+// The record line of `record` (mark " 1"); nullopt when its bank does not fit.
+std::optional<std::u16string> record_line(const Record& record);
 
 // Reads a record line back: 62 characters, " 1", a right-aligned name without control
 // characters or the records file's separator, a right-aligned positive whole score of up to
 // ten digits (ten fill the field).
-// On a fault the reason, in one line.
-std::variant<RecordEntry, std::string> parse_record_line(std::u16string_view line);
+// On a fault the reason, in one line. The record has no ids: they travel beside the line.
+std::variant<Record, std::string> parse_record_line(std::u16string_view line);
 
 } // namespace fortaklya

@@ -38,14 +38,14 @@ std::optional<RecordsTable> read_records(std::u16string_view text)
         std::size_t start = at[k] + kRecordsSeparator.size();
         std::u16string_view field = trim_blanks(text.substr(start, at[k + 1] - start));
         if (k % 2 == 0)
-            table.names[k / 2] = std::u16string(field);
+            table.rows[k / 2].name = std::u16string(field);
         else
-            table.scores[k / 2] = number_scan(encode_utf8(field));
+            table.rows[k / 2].score = number_scan(encode_utf8(field));
     }
     return table;
 }
 
-std::u16string write_records(const std::vector<RecordEntry>& best)
+std::u16string write_records(const std::vector<Record>& best)
 {
     std::u16string out(kRecordsSeparator);
     for (std::size_t i = 0; i < kTopCount; ++i) {
@@ -63,13 +63,32 @@ std::u16string write_records(const std::vector<RecordEntry>& best)
     return out;
 }
 
+std::string_view records_path(Period period)
+{
+    switch (period) {
+    case Period::today: return kRecordsTodayPath;
+    case Period::week: return kRecordsWeekPath;
+    case Period::all_time: break;
+    }
+    return kRecordsPath;
+}
+
+const RecordsTable* lowest_ten(const std::array<std::optional<RecordsTable>, kPeriodCount>& tens)
+{
+    const RecordsTable* lowest = nullptr;
+    for (const std::optional<RecordsTable>& ten : tens)
+        if (ten && (!lowest || ten->lowest_score() < lowest->lowest_score()))
+            lowest = &*ten;
+    return lowest;
+}
+
 ShownRow shown_row(const RecordsTable& table, std::size_t row)
 {
-    const std::u16string& name = table.names[row];
-    if (name.empty() && table.scores[row] == 0)
+    const RecordsRow& at = table.rows[row];
+    if (at.name.empty() && at.score == 0)
         return {};
     const std::string place = number_text(static_cast<std::int64_t>(row) + 1) + ". ";
-    return {std::u16string(place.begin(), place.end()) + name, score_text(table.scores[row])};
+    return {std::u16string(place.begin(), place.end()) + at.name, score_text(at.score)};
 }
 
 } // namespace fortaklya

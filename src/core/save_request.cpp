@@ -50,6 +50,14 @@ std::string save_query(std::u16string_view line, std::string_view id, std::strin
     return query;
 }
 
+std::optional<std::string> save_query(const Record& record, bool with_ids)
+{
+    const std::optional<std::u16string> line = record_line(record);
+    if (!line)
+        return std::nullopt;
+    return with_ids ? save_query(*line, record.record_id, record.game_id) : save_query(*line);
+}
+
 TrailingFields split_trailing_fields(std::string_view query)
 {
     TrailingFields fields{query, {}, {}};
@@ -105,7 +113,10 @@ std::variant<SaveRequest, SaveRequestFault> read_save_query(std::string_view que
     auto parsed = parse_record_line(decode_cp1251(*bytes));
     if (auto* reason = std::get_if<std::string>(&parsed))
         return SaveRequestFault{400, std::move(*reason)};
-    return SaveRequest{std::get<RecordEntry>(std::move(parsed)), std::move(fields.id), std::move(fields.game)};
+    Record record = std::get<Record>(std::move(parsed));
+    record.record_id = fields.id;
+    record.game_id = fields.game;
+    return SaveRequest{std::move(record), std::move(fields.id), std::move(fields.game)};
 }
 
 } // namespace fortaklya

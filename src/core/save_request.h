@@ -20,10 +20,13 @@ inline constexpr std::size_t kMaxSaveQuery = 2048;
 // "&game=<game>" when given (a game only with an id). Older servers read the whole query
 // as the line's field and stop at its end, so the ids go after it.
 std::string save_query(std::u16string_view line, std::string_view id = {}, std::string_view game = {});
+// The save request of `record`, with its ids when `with_ids`; nullopt when its bank does not
+// fit the line.
+std::optional<std::string> save_query(const Record& record, bool with_ids = true);
 
 // What a save request carries, as read.
 struct SaveRequest {
-    RecordEntry entry;
+    Record entry;
     std::string id;   // 32 lower-case hex digits; empty when the client sent none
     std::string game; // likewise
 };

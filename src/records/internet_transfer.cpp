@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/cp1251.h"
+#include "core/record_dates.h"
 #include "records/network.h"
 
 namespace fortaklya {
@@ -77,8 +78,12 @@ void InternetTransfer::get(const QUrl& url, QObject* context, Done done)
         result.status = reply.status;
         result.ok = reply.whole && result.status >= 200 && result.status <= 299;
         result.from_records_server = reply.from_records_server;
-        if (result.ok)
+        if (result.ok) {
             result.body = decode_body(reply.body, reply.content_type);
+            for (const auto& [name, value] : reply.headers)
+                if (name.compare(QByteArray::fromStdString(std::string(kRecordDatesHeader)), Qt::CaseInsensitive) == 0)
+                    result.record_dates = value.trimmed();
+        }
         if (still_there && done)
             done(result);
     });

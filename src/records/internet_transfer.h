@@ -16,6 +16,8 @@ struct TransferResult {
     int status = 0;                   // the HTTP status; 0 when no reply arrived (refused, time-out...)
     QString body;                     // the decoded body; empty unless ok
     bool from_records_server = false; // the reply carries the records server's own header
+    // The dates of a records file's rows, as its X-Fortaklya-Dates header has them (unless ok, none).
+    QByteArray record_dates{};
 };
 
 // The one transfer component every records request goes through. Transfers run in the

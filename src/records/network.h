@@ -3,6 +3,8 @@
 // the start window has been painted: Qt Network and what it links (Kerberos, libproxy)
 // are not needed for the first frame.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -16,6 +18,8 @@ struct HttpReply {
     bool whole = false;      // no error, and a body within the limit, read whole
     QByteArray body;         // up to the limit and one byte more
     QByteArray content_type; // the reply's Content-Type
+    // Every header of the reply, as it came; the records pick what they know.
+    QList<QPair<QByteArray, QByteArray>> headers;
     // The reply carries "X-Fortaklya-Records: 1": it was written by our records server,
     // not by a proxy, a portal or another server on the way.
     bool from_records_server = false;
@@ -46,9 +50,9 @@ public:
     virtual bool is_ipv6(const QString& address) = 0;
 };
 
-// The module's entry point, `Network* fortaklya_network_3()`. Its number goes up whenever
+// The module's entry point, `Network* fortaklya_network_4()`. Its number goes up whenever
 // these interfaces change, so a module left from another build is refused, not misread.
-inline constexpr char kNetworkModuleEntry[] = "fortaklya_network_3";
+inline constexpr char kNetworkModuleEntry[] = "fortaklya_network_4";
 
 // The module, loaded at the first call. Null when it cannot be loaded: every transfer then
 // fails as with no network.

@@ -113,6 +113,7 @@ public:
             if (result.whole) {
                 result.body = std::move(state->body);
                 result.content_type = reply->rawHeader("Content-Type");
+                result.headers = reply->rawHeaderPairs();
             }
             if (callback)
                 callback(result);
@@ -142,7 +143,7 @@ public:
 
 } // namespace fortaklya
 
-extern "C" Q_DECL_EXPORT fortaklya::Network* fortaklya_network_3()
+extern "C" Q_DECL_EXPORT fortaklya::Network* fortaklya_network_4()
 {
     static fortaklya::NetworkOnQt network;
     return &network;

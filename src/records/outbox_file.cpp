@@ -123,12 +123,12 @@ bool OutboxFile::merge(QList<OutboxRecord>& held, const QSet<QString>& own, cons
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QList<OutboxRecord>* part : {&main.records, &spare.records}) {
         for (OutboxRecord record : *part) {
-            if (record.id.empty()) {
+            if (record.record.record_id.empty()) {
                 // Written by an earlier version of the game, without an id.
-                record.id = new_record_id().toStdString();
+                record.record.record_id = new_record_id().toStdString();
                 record.made_at = now;
             }
-            const QString id = QString::fromStdString(record.id);
+            const QString id = QString::fromStdString(record.record.record_id);
             if (settled.contains(id) || in_file.contains(id))
                 continue;
             in_file.insert(id);
@@ -138,12 +138,12 @@ bool OutboxFile::merge(QList<OutboxRecord>& held, const QSet<QString>& own, cons
     // The file's records in their order, with this game's word on the ones it holds.
     for (OutboxRecord& record : merged) {
         for (const OutboxRecord& mine : held)
-            if (mine.id == record.id)
+            if (mine.record.record_id == record.record.record_id)
                 record = mine;
     }
     QList<OutboxRecord> still_held;
     for (const OutboxRecord& mine : held) {
-        const QString id = QString::fromStdString(mine.id);
+        const QString id = QString::fromStdString(mine.record.record_id);
         if (in_file.contains(id)) {
             still_held << mine;
         } else if (own.contains(id)) {

@@ -14,22 +14,8 @@
 
 namespace fortaklya {
 
-namespace {
-
-std::optional<RecordEntry> read_line(const QString& line)
-{
-    auto parsed = parse_record_line(line.toStdU16String());
-    if (auto* entry = std::get_if<RecordEntry>(&parsed))
-        return *entry;
-    return std::nullopt;
-}
-
-} // namespace
-
-RecordOutbox::RecordOutbox(InternetTransfer& transfer, QString records_address, QString save_address, QString file_path,
-                           QObject* parent)
-    : QObject(parent), transfer_(transfer), records_address_(std::move(records_address)),
-      save_address_(std::move(save_address)), file_(std::move(file_path))
+RecordOutbox::RecordOutbox(InternetTransfer& transfer, QString save_address, QString file_path, QObject* parent)
+    : QObject(parent), transfer_(transfer), save_address_(std::move(save_address)), file_(std::move(file_path))
 {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &RecordOutbox::next_step);
@@ -44,12 +30,12 @@ void RecordOutbox::set_retry_delays(int first_ms, int longest_ms)
     next_retry_ms_ = first_ms;
 }
 
-QStringList RecordOutbox::pending() const
+QList<Record> RecordOutbox::pending() const
 {
-    QStringList lines;
+    QList<Record> records;
     for (const OutboxRecord& record : records_)
-        lines << QString::fromStdU16String(record.line);
-    return lines;
+        records << record.record;
+    return records;
 }
 
 void RecordOutbox::load()
@@ -57,8 +43,9 @@ void RecordOutbox::load()
     QList<OutboxRecord> stored = file_.read();
     // Records this game made before the file was read stay, after the older ones.
     for (const OutboxRecord& record : std::as_const(records_)) {
-        const bool known =
-            std::any_of(stored.begin(), stored.end(), [&](const OutboxRecord& other) { return other.id == record.id; });
+        const bool known = std::any_of(stored.begin(), stored.end(), [&](const OutboxRecord& other) {
+            return other.record.record_id == record.record.record_id;
+        });
         if (!known)
             stored << record;
     }
@@ -70,27 +57,30 @@ void RecordOutbox::load()
     next_step();
 }
 
-QString RecordOutbox::add_undecided(const QString& line, const QString& game)
+QString RecordOutbox::add_undecided(Record record)
 {
-    return keep(line, game, false);
+    return keep(std::move(record), false);
 }
 
-QString RecordOutbox::add(const QString& line, const QString& game)
+QString RecordOutbox::add(Record record)
 {
-    return keep(line, game, true);
+    return keep(std::move(record), true);
 }
 
-QString RecordOutbox::keep(const QString& line, const QString& game, bool decided)
+QString RecordOutbox::keep(Record record, bool decided)
 {
-    // The server refuses a malformed line whatever happens; it is not worth keeping.
-    if (!read_line(line)) {
-        qCWarning(records_log, "record line not kept, it is malformed: \"%s\"", qPrintable(line));
+    // The server refuses a record no line carries whatever happens; it is not worth keeping.
+    std::optional<Record> kept = won_record(record.name, record.score);
+    if (!kept) {
+        qCWarning(records_log, "record not kept, no record line carries it: \"%s\" %lld",
+                  qPrintable(QString::fromStdU16String(record.name)), static_cast<long long>(record.score));
         return {};
     }
     const QString id = new_record_id();
-    const std::string game_id = is_record_id(game.toStdString()) ? game.toStdString() : std::string();
-    records_ << OutboxRecord{id.toStdString(), decided, QDateTime::currentSecsSinceEpoch(), game_id,
-                             line.toStdU16String()};
+    kept->record_id = id.toStdString();
+    if (is_record_id(record.game_id))
+        kept->game_id = record.game_id;
+    records_ << OutboxRecord{decided, QDateTime::currentSecsSinceEpoch(), std::move(*kept)};
     own_.insert(id);
     trim_to_capacity();
     write_file(200);
@@ -119,9 +109,8 @@ bool RecordOutbox::write_file(int lock_wait_ms)
     return false;
 }
 
-void RecordOutbox::set_addresses(const QString& records_address, const QString& save_address)
+void RecordOutbox::set_save_address(const QString& save_address)
 {
-    records_address_ = records_address;
     save_address_ = save_address;
     next_step();
 }
@@ -129,7 +118,7 @@ void RecordOutbox::set_addresses(const QString& records_address, const QString& 
 void RecordOutbox::next_step()
 {
     // No address yet, or none to be had: the records wait, on disk.
-    if (busy_ || retry_.isActive() || records_address_.isEmpty())
+    if (busy_ || ten_wanted_ || retry_.isActive() || save_address_.isEmpty())
         return;
     drop_expired();
     if (records_.isEmpty())
@@ -139,63 +128,67 @@ void RecordOutbox::next_step()
         return;
     const bool waiting =
         std::any_of(records_.begin(), records_.end(), [](const OutboxRecord& r) { return !r.decided; });
-    if (waiting)
-        decide_waiting();
-    else
+    if (waiting) {
+        ten_wanted_ = true;
+        emit ten_wanted();
+    } else {
         send_first();
+    }
 }
 
-void RecordOutbox::decide_waiting()
+void RecordOutbox::ten_not_read()
 {
-    busy_ = true;
-    transfer_.get(records_address_, this, [this](const TransferResult& result) {
-        busy_ = false;
-        const std::optional<RecordsTable> table = result.ok ? read_records(result.body.toStdU16String()) : std::nullopt;
-        if (!table) {
-            // The top ten is not to be had now: the records wait, as they are.
-            try_later();
-            emit decision_ended(false);
-            emit attempt_ended();
-            return;
+    if (!std::exchange(ten_wanted_, false))
+        return;
+    // The top ten is not to be had now: the records wait, as they are.
+    try_later();
+    emit decision_ended(false);
+    emit attempt_ended();
+}
+
+void RecordOutbox::decide(const RecordsTable& ten)
+{
+    ten_wanted_ = false;
+    QStringList ids;
+    std::vector<std::int64_t> banks;
+    for (const OutboxRecord& record : std::as_const(records_)) {
+        if (record.decided)
+            continue;
+        ids << QString::fromStdString(record.record.record_id);
+        banks.push_back(record.record.score);
+    }
+    if (ids.isEmpty())
+        return;
+    const std::vector<bool> enters = decide_records(ten, banks);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const std::string id = ids[i].toStdString();
+        if (enters[static_cast<std::size_t>(i)]) {
+            for (OutboxRecord& record : records_)
+                if (record.record.record_id == id)
+                    record.decided = true;
+        } else {
+            settled_.insert(ids[i]);
+            records_.removeIf([&](const OutboxRecord& r) { return r.record.record_id == id; });
         }
-        QStringList ids;
-        std::vector<std::int64_t> banks;
-        for (const OutboxRecord& record : std::as_const(records_)) {
-            if (record.decided)
-                continue;
-            ids << QString::fromStdString(record.id);
-            const std::optional<RecordEntry> entry = read_line(QString::fromStdU16String(record.line));
-            banks.push_back(entry ? entry->score : 0);
-        }
-        const std::vector<bool> enters = decide_records(table->scores, banks);
-        decided_against_ = table;
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (enters[static_cast<std::size_t>(i)]) {
-                for (OutboxRecord& record : records_)
-                    if (QString::fromStdString(record.id) == ids[i])
-                        record.decided = true;
-            } else {
-                settled_.insert(ids[i]);
-                records_.removeIf([&](const OutboxRecord& r) { return QString::fromStdString(r.id) == ids[i]; });
-            }
-        }
-        write_file(200);
-        next_retry_ms_ = first_retry_ms_;
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            emit decided(ids[i], enters[static_cast<std::size_t>(i)]);
-        emit decision_ended(true);
-        emit attempt_ended();
-        next_step();
-    });
+    }
+    write_file(200);
+    next_retry_ms_ = first_retry_ms_;
+    // A decision made while waiting for a retry goes out now.
+    retry_.stop();
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        emit decided(ids[i], enters[static_cast<std::size_t>(i)]);
+    emit decision_ended(true);
+    emit attempt_ended();
+    next_step();
 }
 
 void RecordOutbox::send_first()
 {
-    const OutboxRecord record = records_.first();
-    const QString id = QString::fromStdString(record.id);
+    const Record record = records_.first().record;
+    const QString id = QString::fromStdString(record.record_id);
     const bool with_id = !bare_.contains(id);
-    // A server that refused the id fields gets the bare line.
-    const std::string query = with_id ? save_query(record.line, record.id, record.game) : save_query(record.line);
+    // A server that refused the id fields gets the bare line. Every kept record fits its line.
+    const std::string query = save_query(record, with_id).value_or(std::string());
     const QUrl url =
         QUrl::fromEncoded(save_address_.toUtf8() + '?' + QByteArray::fromStdString(query), QUrl::StrictMode);
     busy_ = true;
@@ -232,7 +225,7 @@ void RecordOutbox::send_first()
 void RecordOutbox::settle(const QString& id)
 {
     settled_.insert(id);
-    records_.removeIf([&](const OutboxRecord& r) { return QString::fromStdString(r.id) == id; });
+    records_.removeIf([&](const OutboxRecord& r) { return QString::fromStdString(r.record.record_id) == id; });
     write_file(200);
 }
 
@@ -249,9 +242,10 @@ void RecordOutbox::drop_expired()
     for (qsizetype i = 0; i < records_.size();) {
         const OutboxRecord& record = records_[i];
         if (record.made_at > 0 && now - record.made_at > kLongestKeptSeconds) {
-            qCWarning(records_log, "a record unsent for 30 days is given up: \"%s\"",
-                      qPrintable(QString::fromStdU16String(record.line)));
-            settled_.insert(QString::fromStdString(record.id));
+            qCWarning(records_log, "a record unsent for 30 days is given up: \"%s\" %lld",
+                      qPrintable(QString::fromStdU16String(record.record.name)),
+                      static_cast<long long>(record.record.score));
+            settled_.insert(QString::fromStdString(record.record.record_id));
             records_.removeAt(i);
             dropped = true;
         } else {
@@ -266,9 +260,11 @@ void RecordOutbox::trim_to_capacity()
 {
     while (records_.size() > kMostRecords) {
         const OutboxRecord& oldest = records_.first();
-        qCWarning(records_log, "too many unsent records: the oldest%s is dropped: \"%s\"",
-                  oldest.decided ? "" : ", still to be decided,", qPrintable(QString::fromStdU16String(oldest.line)));
-        settled_.insert(QString::fromStdString(oldest.id));
+        qCWarning(records_log, "too many unsent records: the oldest%s is dropped: \"%s\" %lld",
+                  oldest.decided ? "" : ", still to be decided,",
+                  qPrintable(QString::fromStdU16String(oldest.record.name)),
+                  static_cast<long long>(oldest.record.score));
+        settled_.insert(QString::fromStdString(oldest.record.record_id));
         records_.removeFirst();
     }
 }

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -15,8 +14,9 @@ namespace fortaklya {
 class InternetTransfer;
 
 // Records on their way to the records server. A won bank that may be a record is kept at
-// once, still to be decided: when the top ten can be read, the waiting banks are compared
-// with it in order and those that enter it are sent. A record stays until the records
+// once, still to be decided: the outbox asks for the top ten (ten_wanted) and, when it is
+// read (decide), compares the waiting banks with it in order and sends those that enter it.
+// The top ten is TopTen's: the outbox keeps no copy of it and downloads none. A record stays until the records
 // server acknowledges it, or refuses it for good; any other outcome (no answer, a proxy's
 // page, 5xx) keeps it and tries again later, waiting longer after each failure. Whatever is
 // unsent is in the outbox file at every moment, so it survives the end of the game, a
@@ -31,18 +31,17 @@ public:
     // A record the server has not taken in this long is given up, with a word in the log.
     static constexpr qint64 kLongestKeptSeconds = 30LL * 24 * 3600;
 
-    // Addresses are "http://host/path"; an empty `file_path` keeps records in memory only.
-    RecordOutbox(InternetTransfer& transfer, QString records_address, QString save_address, QString file_path,
-                 QObject* parent = nullptr);
+    // The address is "http://host/path"; an empty `file_path` keeps records in memory only.
+    RecordOutbox(InternetTransfer& transfer, QString save_address, QString file_path, QObject* parent = nullptr);
 
     // Takes what earlier runs (or other games) left unsent and starts on it.
     void load();
-    // A won bank that may be a record: kept at once, decided against a fresh top ten.
-    // `game` is the id of the game it was won in, or empty. Returns the record's id; empty
-    // when the line is malformed (it is not kept).
-    QString add_undecided(const QString& line, const QString& game = {});
-    // A record line known to enter the top ten: kept and sent.
-    QString add(const QString& line, const QString& game = {});
+    // A won bank that may be a record: kept at once, decided against a fresh top ten. The
+    // record gets its id here; a game id that is none is left out. Returns the id; empty
+    // when no record line could carry it (it is not kept).
+    QString add_undecided(Record record);
+    // A record known to enter the top ten: kept and sent.
+    QString add(Record record);
     // Writes what is unsent, merged with what other games keep in the same file. A write
     // that fails (a full disk, a file that cannot be locked) is tried again every
     // kWriteRetryMs while the game runs, and once more at quit. False when it failed.
@@ -52,25 +51,31 @@ public:
     static constexpr int kWriteRetryMs = 10'000;
 
     QList<OutboxRecord> records() const { return records_; }
-    // The record lines still to be delivered, oldest first.
-    QStringList pending() const;
-    // True while the top ten is read for a decision or a record is on the wire.
+    // The records still to be delivered, oldest first.
+    QList<Record> pending() const;
+    // True while a record is on the wire.
     bool busy() const { return busy_; }
     QString file_path() const { return file_.path(); }
-    // The top ten the last decision was made against.
-    const std::optional<RecordsTable>& decided_against() const { return decided_against_; }
 
-    // Where the top ten is read and records are sent; while empty, records wait.
-    void set_addresses(const QString& records_address, const QString& save_address);
-    // Asked right before each download or save: false when the addresses are no longer to
-    // be used, and then whoever answers has emptied them (set_addresses) until new ones come.
+    // Where records are sent; while empty, records wait.
+    void set_save_address(const QString& save_address);
+    // Asked right before each decision or save: false when the address is no longer to be
+    // used, and then whoever answers has emptied it (set_save_address) until a new one comes.
     void set_request_check(std::function<bool()> check) { request_check_ = std::move(check); }
+
+    // A fresh top ten was read: the waiting records are decided against it, in order.
+    void decide(const RecordsTable& ten);
+    // The top ten asked for could not be read: the waiting records wait for a retry.
+    void ten_not_read();
 
     // Tests make the waits short.
     void set_retry_delays(int first_ms, int longest_ms);
     void set_write_retry_ms(int ms) { write_retry_ms_ = ms; }
 
 signals:
+    // Records wait for a decision: a fresh top ten is wanted (answered by decide() or
+    // ten_not_read()).
+    void ten_wanted();
     // One attempt has ended: a decision, a delivery, a refusal, or a failure kept for later.
     void attempt_ended();
     // Waiting records were compared with the top ten just read (`table_read`), or could not
@@ -87,9 +92,8 @@ signals:
     void kept_on_disk_again();
 
 private:
-    QString keep(const QString& line, const QString& game, bool decided);
+    QString keep(Record record, bool decided);
     void next_step();
-    void decide_waiting();
     void send_first();
     void settle(const QString& id);
     void try_later();
@@ -97,16 +101,16 @@ private:
     void trim_to_capacity();
 
     InternetTransfer& transfer_;
-    QString records_address_;
     QString save_address_;
     OutboxFile file_;
     QList<OutboxRecord> records_;
-    std::optional<RecordsTable> decided_against_;
     QSet<QString> own_;     // made by this game, so another game cannot have settled them
     QSet<QString> settled_; // delivered or dropped by this game
     QSet<QString> bare_;    // sent without the id fields: the server does not know them
     bool busy_ = false;
     std::function<bool()> request_check_;
+    // Asked for a top ten that has not come yet.
+    bool ten_wanted_ = false;
     QTimer retry_;
     QTimer write_retry_;
     bool kept_on_disk_ = true;

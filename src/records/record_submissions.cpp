@@ -3,14 +3,14 @@
 #include "core/record_delivery.h"
 #include "core/record_line.h"
 #include "records/record_outbox.h"
-#include "ui/state.h"
+#include "records/top_ten.h"
 
 #include <utility>
 
 namespace fortaklya {
 
-RecordSubmissions::RecordSubmissions(ProgramState& main, RecordOutbox& outbox, QObject* parent)
-    : QObject(parent), main_(main), outbox_(outbox)
+RecordSubmissions::RecordSubmissions(RecordOutbox& outbox, const TopTen& top_ten, QObject* parent)
+    : QObject(parent), outbox_(outbox), top_ten_(top_ten)
 {
     connect(&outbox_, &RecordOutbox::decided, this, &RecordSubmissions::record_decided);
     connect(&outbox_, &RecordOutbox::decision_ended, this, [this](bool table_read) {
@@ -24,7 +24,7 @@ void RecordSubmissions::set_game(const QString& game_id)
 {
     game_id_ = game_id;
     game_records_.new_game();
-    emit best_record_changed(game_records_.best());
+    emit own_records_changed(game_records_.best());
 }
 
 void RecordSubmissions::set_lowest_known(double score)
@@ -32,24 +32,24 @@ void RecordSubmissions::set_lowest_known(double score)
     lowest_known_ = score;
 }
 
-void RecordSubmissions::submit_if_record(std::int64_t bank)
+void RecordSubmissions::submit_if_record(const QString& name, std::int64_t bank, const QString& game_id)
 {
     // The bank and the name as they are now: the next bet may change the bank before
     // the top ten is read. Only a bank that could enter the last known top ten is worth a look.
     if (!may_enter_top_ten(bank, lowest_known_))
         return;
-    // Every line the game sends starts with 1; a bank too wide for its columns would
-    // break the line, and is not submitted.
-    const std::optional<std::u16string> line = record_line(1, main_.player_name.toStdU16String(), bank);
-    if (!line) {
-        if (!std::exchange(told_too_large_, true))
+    // A bank too wide for its columns would break the line, and is not submitted; that is
+    // said once.
+    std::optional<Record> record = won_record(name.toStdU16String(), bank);
+    if (!record) {
+        if (!record_line(1, name.toStdU16String(), bank) && !std::exchange(told_too_large_, true))
             emit too_large_for_top_ten();
         return;
     }
-    const QString id = outbox_.add_undecided(QString::fromStdU16String(*line), game_id_);
-    auto parsed = parse_record_line(*line);
-    if (!id.isEmpty() && std::holds_alternative<RecordEntry>(parsed))
-        candidates_.insert(id, Candidate{game_id_, std::get<RecordEntry>(parsed), true});
+    record->game_id = game_id.toStdString();
+    const QString id = outbox_.add_undecided(*record);
+    if (!id.isEmpty())
+        candidates_.insert(id, Candidate{std::move(*record), true});
 }
 
 void RecordSubmissions::record_decided(const QString& id, bool enters)
@@ -60,13 +60,16 @@ void RecordSubmissions::record_decided(const QString& id, bool enters)
     const Candidate candidate = *it;
     candidates_.erase(it);
     // Records of a game given up with «Заново» tell nothing any more.
-    const std::optional<RecordsTable>& table = outbox_.decided_against();
-    if (candidate.game != game_id_ || !table)
+    if (QString::fromStdString(candidate.record.game_id) != game_id_)
         return;
-    const std::optional<int> place = game_records_.decided(*table, candidate.entry, enters, candidate.first);
-    emit best_record_changed(game_records_.best());
-    if (place)
-        emit record_place(*place);
+    // The tens it was decided against are the top ten's, read just now.
+    std::array<std::optional<RecordsTable>, kPeriodCount> tens;
+    for (Period period : kPeriodsBestFirst)
+        tens[index_of(period)] = top_ten_.table(period);
+    const std::optional<TenPlace> told = game_records_.decided(tens, candidate.record, enters, candidate.first);
+    emit own_records_changed(game_records_.best());
+    if (told)
+        emit record_place(told->period, told->place);
 }
 
 void RecordSubmissions::decision_failed()

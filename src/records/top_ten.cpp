@@ -1,5 +1,8 @@
 #include "records/top_ten.h"
 
+#include <memory>
+
+#include "core/record_dates.h"
 #include "core/record_place.h"
 #include "core/records_file.h"
 #include "records/internet_transfer.h"
@@ -9,11 +12,25 @@
 
 namespace fortaklya {
 
-TopTen::TopTen(InternetTransfer& transfer, QString records_address, RecordOutbox& outbox, QObject* parent)
-    : QObject(parent), transfer_(transfer), records_address_(std::move(records_address)), outbox_(outbox)
+namespace {
+
+// The ten a reply holds, with the dates of its rows when the server sent them.
+std::optional<RecordsTable> ten_of(const TransferResult& result)
 {
-    // Blank scores until a download has told them.
-    names_.fill(texts::kNoData);
+    std::optional<RecordsTable> ten = read_records(result.body.toStdU16String());
+    if (!ten)
+        return std::nullopt;
+    if (const auto dates = read_record_dates(result.record_dates.toStdString()))
+        for (std::size_t i = 0; i < kTopCount; ++i)
+            ten->rows[i].date = (*dates)[i];
+    return ten;
+}
+
+} // namespace
+
+TopTen::TopTen(InternetTransfer& transfer, QString server, RecordOutbox& outbox, QObject* parent)
+    : QObject(parent), transfer_(transfer), server_(std::move(server)), outbox_(outbox)
+{
     // A top ten asked for while a record was on its way is fetched once that has ended,
     // so it shows the record.
     connect(&outbox_, &RecordOutbox::attempt_ended, this, &TopTen::start_download);
@@ -31,9 +48,29 @@ void TopTen::set_stale_note(const QString& text)
     emit stale_note_changed(text);
 }
 
-void TopTen::set_own_record(const std::optional<RecordEntry>& record)
+void TopTen::set_own_records(const OwnRecords& records)
 {
-    own_record_ = record;
+    own_records_ = records;
+}
+
+Period TopTen::opening_period() const
+{
+    for (Period period : kPeriodsBestFirst)
+        if (own_records_[index_of(period)] && keeps(period))
+            return period;
+    return Period::all_time;
+}
+
+double TopTen::lowest_score() const
+{
+    const RecordsTable* lowest = lowest_ten(tables_);
+    return lowest ? lowest->lowest_score() : 0;
+}
+
+void TopTen::fetch_for_outbox()
+{
+    wanted_by_outbox_ = true;
+    start_download();
 }
 
 void TopTen::download()
@@ -42,77 +79,98 @@ void TopTen::download()
     start_download();
 }
 
-void TopTen::wait_for_address()
+void TopTen::wait_for_server()
 {
-    address_pending_ = true;
-    records_address_.clear();
+    server_pending_ = true;
+    server_.clear();
 }
 
-void TopTen::set_address(const QString& records_address)
+void TopTen::set_server(const QString& server)
 {
-    address_pending_ = false;
-    records_address_ = records_address;
+    server_pending_ = false;
+    server_ = server;
     start_download();
 }
 
 void TopTen::start_download()
 {
-    if (!refreshing_ || downloading_ || outbox_.busy() || address_pending_)
+    if ((!refreshing_ && !wanted_by_outbox_) || downloading_ > 0 || outbox_.busy() || server_pending_)
         return;
-    if (records_address_.isEmpty()) {
+    if (server_.isEmpty()) {
         // No server could be had: the download fails as one that nothing answered.
-        last_body_.clear();
-        show_records(last_body_);
+        show_records({});
         return;
     }
     if (request_check_ && !request_check_())
         return;
-    downloading_ = true;
-    transfer_.get(records_address_, this, [this](const TransferResult& result) {
-        downloading_ = false;
-        last_body_ = result.body;
-        show_records(last_body_);
-    });
+    // The three files at once; the rows follow once all have come.
+    downloading_ = static_cast<int>(kPeriodCount);
+    auto results = std::make_shared<std::array<TransferResult, kPeriodCount>>();
+    for (Period period : kPeriodsBestFirst) {
+        const std::string_view path = records_path(period);
+        const QString address = server_ + QString::fromLatin1(path.data(), static_cast<qsizetype>(path.size()));
+        transfer_.get(address, this, [this, results, period](const TransferResult& result) {
+            (*results)[index_of(period)] = result;
+            if (--downloading_ == 0)
+                show_records(*results);
+        });
+    }
 }
 
-void TopTen::show_records(const QString& body)
+void TopTen::show_records(const std::array<TransferResult, kPeriodCount>& results)
 {
-    set_refreshing(false);
-    const std::optional<RecordsTable> table = read_records(body.toStdU16String());
-    if (!table) {
+    const bool for_player = refreshing_;
+    wanted_by_outbox_ = false;
+    if (for_player)
+        set_refreshing(false);
+    const TransferResult& all_time = results[index_of(Period::all_time)];
+    last_body_ = all_time.body;
+    const std::optional<RecordsTable> ten = ten_of(all_time);
+    if (!ten) {
+        emit not_read();
+        if (!for_player)
+            return;
         // A reply that is no records file tells the player as little as no reply. Rows
         // downloaded earlier in this run stay, saying when they were downloaded.
-        if (shown_table_) {
-            fill_rows(*shown_table_);
-            set_stale_note(QString(texts::kTopTenStale).arg(shown_at_.toString(QStringLiteral("HH:mm"))));
+        if (tables_[index_of(Period::all_time)]) {
+            mark_own_rows();
+            set_stale_note(QString(texts::kTopTenStale).arg(tables_at_.toString(QStringLiteral("HH:mm"))));
         } else {
-            names_.fill(texts::kNoData);
-            scores_.fill(QStringLiteral(" "));
-            marked_row_ = -1;
-            emit rows_changed();
+            mark_own_rows();
         }
         emit failed(network() ? texts::kDownloadFailed : texts::kNoNetworkModule);
         emit shown();
         return;
     }
-    shown_table_ = table;
-    shown_at_ = QDateTime::currentDateTime();
+    tables_[index_of(Period::all_time)] = ten;
+    for (Period period : {Period::week, Period::today}) {
+        const TransferResult& result = results[index_of(period)];
+        // An older server keeps no tens of a period: all time's is shown alone, as it was.
+        // Any other failure keeps what was read before.
+        if (std::optional<RecordsTable> read = ten_of(result)) {
+            tables_[index_of(period)] = std::move(read);
+            keeps_[index_of(period)] = true;
+        } else if (result.status == 404) {
+            tables_[index_of(period)].reset();
+            keeps_[index_of(period)] = false;
+        }
+    }
+    tables_at_ = QDateTime::currentDateTime();
     set_stale_note(QString());
-    fill_rows(*table);
+    mark_own_rows();
     emit lowest_score_changed(lowest_score());
-    emit shown();
+    emit read(*lowest_ten(tables_));
+    if (for_player)
+        emit shown();
 }
 
-void TopTen::fill_rows(const RecordsTable& table)
+void TopTen::mark_own_rows()
 {
-    for (int i = 0; i < kRows; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        const ShownRow row = shown_row(table, at);
-        names_[at] = QString::fromStdU16String(row.name);
-        scores_[at] = QString::fromStdString(row.score);
+    for (std::size_t i = 0; i < kPeriodCount; ++i) {
+        const std::optional<std::size_t> mine =
+            own_records_[i] && tables_[i] ? own_row(*tables_[i], *own_records_[i]) : std::nullopt;
+        marked_rows_[i] = mine ? static_cast<int>(*mine) : -1;
     }
-    const std::optional<std::size_t> mine = own_record_ ? own_row(table, *own_record_) : std::nullopt;
-    marked_row_ = mine ? static_cast<int>(*mine) : -1;
     emit rows_changed();
 }
 

@@ -7,60 +7,84 @@
 #include <optional>
 
 #include "core/record_line.h"
+#include "core/record_place.h"
 #include "core/records_file.h"
 
 namespace fortaklya {
 
 class InternetTransfer;
 class RecordOutbox;
+struct TransferResult;
 
-// The online top ten as the game knows it: the rows of the last download, the row of this
-// game's best record, the note that says when they were downloaded after a refresh failed.
-// Nothing here waits for the network, and nothing here is a widget: the top ten's window
-// follows the signals, and the program tells the player of a failure.
+// The online tens as the game knows them, and their one owner: the ten of each period (today,
+// this week, all time) of the last download, the rows of this game's best records, the note
+// that says when they were downloaded after a refresh failed. The outbox decides its records
+// against the ten whose tenth place scores least (read()); a download goes when the outbox
+// asks for one (fetch_for_outbox). A server that keeps no tens of a period (an older one,
+// 404) has all time's alone. Nothing here waits for the network, and nothing here is a
+// widget: the top ten's window follows the signals and formats the rows, and the program
+// tells the player of a failure.
 class TopTen : public QObject {
     Q_OBJECT
 public:
     static constexpr int kRows = static_cast<int>(kTopCount);
 
-    // A download waits while `outbox` reads the top ten or sends a record, and goes once
-    // that has ended, so it shows the record.
-    TopTen(InternetTransfer& transfer, QString records_address, RecordOutbox& outbox, QObject* parent = nullptr);
+    // `server` is "http://host[:port]", empty for none. A download waits while `outbox` sends
+    // a record, and goes once that has ended, so it shows the record.
+    TopTen(InternetTransfer& transfer, QString server, RecordOutbox& outbox, QObject* parent = nullptr);
 
-    // Starts downloading the records file; when it ends, the rows follow it, or the
+    // Starts downloading the records files; when it ends, the rows follow them, or the
     // failure is reported with failed(). While a download runs, or the outbox is busy,
     // it only lets that finish first.
     void download();
-    // The records file's address is not known yet (the game's own server is being found):
-    // downloads wait for set_address().
-    void wait_for_address();
-    // The address found; empty when no server could be had: a download then fails at once.
-    void set_address(const QString& records_address);
-    // Asked right before each download: false when the address is no longer to be used,
-    // and then whoever answers has made the download wait for a new one (wait_for_address).
+    // The server is not known yet (the game's own server is being found): downloads wait
+    // for set_server().
+    void wait_for_server();
+    // The server found; empty when none could be had: a download then fails at once.
+    void set_server(const QString& server);
+    // Asked right before each download: false when the server is no longer to be used, and
+    // then whoever answers has made the download wait for a new one (wait_for_server).
     void set_request_check(std::function<bool()> check) { request_check_ = std::move(check); }
 
-    // The rows as the window shows them: «Нет данных...» until a download has told them.
-    const QString& row_name(int i) const { return names_.at(static_cast<std::size_t>(i)); }
-    const QString& row_score(int i) const { return scores_.at(static_cast<std::size_t>(i)); }
-    // The row of this game's best record, -1 for none.
-    int marked_row() const { return marked_row_; }
+    // The outbox has records to decide: a download that tells the player nothing of a
+    // failure (the outbox retries by itself) and ends in read() or not_read().
+    void fetch_for_outbox();
+
+    // The ten of `period` last downloaded in this run; nullopt while none has arrived (or,
+    // after a failed first download, none could be read), and for a period the server keeps
+    // no ten of.
+    const std::optional<RecordsTable>& table(Period period = Period::all_time) const
+    {
+        return tables_[index_of(period)];
+    }
+    // Whether the server keeps a ten of `period`: all time always; the others once one was
+    // read, until the server answers that it has none.
+    bool keeps(Period period) const { return period == Period::all_time || keeps_[index_of(period)]; }
+    // The row of this game's best record in the ten of `period`, -1 for none.
+    int marked_row(Period period = Period::all_time) const { return marked_rows_[index_of(period)]; }
+    // The best period whose ten this game has entered, else all time: the window opens on it.
+    Period opening_period() const;
     // Says when the rows were downloaded, after a refresh failed; empty otherwise.
     const QString& stale_note() const { return stale_note_; }
     // True from download() until its rows are in.
     bool refreshing() const { return refreshing_; }
-    // The lowest score of the last top ten downloaded in this run; 0 while none has arrived.
-    double lowest_score() const { return shown_table_ ? shown_table_->scores[kTopCount - 1] : 0; }
-    // The body of the last download, whatever it held.
+    // The lowest score a record must beat to enter one of the tens last downloaded in this
+    // run; 0 while none has arrived.
+    double lowest_score() const;
+    // The body of the last download of all time's ten, whatever it held.
     const QString& last_body() const { return last_body_; }
 
-    // This game's best record that entered the top ten, whose row the next rows mark.
-    void set_own_record(const std::optional<RecordEntry>& record);
+    // This game's best records that entered the tens, whose rows the next rows mark.
+    void set_own_records(const OwnRecords& records);
 
 signals:
     // A download() has ended and its outcome is in the rows.
     void shown();
-    // The rows or their marked row have changed.
+    // Tens were read, for the player or the outbox: `ten` is the one whose tenth scores least.
+    void read(const RecordsTable& ten);
+    // A download the outbox asked for could not read the tens.
+    void not_read();
+    // The rows or their marked rows have changed.
     void rows_changed();
     // The stale note and the refreshing state, as they change.
     void stale_note_changed(const QString& text);
@@ -72,27 +96,28 @@ signals:
 
 private:
     void start_download();
-    void show_records(const QString& body);
+    void show_records(const std::array<TransferResult, kPeriodCount>& results);
+    void mark_own_rows();
     void set_refreshing(bool on);
-    void fill_rows(const RecordsTable& table);
     void set_stale_note(const QString& text);
 
     InternetTransfer& transfer_;
-    QString records_address_;
+    QString server_;
     RecordOutbox& outbox_;
-    std::array<QString, kRows> names_;
-    std::array<QString, kRows> scores_;
-    int marked_row_ = -1;
+    std::array<int, kPeriodCount> marked_rows_{-1, -1, -1};
     QString stale_note_;
     bool refreshing_ = false;
-    bool downloading_ = false;
-    bool address_pending_ = false;
+    // The files of the download under way still to come.
+    int downloading_ = 0;
+    bool server_pending_ = false;
+    bool wanted_by_outbox_ = false;
     std::function<bool()> request_check_;
     QString last_body_;
-    std::optional<RecordEntry> own_record_;
-    // The top ten last downloaded in this run, and when.
-    std::optional<RecordsTable> shown_table_;
-    QDateTime shown_at_;
+    OwnRecords own_records_;
+    // The tens last downloaded in this run, and when.
+    std::array<std::optional<RecordsTable>, kPeriodCount> tables_;
+    std::array<bool, kPeriodCount> keeps_{false, false, true};
+    QDateTime tables_at_;
 };
 
 } // namespace fortaklya

@@ -6,12 +6,15 @@
 
 class QLabel;
 class QPushButton;
+class QTabBar;
 
 namespace fortaklya {
 
 class TopTen;
 
-// The top-ten window: ten rows of name and score, as the online records hold them.
+// The top-ten window: ten rows of name and score, as the online records hold them, for one
+// period at a time, chosen by a tab (today, this week, all time); the week's and all
+// time's rows say the day they were won.
 class TopTenWindow : public PaperDialog {
     Q_OBJECT
 public:
@@ -23,6 +26,13 @@ public:
     // Shows the rows of `top_ten` as they are and follows them from then on; the window
     // may be made long after the download it shows.
     void follow(const TopTen& top_ten);
+    // Shows the ten of `period`, or all time's when the server keeps none of it.
+    void show_period(Period period);
+    Period period() const { return period_; }
+    // «Сегодня», «Неделя», «Всё время»; hidden when the server keeps all time's ten alone.
+    QTabBar* period_tabs() const { return period_tabs_; }
+    // The day row `i` was stored, in the locale's format; empty when it is not known.
+    QLabel* date_label(int i) const { return date_labels_.at(static_cast<std::size_t>(i)); }
 
     // The heading; the only member of its control array, at index 1.
     QLabel* heading() const { return heading_; }
@@ -51,7 +61,11 @@ private:
     void show_rows(const TopTen& top_ten);
 
     QLabel* heading_;
+    QTabBar* period_tabs_;
+    Period period_ = Period::all_time;
+    const TopTen* top_ten_ = nullptr;
     std::array<QLabel*, kRows> name_labels_{};
+    std::array<QLabel*, kRows> date_labels_{};
     std::array<QLabel*, kRows> score_labels_{};
     QLabel* refresh_label_;
     QLabel* stale_label_;

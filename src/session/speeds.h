@@ -2,6 +2,7 @@
 // The rhythm of a turn, in seconds, in one place. Every pause goes through BetScript::pause,
 // which multiplies it by the player's pace and then by the pause scale (0 in the window
 // tests, so none of these numbers is ever waited for there).
+#include "core/game.h"
 #include "core/pace.h"
 
 namespace fortaklya::speeds {
@@ -25,7 +26,7 @@ constexpr double kReshuffleSaid = 1.5;
 // One missed attempt of the bot, and a bet of the bot that misses every time: the longest
 // a bet runs without the player (about 40 s as it always was).
 constexpr double kBotMissedAttempt = kBotAnnouncement + kCardShown + kCrossStrokes * kCrossStroke + kAfterBotMiss;
-constexpr double kBotMissedBet = 13 * kBotMissedAttempt;
+constexpr double kBotMissedBet = kAttemptsPerBet * kBotMissedAttempt;
 
 } // namespace fortaklya::speeds
 

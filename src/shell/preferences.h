@@ -29,7 +29,6 @@ public:
     // give the defaults and writes are dropped.
     explicit Preferences(QString file = {}, QObject* parent = nullptr);
 
-    bool keeps_anything() const { return !file_.isEmpty(); }
     QString file() const { return file_; }
 
     bool sounds() const { return sounds_; } // default: on

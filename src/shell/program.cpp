@@ -25,7 +25,6 @@
 #include "records/player_results_window.h"
 #include "records/record_outbox.h"
 #include "records/record_submissions.h"
-#include "records/records_server_launcher.h"
 #include "records/records_text_window.h"
 #include "records/top_ten.h"
 #include "records/top_ten_window.h"
@@ -117,31 +116,15 @@ void Program::make_windows()
 
     transfer_ = new InternetTransfer(table_window_.get());
     transfer_->setObjectName(QStringLiteral("Inet1"));
-    records_ = std::make_unique<OnlineRecords>(state_, *transfer_, settings_.records_host, outbox_file());
+    records_ = std::make_unique<OnlineRecords>(*transfer_, settings_.records_host, outbox_file());
+    // Without a home there is no home's server: the records have nowhere to go, and say why.
+    records_->use_home_server(QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST), state_.program_folder,
+                              settings_.has_home);
     player_results_ = std::make_unique<PlayerResults>(results_file());
-    // The build's default host on this machine is the home's own server, unless the
-    // machine-wide service is enabled there: its address is found once it runs. Without a
-    // home there is no home's server: the records have nowhere to go, and say why.
-    const std::optional<QString> own_host =
-        RecordsServerLauncher::local_host(settings_.records_host, QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST));
-    if (own_host && !RecordsServerLauncher::machine_service_enabled()) {
-        if (!settings_.has_home) {
-            no_home_server_ = true;
-            records_->set_host({});
-        } else if (const auto setup = RecordsServerLauncher::find(*own_host, state_.program_folder)) {
-            records_server_ = new RecordsServerLauncher(*setup, this);
-            records_->wait_for_host();
-            // Before each download and save: a server whose keeper is gone has left its
-            // port to anyone, so the home's server is started again and used instead.
-            records_->set_host_check([this](const QString& host) { return records_server_->still_holds(host); });
-            connect(records_.get(), &OnlineRecords::host_lost, this, &Program::find_records_server,
-                    Qt::QueuedConnection);
-        }
-    }
     // The check marks show the switches the preferences own.
     connect(&preferences_, &Preferences::sounds_changed, table_window_->sounds_action(), &QAction::setChecked);
     connect(&preferences_, &Preferences::music_changed, table_window_->music_action(), &QAction::setChecked);
-    connect(&records_->top_ten(), &TopTen::failed, this, &Program::tell_records_failure);
+    connect(records_.get(), &OnlineRecords::failed, this, &Program::tell_records_failure);
     // A later download that came (the game's own server up at last) takes the line back.
     connect(&records_->top_ten(), &TopTen::lowest_score_changed, this, [this] {
         told_before_table_.clear();
@@ -202,8 +185,10 @@ PlayerResultsWindow* Program::player_results_window()
 void Program::open_top_ten()
 {
     TopTenWindow* window = top_ten_window();
-    // Open at once with the rows last known; they fill in when the download ends.
+    // Open at once with the rows last known; they fill in when the download ends. It opens
+    // on the best ten this game has entered.
     records_->top_ten().download();
+    window->show_period(records_->top_ten().opening_period());
     window->show();
     window->activateWindow();
 }
@@ -222,22 +207,12 @@ void Program::show_failure_box(const QString& text)
 
 void Program::tell_records_failure(const QString& text)
 {
-    QString told = text;
-    // Without the network module the top ten's own words say it all.
-    if (text != QString(texts::kNoNetworkModule)) {
-        if (no_home_server_)
-            told = texts::kNoHomeFolder.tr();
-        else if (records_server_)
-            told = own_server_failed_ ? texts::kOwnServerNotStarted.tr() : texts::kOwnServerNotAnswering.tr();
-        else
-            told = texts::kRecordsHostUnreachable.tr().arg(settings_.records_host);
-    }
     // The player asked from the menu and looks at the top ten: the answer comes over it.
     if (top_ten_window_ && top_ten_window_->isVisible()) {
-        show_failure_box(told);
+        show_failure_box(text);
         return;
     }
-    tell_on_a_line(told);
+    tell_on_a_line(text);
 }
 
 void Program::tell_on_a_line(const QString& text)
@@ -306,14 +281,15 @@ void Program::wire_table()
     TableWindow* table = table_window_.get();
     connect(table, &TableWindow::effect_requested, sound_.get(), &Sound::play);
     connect(session_.get(), &Session::effect, sound_.get(), &Sound::play);
-    // The records follow the session's game: its id, and the bank of each bet it won.
+    // The records follow the session's game: a new game, and each bet it won with its bank,
+    // its game and its player.
     RecordSubmissions& submissions = records_->submissions();
     connect(session_.get(), &Session::game_started, &submissions, &RecordSubmissions::set_game);
-    connect(session_.get(), &Session::seated, this, [this](const QString& name) { state_.player_name = name; });
-    connect(session_.get(), &Session::bet_ended, &submissions, [&submissions](Side, bool won, qint64 bank) {
-        if (won)
-            submissions.submit_if_record(bank);
-    });
+    connect(session_.get(), &Session::bet_ended, &submissions,
+            [&submissions](Side, bool won, qint64 bank, const QString& game_id, const QString& name) {
+                if (won)
+                    submissions.submit_if_record(name, bank, game_id);
+            });
     connect(table, &TableWindow::top_ten_requested, this, &Program::open_top_ten);
     connect(&submissions, &RecordSubmissions::record_place, table->view(), &TableView::show_record_place);
     // Each bet counts for the game it was played in.
@@ -355,22 +331,6 @@ void Program::set_sound_and_music_switches()
     // that has its sound module.
     if (!sound_outputs())
         table_window_->disable_sound_switches(texts::kNoSoundModule);
-}
-
-void Program::download_top_ten()
-{
-    // The game may have to start its own records server first, in the background.
-    records_->top_ten().download();
-    if (records_server_)
-        find_records_server();
-}
-
-void Program::find_records_server()
-{
-    records_server_->ensure([this](const std::optional<QString>& address) {
-        own_server_failed_ = !address;
-        records_->set_host(address.value_or(QString()));
-    });
 }
 
 void Program::show_table(const QString& name)
@@ -539,7 +499,7 @@ void Program::finish_start()
         window->setWindowTitle(texts::kGameName);
     set_sound_and_music_switches();
     music_->play_next_track();
-    download_top_ten();
+    records_->download();
     player_results_->load();
     // What the last run could not deliver goes out now, in the background.
     records_->outbox().load();

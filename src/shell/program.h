@@ -26,7 +26,6 @@ class Music;
 class OnlineRecords;
 class PlayerResults;
 class PlayerResultsWindow;
-class RecordsServerLauncher;
 class RecordsTextWindow;
 class RulesWindow;
 class Scale;
@@ -68,12 +67,9 @@ public:
     Sound& sound() const { return *sound_; }
     Music& music() const { return *music_; }
     OnlineRecords& records() const { return *records_; }
-    // «Мои итоги»: the player's own results, and their window, made at the first call once
-    // the table is (null before).
-    PlayerResults& player_results() const { return *player_results_; }
+    // «Мои итоги»'s window, made at the first call once the table is (null before).
     PlayerResultsWindow* player_results_window();
     InternetTransfer& transfer() const { return *transfer_; }
-    RecordsServerLauncher* records_server() const { return records_server_; }
     StartWindow* start_window() const { return start_window_.get(); }
     TableWindow* table_window() const { return table_window_.get(); }
     MessageWindow* message_window() const { return message_window_; }
@@ -106,16 +102,12 @@ private:
     // A help window made when first wanted: titled and laid out at the zoom of the moment;
     // closed, it lets the table's turn go on.
     void prepare_help_window(QDialog* window);
-    void download_top_ten();
-    // Finds the home's records server, starting it when none runs, and hands its address
-    // to the records.
-    void find_records_server();
     void open_top_ten();
     // Tells the player that the records could not be downloaded, without waiting for the
     // box, one box at a time, over whichever window is in front.
     void show_failure_box(const QString& text);
-    // A download of the records failed (`text` as the top ten has it): said where it does
-    // not take the player's keys, naming what failed.
+    // A download of the records failed (`text` names what failed): said where it does not
+    // take the player's keys, or over the top ten when the player looks at it.
     void tell_records_failure(const QString& text);
     // A line from the records told where the player looks without taking keys: the
     // table's status line, or the start window's own line before the table shows.
@@ -163,12 +155,6 @@ private:
     std::unique_ptr<OnlineRecords> records_;
     std::unique_ptr<PlayerResults> player_results_;
     QPointer<QMessageBox> failure_box_;
-    // Only for the build's default records host on this machine.
-    RecordsServerLauncher* records_server_ = nullptr;
-    // The game's own records server could not be started: it gave no address.
-    bool own_server_failed_ = false;
-    // The default host is the home's own server, and there is no home to run it for.
-    bool no_home_server_ = false;
     // The last records failure told before the table showed, told again once it does.
     QString told_before_table_;
     std::unique_ptr<Scale> scale_;

@@ -4,7 +4,8 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
-#include "audio/effects.h"
+
+#include "audio/effect_files.h"
 #include "ui/pictures.h"
 
 class QCheckBox;

@@ -320,9 +320,13 @@ void TableView::show_bet_cards(const std::vector<JudgedCard>& cards)
     bet_cards_->show_cards(cards);
 }
 
-void TableView::show_record_place(int place)
+void TableView::show_record_place(Period period, int place)
 {
-    record_place_label_->setText(QString(texts::kRecordPlace).arg(place));
+    // All time's ten is the top ten the game always had; the others are named.
+    const texts::Text& told = period == Period::today  ? texts::kRecordPlaceToday
+                              : period == Period::week ? texts::kRecordPlaceWeek
+                                                       : texts::kRecordPlace;
+    record_place_label_->setText(told.tr().arg(place));
     record_place_label_->show();
 }
 
@@ -416,8 +420,8 @@ void TableView::show_named_value(int value)
     palette.setColor(QPalette::WindowText, QColor(25, 25, 25));
     announcement_label_->setPalette(palette);
     announcement_label_->set_look(FittedLabel::Look::plate);
-    if (value >= 2 && value <= 13)
-        announcement_label_->setText(texts::kNamedValues[value - 2]);
+    if (value >= kMinValue && value <= kMaxValue)
+        announcement_label_->setText(texts::kNamedValues[value - kMinValue]);
 }
 
 void TableView::show_announcement(int value)

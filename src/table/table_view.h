@@ -8,6 +8,7 @@
 #include "core/deck.h"
 #include "core/effects.h"
 #include "core/game.h"
+#include "core/records_file.h"
 #include "session/bet_view.h"
 #include "session/speeds.h"
 #include "table/card_pictures.h"
@@ -45,9 +46,9 @@ public:
 
     // Writes the name of a card value (2 to 13) over the card.
     void show_named_value(int value);
-    // A won bank entered the online top ten at `place`: a line of its own on the table,
-    // until the next bet begins.
-    void show_record_place(int place);
+    // A won bank entered the online ten of `period` at `place`: a line of its own on the
+    // table, until the next bet begins.
+    void show_record_place(Period period, int place);
     QLabel* record_place_label() const { return record_place_label_; }
     // A result told on the table, over the lower part of the card; a spent bank's end,
     // over the whole card. Each shows until the next bet or game begins.

@@ -3,12 +3,16 @@
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 namespace fortaklya {
 
 QString ElidedLabel::shown_text() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    int width = contentsRect().width();
+    if (neighbour_ && neighbour_->isVisible() && !neighbour_->text().isEmpty())
+        width = std::min(width, neighbour_->x() - x() - neighbour_->fontMetrics().averageCharWidth());
+    return fontMetrics().elidedText(text(), Qt::ElideRight, width);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)

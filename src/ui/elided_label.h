@@ -12,6 +12,8 @@ public:
 
     // What the cell shows: the text, cut with "…" where it would not fit.
     QString shown_text() const;
+    // A label beside it (a row's date) whose room the name leaves free while it shows text.
+    void stop_before(const QLabel* neighbour) { neighbour_ = neighbour; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -19,6 +21,8 @@ protected:
 
 private:
     void set_whole_name_tip(const QString& shown);
+
+    const QLabel* neighbour_ = nullptr;
 };
 
 } // namespace fortaklya

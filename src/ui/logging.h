@@ -18,7 +18,6 @@ namespace fortaklya {
 FORTAKLYA_LOGGING_CATEGORY(ui_log, "fortaklya.ui")
 FORTAKLYA_LOGGING_CATEGORY(audio_log, "fortaklya.audio")
 FORTAKLYA_LOGGING_CATEGORY(records_log, "fortaklya.records")
-FORTAKLYA_LOGGING_CATEGORY(table_log, "fortaklya.table")
 FORTAKLYA_LOGGING_CATEGORY(shell_log, "fortaklya.shell")
 
 #undef FORTAKLYA_LOGGING_CATEGORY

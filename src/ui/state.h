@@ -10,10 +10,6 @@ namespace fortaklya {
 // Program-wide values. The bank, the player and the game's id are the session's, the
 // tracks the music's and the records threshold the records'.
 struct ProgramState {
-    // The session's player as the records' lines name them, copied when the player sits
-    // down (Session::seated); the session owns the name.
-    QString player_name;
-
     QString program_folder; // where the pictures, sounds and music are
     // The player's language: the court cards' letters and the logo are drawn in it.
     Language language = Language::russian;

@@ -170,6 +170,13 @@ inline constexpr Text kNoData{QT_TRANSLATE_NOOP("Fortaklya", "Нет данны�
 // Followed by the place, 1 to 10.
 inline constexpr Text kPlayerInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Игрок на месте ")};
 inline constexpr Text kScoreInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Очки на месте ")};
+// The top ten's tabs, one per period, and what the tab bar is to a screen reader.
+inline constexpr Text kTenToday{QT_TRANSLATE_NOOP("Fortaklya", "Сегодня")};
+inline constexpr Text kTenWeek{QT_TRANSLATE_NOOP("Fortaklya", "Неделя")};
+inline constexpr Text kTenAllTime{QT_TRANSLATE_NOOP("Fortaklya", "Всё время")};
+inline constexpr Text kTenPeriods{QT_TRANSLATE_NOOP("Fortaklya", "Десятка за период")};
+// Followed by the place, 1 to 10: the day the row was stored.
+inline constexpr Text kDateInPlace{QT_TRANSLATE_NOOP("Fortaklya", "Дата рекорда на месте ")};
 inline constexpr Text kRefreshing{QT_TRANSLATE_NOOP("Fortaklya", "Обновляется...")};
 inline constexpr Text kTopTenRefreshing{QT_TRANSLATE_NOOP("Fortaklya", "Горячая десятка обновляется")};
 inline constexpr Text kCloseTopTen{QT_TRANSLATE_NOOP("Fortaklya", "Закрыть горячую десятку")};
@@ -284,6 +291,9 @@ inline constexpr Text kCredits[] = {
 // The records a player won, told and marked.
 // A won bank that enters the online top ten, told on the table: the place, 1 to 10.
 inline constexpr Text kRecordPlace{QT_TRANSLATE_NOOP("Fortaklya", "Вы в горячей десятке: %1-е место")};
+// The same in the ten of this week and of today.
+inline constexpr Text kRecordPlaceWeek{QT_TRANSLATE_NOOP("Fortaklya", "Вы в десятке недели: %1-е место")};
+inline constexpr Text kRecordPlaceToday{QT_TRANSLATE_NOOP("Fortaklya", "Вы в десятке дня: %1-е место")};
 // The top ten keeps the rows last downloaded when a refresh fails: when they were downloaded.
 inline constexpr Text kTopTenStale{QT_TRANSLATE_NOOP("Fortaklya", "Не удалось обновить;\nданные от %1")};
 // The row of the top ten that is this game's record, for a screen reader.
@@ -370,7 +380,6 @@ inline constexpr Text kGameOverBets{QT_TRANSLATE_NOOP("Fortaklya", "Ставок
 inline constexpr Text kGameOverTime{QT_TRANSLATE_NOOP("Fortaklya", "В игре: %1")};
 // The time played: %1 minutes and %2 seconds, or %1 hours and %2 minutes.
 inline constexpr Text kMinutesSeconds{QT_TRANSLATE_NOOP("Fortaklya", "%1 мин %2 с")};
-inline constexpr Text kHoursMinutes{QT_TRANSLATE_NOOP("Fortaklya", "%1 ч %2 мин")};
 // %1 is «Заново»'s caption without its marks.
 inline constexpr Text kGameOverNewGame{QT_TRANSLATE_NOOP("Fortaklya", "«%1» начнет новую игру")};
 // Back at a kept table whose open bet the quit played out: %1 is the bank's change, signed.

@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <set>
 
-#include "audio/effects.h"
+#include "audio/effect_files.h"
 #include "audio/music.h"
 #include "audio/music_player.h"
 #include "audio/sound.h"

@@ -9,7 +9,15 @@ using namespace fortaklya;
 
 namespace {
 
-const std::array<double, kTopCount> kTen{5200, 3100, 2400, 1800, 1600, 900, 640, 400, 250, 150};
+RecordsTable ten_of(const std::array<double, kTopCount>& scores)
+{
+    RecordsTable ten;
+    for (std::size_t i = 0; i < kTopCount; ++i)
+        ten.rows[i].score = scores[i];
+    return ten;
+}
+
+const RecordsTable kTen = ten_of({5200, 3100, 2400, 1800, 1600, 900, 640, 400, 250, 150});
 const std::string kId = "0123456789abcdef0123456789abcdef";
 
 std::u16string line_of(std::u16string_view name, std::int64_t bank)
@@ -44,7 +52,7 @@ private slots:
 
     void the_starting_bank_never_enters()
     {
-        const std::array<double, kTopCount> empty{};
+        const RecordsTable empty;
         const std::vector<bool> got = decide_records(empty, {100, 101});
         QCOMPARE(QList<bool>(got.begin(), got.end()), (QList<bool>{false, true}));
         QVERIFY(!may_enter_top_ten(100, 0));
@@ -130,22 +138,20 @@ private slots:
         if (!record)
             return;
         QCOMPARE(record->decided, decided);
-        QCOMPARE(QString::fromStdU16String(record->line), QString::fromStdU16String(line_of(u"Ёж", 1800)));
-        if (!record->id.empty() && text.contains(QStringLiteral(" - ")) == record->game.empty())
+        QCOMPARE(QString::fromStdU16String(record->record.name), QStringLiteral("Ёж"));
+        QCOMPARE(record->record.score, 1800);
+        if (!record->record.record_id.empty() && text.contains(QStringLiteral(" - ")) == record->record.game_id.empty())
             QCOMPARE(QString::fromStdU16String(outbox_file_line(*record)), text);
     }
 
     void a_record_survives_its_file_line()
     {
-        const OutboxRecord record{kId, false, 1765432100, "fedcba9876543210fedcba9876543210",
-                                  line_of(u"a b  c", 123456)};
+        // The name as a record line carries it: blanks inside and after it stay.
+        const OutboxRecord record{false, 1765432100,
+                                  Record{u"a b  c ", 123456, "fedcba9876543210fedcba9876543210", kId}};
         const std::optional<OutboxRecord> back = read_outbox_file_line(outbox_file_line(record));
         QVERIFY(back);
-        QCOMPARE(back->id, record.id);
-        QCOMPARE(back->decided, record.decided);
-        QCOMPARE(back->made_at, record.made_at);
-        QCOMPARE(back->game, record.game);
-        QVERIFY(back->line == record.line);
+        QVERIFY(*back == record);
     }
 
     void ids()

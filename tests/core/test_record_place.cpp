@@ -12,8 +12,7 @@ RecordsTable table_of(const QStringList& names, const QList<double>& scores)
 {
     RecordsTable table;
     for (std::size_t i = 0; i < kTopCount; ++i) {
-        table.names[i] = names[qsizetype(i)].toStdU16String();
-        table.scores[i] = scores[qsizetype(i)];
+        table.rows[i] = {names[qsizetype(i)].toStdU16String(), scores[qsizetype(i)]};
     }
     return table;
 }
@@ -21,9 +20,9 @@ RecordsTable table_of(const QStringList& names, const QList<double>& scores)
 const QStringList kNames{"Сова", "Anonymous", "Лис", "Ёж", "Кот", "Бобр", "Енот", "Anonymous", "Ворон", "Гусь"};
 const QList<double> kScores{5200, 3100, 2400, 1800, 1600, 900, 640, 400, 250, 150};
 
-RecordEntry entry(const QString& name, qint64 score)
+Record entry(const QString& name, qint64 score)
 {
-    return RecordEntry{name.toStdU16String(), score};
+    return Record{.name = name.toStdU16String(), .score = score};
 }
 
 } // namespace
@@ -58,8 +57,7 @@ private slots:
         QFETCH(QString, own_name);
         QFETCH(qint64, own_score);
         QFETCH(int, place);
-        const std::optional<RecordEntry> own =
-            own_name.isEmpty() ? std::nullopt : std::optional(entry(own_name, own_score));
+        const std::optional<Record> own = own_name.isEmpty() ? std::nullopt : std::optional(entry(own_name, own_score));
         QCOMPARE(place_in_top_ten(table_of(kNames, kScores), bank, own), place);
     }
 

@@ -54,9 +54,11 @@ private slots:
         QFETCH(QByteArray, id);
         QFETCH(QByteArray, game);
         QFETCH(QByteArray, ending);
-        const std::optional<std::u16string> line = record_line(1, name.toStdU16String(), bank);
-        QVERIFY(line);
-        const std::string query = save_query(*line, id.toStdString(), game.toStdString());
+        std::optional<Record> record = won_record(name.toStdU16String(), bank);
+        QVERIFY(record);
+        record->record_id = id.toStdString();
+        record->game_id = game.toStdString();
+        const std::string query = save_query(*record).value();
         QVERIFY2(QByteArray::fromStdString(query).startsWith("Code=%201"), query.c_str());
         QVERIFY2(QByteArray::fromStdString(query).endsWith(ending), query.c_str());
         // Nothing the name holds is left raw: only the ids' "&" and "=" are.
@@ -70,6 +72,48 @@ private slots:
         QCOMPARE(qint64(request->entry.score), bank);
         QCOMPARE(QByteArray::fromStdString(request->id), id);
         QCOMPARE(QByteArray::fromStdString(request->game), id.isEmpty() ? QByteArray() : game);
+        // The record read is the record written, but for a game that stayed home.
+        if (id.isEmpty())
+            record->game_id.clear();
+        QVERIFY(request->entry == *record);
+    }
+
+    // What a won bank makes: the name as the line carries it, or nothing when no line can.
+    void won_records_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("bank");
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QString>("carried"); // the name the record carries
+
+        QTest::newRow("as typed") << "Ёжик" << qint64(150) << true << "Ёжик";
+        QTest::newRow("blanks before go, blanks after stay") << "  Ёж " << qint64(150) << true << "Ёж ";
+        QTest::newRow("outside windows-1251") << "Кот ☺" << qint64(300) << true << "Кот ?";
+        QTest::newRow("cut to fifty") << QString(51, u'я') << qint64(300) << true << QString(50, u'я');
+        QTest::newRow("no name") << "" << qint64(300) << true << "";
+        QTest::newRow("widest bank") << "a" << qint64(999'999'999) << true << "a";
+        QTest::newRow("bank too wide") << "a" << qint64(10'000'000'000) << false << "";
+        QTest::newRow("no bank") << "a" << qint64(0) << false << "";
+        QTest::newRow("a control character") << "a\tb" << qint64(300) << false << "";
+        QTest::newRow("the records separator") << "a>*<b" << qint64(300) << false << "";
+    }
+
+    void won_records()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, bank);
+        QFETCH(bool, made);
+        QFETCH(QString, carried);
+        const std::optional<Record> record = won_record(name.toStdU16String(), bank);
+        QCOMPARE(record.has_value(), made);
+        if (!record)
+            return;
+        QCOMPARE(QString::fromStdU16String(record->name), carried);
+        QCOMPARE(qint64(record->score), bank);
+        // The line carries exactly that record back.
+        const auto read = parse_record_line(record_line(*record).value());
+        QVERIFY(std::holds_alternative<Record>(read));
+        QVERIFY(std::get<Record>(read) == *record);
     }
 
     // Eleven digits have no room: no line is made, so nothing is sent for them.

@@ -27,7 +27,7 @@ namespace layout {
 
 constexpr QSize kStart{496, 368};
 constexpr QSize kMessage{295, 95};
-constexpr QSize kTopTen{384, 312};
+constexpr QSize kTopTen{384, 340};
 constexpr QSize kRules{513, 617};
 constexpr QSize kAuthors{440, 416};
 
@@ -37,7 +37,7 @@ constexpr QPoint kGo{400 + 44, 328 + 16}; // "Поехали!"
 // of its caption.
 constexpr QPoint kStartAfresh{168 + 30, 110 + 12};
 constexpr QPoint kMessageOkay{80 + 64, 64 + 12};
-constexpr QPoint kTopTenOkay{160 + 32, 280 + 12};
+constexpr QPoint kTopTenOkay{160 + 32, 308 + 12};
 constexpr QPoint kRulesButton{224 + 32, 584 + 12};   // "Тыц"
 constexpr QPoint kAuthorsButton{187 + 32, 384 + 12}; // "Тыц"
 

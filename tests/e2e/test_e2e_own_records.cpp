@@ -24,7 +24,7 @@ using namespace e2e;
 namespace {
 constexpr QSize kStart{496, 368};
 constexpr QSize kMessage{295, 95};
-constexpr QSize kTopTen{384, 312};
+constexpr QSize kTopTen{384, 340};
 const QString kRecordsPath = QStringLiteral("/games/tesmora/fortaklya/internet/one/records.dat");
 const QString kSavePath = QStringLiteral("/games/tesmora/fortaklya/game_save.php");
 const QString kDefaultHost = QStringLiteral(FORTAKLYA_DEFAULT_RECORDS_HOST);
@@ -185,7 +185,7 @@ private slots:
             QVERIFY2(top, "the top-ten window did not show");
             QTest::qWait(300);
             game.screenshot(QStringLiteral("own-records-top-ten"));
-            game.click(*top, {160 + 32, 280 + 12});
+            game.click(*top, {160 + 32, 308 + 12});
             QVERIFY(game.window_gone(kTopTen));
             game.key(*table, QStringLiteral("ctrl+x"));
             QVERIFY(game.finished(3000));
@@ -288,7 +288,7 @@ private slots:
         second.screenshot(QStringLiteral("own-records-second-home"));
         QVERIFY(get(second_address, kRecordsPath, &rows));
         QVERIFY2(rows.startsWith(QLatin1String(">*<Ona>*<4321>*<")), qPrintable(rows));
-        second.click(*top, {160 + 32, 280 + 12});
+        second.click(*top, {160 + 32, 308 + 12});
         QVERIFY(second.window_gone(kTopTen));
         second.key(*table, QStringLiteral("ctrl+x"));
         QVERIFY(second.finished(3000));

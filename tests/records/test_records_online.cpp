@@ -2,8 +2,10 @@
 // line exactly as the server receives it; all against a loopback HTTP server. Nothing
 // here waits inside the code under test: each step returns at once and the test waits.
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -74,6 +76,28 @@ StubReply ok_reply(const QByteArray& body, int status = 200)
     return r;
 }
 
+const QByteArray kWeekTarget = "/games/tesmora/fortaklya/internet/one/records-week.dat";
+const QByteArray kTodayTarget = "/games/tesmora/fortaklya/internet/one/records-today.dat";
+
+// A ten of a period as the records server serves it: the file, and its rows' dates beside it.
+StubReply ten_reply(const QStringList& names, const QStringList& scores, const QByteArray& dates)
+{
+    StubReply r = ok_reply(records_file(names, scores).toUtf8());
+    r.extra_headers = "X-Fortaklya-Dates: " + dates + "\r\n";
+    return r;
+}
+
+// The requests for all time's ten and the saves, in order: those for the other tens go
+// beside them.
+QList<QByteArray> all_time_and_saves(const HttpStub& stub)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray& line : stub.request_lines)
+        if (!line.contains(kWeekTarget) && !line.contains(kTodayTarget))
+            lines << line;
+    return lines;
+}
+
 // The record line laid out by hand, so the test does not lean on the code it checks.
 QString expected_line(const QString& name, qint64 bank)
 {
@@ -90,11 +114,11 @@ struct Box {
 
 struct Fixture {
     HttpStub stub;
-    ProgramState main;
     InternetTransfer transfer;
     TopTenWindow top_ten_window;
-    OnlineRecords records{main, transfer, stub.host()};
+    OnlineRecords records{transfer, stub.host()};
     std::int64_t bank = 0; // the game's bank, as the records are given it
+    QString player;        // the player seated, as a won bet names them
     QList<Box> boxes;
 
     TopTen& top_ten = records.top_ten();
@@ -136,7 +160,7 @@ struct Fixture {
     bool save_and_wait()
     {
         QSignalSpy decided(&submissions, &RecordSubmissions::decided);
-        submissions.submit_if_record(bank);
+        submissions.submit_if_record(player, bank, submissions.game_id());
         return decided.wait(10000);
     }
     // What the menu item does: the window opens at once and fills in later.
@@ -166,39 +190,6 @@ struct Fixture {
 class TestRecordsOnline : public QObject {
     Q_OBJECT
 private slots:
-    void url_encode_table_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("Ч") << "Ч"
-                           << "%D7";
-        QTest::newRow("ч") << "ч"
-                           << "%F7";
-        QTest::newRow("А and я, the ends of the run") << "Ая"
-                                                      << "%C0%FF";
-        QTest::newRow("Ё") << "Ё"
-                           << "%A8";
-        QTest::newRow("ё") << "ё"
-                           << "%B8";
-        QTest::newRow("і") << "і"
-                           << "%B3";
-        QTest::newRow("ґ is not in the table") << "ґ"
-                                               << "ґ";
-        QTest::newRow("é is not in the table") << "é"
-                                               << "é";
-        QTest::newRow("& stays") << "&"
-                                 << "&";
-        QTest::newRow("a whole address") << "http://h/game_save.php?Code= 1  Ёж 200"
-                                         << "http://h/game_save.php?Code= 1  %A8%E6 200";
-    }
-
-    void url_encode_table()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(QString::fromStdU16String(url_encode(text.toStdU16String())), expected);
-    }
-
     void records_fill_the_window_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -298,10 +289,9 @@ private slots:
 
     void records_with_the_server_down()
     {
-        ProgramState main;
         InternetTransfer transfer;
         TopTenWindow top_ten_window;
-        OnlineRecords records(main, transfer, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
+        OnlineRecords records(transfer, QStringLiteral("127.0.0.1:%1").arg(closed_port()));
         TopTen& top_ten = records.top_ten();
         top_ten_window.follow(top_ten);
         int boxes = 0;
@@ -358,25 +348,33 @@ private slots:
         f.stub.serve(kRecordsTarget, reply);
         f.bank = bank;
         f.submissions.set_lowest_known(record_min);
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.mark_rows(QStringLiteral("old"));
 
         if (downloads > 0)
             QVERIFY(f.save_and_wait());
         else
-            f.submissions.submit_if_record(f.bank);
+            f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
         QTRY_VERIFY(!f.records.outbox().busy());
         QTest::qWait(50);
 
         QCOMPARE(f.stub.targets_for(kRecordsTarget).size(), downloads);
         QCOMPARE(f.stub.targets_for(kSaveTarget).size(), saves);
-        QCOMPARE(f.stub.request_lines.size(), downloads + saves);
+        // A download reads the tens of all time, of the week and of today.
+        QCOMPARE(f.stub.request_lines.size(), downloads * 3 + saves);
         QCOMPARE(f.records.outbox().pending().size(), waiting);
-        // submit_if_record shows nothing and leaves the window and the top ten alone.
+        // submit_if_record tells nothing. The ten its record was decided against is the top
+        // ten's, whose rows the window follows; a ten that could not be read changes nothing.
         QVERIFY(f.boxes.isEmpty());
-        QCOMPARE(f.top_ten.lowest_score(), 0.0);
-        QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
+        const std::optional<RecordsTable> ten = downloads > 0 && reply.status == 200
+                                                    ? read_records(QString::fromUtf8(reply.body).toStdU16String())
+                                                    : std::nullopt;
+        QCOMPARE(f.top_ten.lowest_score(), ten ? ten->lowest_score() : 0.0);
+        if (ten)
+            QCOMPARE(f.names().first(), QString::fromStdU16String(shown_row(*ten, 0).name));
+        else
+            QCOMPARE(f.names(), QStringList(10, QStringLiteral("old")));
         if (saves == 1) {
             const QByteArray target = f.stub.targets_for(kSaveTarget).first();
             QCOMPARE(code_of(target), QByteArray::fromStdString(percent_encode(encode_cp1251(
@@ -416,11 +414,11 @@ private slots:
         QFETCH(qint64, bank);
         QFETCH(QString, wire_name);
         Fixture f;
-        f.main.player_name = name;
+        f.player = name;
         f.bank = bank;
         f.serve_an_empty_top_ten();
 
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
 
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         const QList<QByteArray> targets = f.stub.targets_for(kSaveTarget);
@@ -433,7 +431,7 @@ private slots:
         const QString received = QString::fromStdU16String(decode_cp1251(*bytes));
         QCOMPARE(received, expected_line(wire_name, bank));
         // Stored: nothing is left to send.
-        QTRY_COMPARE(f.records.outbox().pending(), QStringList());
+        QTRY_COMPARE(f.records.outbox().pending(), QList<Record>());
     }
 
     // A host that fails its check (its keeper gone, the port now someone else's) is sent
@@ -442,7 +440,7 @@ private slots:
     void a_host_no_longer_held_is_sent_nothing()
     {
         Fixture f; // its stub stands for whoever took the old port
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.serve_an_empty_top_ten();
         HttpStub home;
         home.serve(kRecordsTarget,
@@ -451,7 +449,7 @@ private slots:
         f.records.set_host_check([&home](const QString& host) { return host == home.host(); });
         QSignalSpy lost(&f.records, &OnlineRecords::host_lost);
 
-        f.submissions.submit_if_record(500);
+        f.submissions.submit_if_record(f.player, 500, f.submissions.game_id());
         f.top_ten.download();
         QTRY_VERIFY(lost.size() >= 1);
         QVERIFY(f.records.outbox().pending().size() == 1);
@@ -460,7 +458,7 @@ private slots:
 
         f.records.set_host(home.host());
         QTRY_COMPARE(home.targets_for(kSaveTarget).size(), 1);
-        QTRY_COMPARE(f.records.outbox().pending(), QStringList());
+        QTRY_COMPARE(f.records.outbox().pending(), QList<Record>());
         QTRY_VERIFY(!f.top_ten.refreshing());
         QCOMPARE(f.stub.targets_for(kSaveTarget).size() + f.stub.targets_for(kRecordsTarget).size(), 0);
     }
@@ -470,13 +468,13 @@ private slots:
     void a_bank_past_ten_digits_is_told_once()
     {
         Fixture f;
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.serve_an_empty_top_ten();
         QSignalSpy told(&f.submissions, &RecordSubmissions::too_large_for_top_ten);
-        f.submissions.submit_if_record(10'000'000'000);
-        f.submissions.submit_if_record(20'000'000'000);
+        f.submissions.submit_if_record(f.player, 10'000'000'000, f.submissions.game_id());
+        f.submissions.submit_if_record(f.player, 20'000'000'000, f.submissions.game_id());
         QCOMPARE(told.size(), 1);
-        QCOMPARE(f.records.outbox().pending(), QStringList());
+        QCOMPARE(f.records.outbox().pending(), QList<Record>());
         QTest::qWait(200);
         QCOMPARE(f.stub.targets_for(kSaveTarget).size(), 0);
     }
@@ -562,7 +560,7 @@ private slots:
         slow_save.delay_ms = 500;
         f.stub.serve(kSaveTarget, slow_save);
         f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
-        f.main.player_name = QStringLiteral("Победитель");
+        f.player = QStringLiteral("Победитель");
         f.bank = 6000;
         QVERIFY(f.save_and_wait());
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
@@ -573,7 +571,7 @@ private slots:
                                   .toUtf8()));
         f.show_top_ten();
         QTRY_COMPARE(f.names().first(), QStringLiteral(" 1. Победитель"));
-        const QList<QByteArray> lines = f.stub.request_lines;
+        const QList<QByteArray> lines = all_time_and_saves(f.stub);
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[1].contains(kSaveTarget));
         QVERIFY(lines[2].contains(kRecordsTarget));
@@ -586,9 +584,9 @@ private slots:
         StubReply slow = ok_reply(kExample.toUtf8());
         slow.delay_ms = 500;
         f.stub.serve(kRecordsTarget, slow);
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.bank = 6000;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         QTRY_COMPARE(f.stub.targets_for(kRecordsTarget).size(), 1);
         f.show_top_ten();
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
@@ -623,7 +621,7 @@ private slots:
         QFETCH(bool, retry);
         QFETCH(QList<int>, places);
         Fixture f;
-        f.main.player_name = QStringLiteral("Я");
+        f.player = QStringLiteral("Я");
         f.records.outbox().set_retry_delays(50, 100);
         f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8(), retry ? 500 : 200));
         QSignalSpy told(&f.submissions, &RecordSubmissions::record_place);
@@ -640,8 +638,154 @@ private slots:
         QTRY_VERIFY(!f.records.outbox().busy());
         QList<int> got;
         for (const QList<QVariant>& args : told)
-            got << args.at(0).toInt();
+            got << args.at(1).toInt();
         QCOMPARE(got, places);
+    }
+
+    // The tens of today, of the week and of all time, each under a tab the keyboard reaches;
+    // the week's and all time's rows say the day they were won, in the locale's format.
+    void tens_of_a_period_have_tabs_and_dates()
+    {
+        Fixture f;
+        f.stub.serve(kRecordsTarget,
+                     ten_reply({"Сова", "Anonymous", "Лис", "Ёж", "Кот", "Бобр", "Енот", "Anonymous", "Ворон", "Гусь"},
+                               kExampleScores,
+                               "2026-11-30 2026-12-01 2026-12-02 2026-12-03 2026-12-04 2026-12-05 2026-12-06 "
+                               "2026-12-07 2026-12-08 2026-12-09"));
+        QStringList week_names(10, QString());
+        week_names[0] = QStringLiteral("Лис");
+        week_names[1] = QStringLiteral("Ёж");
+        QStringList week_scores(10, QStringLiteral("0"));
+        week_scores[0] = QStringLiteral("2400");
+        week_scores[1] = QStringLiteral("300");
+        f.stub.serve(kWeekTarget, ten_reply(week_names, week_scores, "2026-12-08 2026-12-14 - - - - - - - -"));
+        f.stub.serve(kTodayTarget, ten_reply(week_names.mid(1) << QString(), week_scores.mid(1) << QStringLiteral("0"),
+                                             "2026-12-14 - - - - - - - - -"));
+        QVERIFY(f.records_and_wait());
+        QVERIFY(f.boxes.isEmpty());
+
+        QTabBar* tabs = f.top_ten_window.period_tabs();
+        QVERIFY(!tabs->isHidden());
+        QCOMPARE(tabs->accessibleName(), QStringLiteral("Десятка за период"));
+        QVERIFY(tabs->focusPolicy() & Qt::TabFocus);
+        const QStringList captions{QStringLiteral("Сегодня"), QStringLiteral("Неделя"), QStringLiteral("Всё время")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(tabs->tabText(i), captions[i]);
+            QCOMPARE(tabs->accessibleTabName(i), captions[i]);
+            QVERIFY(tabs->isTabVisible(i));
+        }
+        const auto date = [](int day, int month) {
+            return QLocale().toString(QDate(2026, month, day), QLocale::ShortFormat);
+        };
+
+        // No record of this game in any ten: all time's.
+        QCOMPARE(f.top_ten_window.period(), Period::all_time);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QCOMPARE(f.names(), kExampleNames);
+        QCOMPARE(f.top_ten_window.date_label(0)->text(), date(30, 11));
+        QCOMPARE(f.top_ten_window.date_label(9)->text(), date(9, 12));
+
+        // The arrow keys go from tab to tab.
+        tabs->setFocus();
+        QTest::keyClick(tabs, Qt::Key_Left);
+        QCOMPARE(f.top_ten_window.period(), Period::week);
+        QCOMPARE(f.names().mid(0, 3), (QStringList{QStringLiteral(" 1. Лис"), QStringLiteral(" 2. Ёж"), QString()}));
+        QCOMPARE(f.scores().first(), QStringLiteral("2400"));
+        QCOMPARE(f.top_ten_window.date_label(1)->text(), date(14, 12));
+        QVERIFY(!f.top_ten_window.date_label(1)->isHidden());
+        QVERIFY(f.top_ten_window.date_label(2)->isHidden());
+        if (const QString dir = qEnvironmentVariable("FORTAKLYA_GRAB_DIR"); !dir.isEmpty())
+            f.top_ten_window.grab().save(QDir(dir).filePath(QStringLiteral("top_ten_week.png")));
+
+        QTest::keyClick(tabs, Qt::Key_Left);
+        QCOMPARE(f.top_ten_window.period(), Period::today);
+        QCOMPARE(f.names().first(), QStringLiteral(" 1. Ёж"));
+        // Today's rows were all won today.
+        QVERIFY(f.top_ten_window.date_label(0)->isHidden());
+    }
+
+    // A server from before the tens of a period answers 404 for them: all time's ten shows
+    // alone, as it always did, and nothing is told.
+    void an_older_server_shows_all_time_alone()
+    {
+        Fixture f;
+        f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
+        QVERIFY(f.records_and_wait());
+        QVERIFY(f.boxes.isEmpty());
+        QVERIFY(f.top_ten_window.period_tabs()->isHidden());
+        QVERIFY(!f.top_ten.keeps(Period::today));
+        QVERIFY(!f.top_ten.keeps(Period::week));
+        QCOMPARE(f.top_ten_window.period(), Period::all_time);
+        QCOMPARE(f.names(), kExampleNames);
+        QCOMPARE(f.scores(), kExampleScores);
+        // No dates without the header.
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(f.top_ten_window.date_label(i)->isHidden());
+        f.top_ten_window.show_period(Period::today);
+        QCOMPARE(f.top_ten_window.period(), Period::all_time);
+    }
+
+    // A bank is decided against the ten whose tenth scores least, and its place is told in
+    // the best ten it enters, which the top ten then opens on.
+    void a_bank_enters_the_ten_of_a_period_data()
+    {
+        QTest::addColumn<qint64>("bank");
+        QTest::addColumn<Period>("period");
+        QTest::addColumn<int>("place");
+        QTest::newRow("today's, all time's tenth at 8,100") << qint64(160) << Period::today << 3;
+        QTest::newRow("the week's") << qint64(6000) << Period::week << 6;
+        QTest::newRow("all time's") << qint64(9000) << Period::all_time << 9;
+    }
+
+    void a_bank_enters_the_ten_of_a_period()
+    {
+        QFETCH(qint64, bank);
+        QFETCH(Period, period);
+        QFETCH(int, place);
+        Fixture f;
+        const QStringList names{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+        const QStringList all_time{"20000", "18000", "16000", "14000", "12000",
+                                   "11000", "10000", "9500",  "8800",  "8100"};
+        const QStringList week{"9000", "8000", "7000", "6500", "6200", "5800", "5500", "5300", "5100", "5000"};
+        QStringList today_names(10, QString());
+        QStringList today(10, QStringLiteral("0"));
+        today_names[0] = QStringLiteral("k");
+        today_names[1] = QStringLiteral("l");
+        today[0] = QStringLiteral("900");
+        today[1] = QStringLiteral("300");
+        const QByteArray no_dates = "- - - - - - - - - -";
+        f.stub.serve(kRecordsTarget, ten_reply(names, all_time, no_dates));
+        f.stub.serve(kWeekTarget, ten_reply(names, week, no_dates));
+        f.stub.serve(kTodayTarget, ten_reply(today_names, today, no_dates));
+        QVERIFY(f.records_and_wait());
+        QCOMPARE(f.top_ten.lowest_score(), 0.0);
+
+        f.player = QStringLiteral("Новичок");
+        f.bank = bank;
+        QSignalSpy told(&f.submissions, &RecordSubmissions::record_place);
+        QVERIFY(f.save_and_wait());
+        QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
+        QVERIFY(f.stub.targets_for(kSaveTarget).first().contains(QByteArray::number(bank) + "&id="));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(0).value<Period>(), period);
+        QCOMPARE(told.first().at(1).toInt(), place);
+        QCOMPARE(f.top_ten.opening_period(), period);
+
+        // The server lists it now; the window opens on that ten, the row marked.
+        f.stub.serve(kTodayTarget,
+                     ten_reply(QStringList{"k", "l", "Новичок", "", "", "", "", "", "", ""},
+                               QStringList{"900", "300", QString::number(bank), "0", "0", "0", "0", "0", "0", "0"},
+                               no_dates));
+        f.top_ten_window.show_period(f.top_ten.opening_period());
+        f.show_top_ten();
+        QTRY_VERIFY(!f.top_ten.refreshing());
+        QCOMPARE(f.top_ten_window.period(), period);
+        if (period == Period::today) {
+            QCOMPARE(f.top_ten_window.period_tabs()->tabText(f.top_ten_window.period_tabs()->currentIndex()),
+                     QStringLiteral("Сегодня"));
+            QCOMPARE(f.names().at(2), QStringLiteral(" 3. Новичок"));
+            QCOMPARE(f.top_ten_window.marked_row(), 2);
+        }
     }
 
     // A refresh that fails keeps the rows last downloaded, and says when they were.
@@ -685,7 +829,7 @@ private slots:
     {
         Fixture f;
         f.stub.serve(kRecordsTarget, ok_reply(kExample.toUtf8()));
-        f.main.player_name = QStringLiteral("Победитель");
+        f.player = QStringLiteral("Победитель");
         f.bank = 6000;
         QVERIFY(f.save_and_wait());
         QTRY_VERIFY(!f.records.outbox().busy());
@@ -734,20 +878,20 @@ private slots:
     void records_carry_their_game()
     {
         Fixture f;
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.serve_an_empty_top_ten();
         const QString first_game = f.submissions.game_id();
         QVERIFY(is_record_id(first_game.toStdString()));
         f.bank = 300;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         f.bank = 400;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         f.submissions.set_game(new_record_id());
         const QString second_game = f.submissions.game_id();
         QVERIFY(is_record_id(second_game.toStdString()));
         QVERIFY(second_game != first_game);
         f.bank = 500;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 3);
         QList<QByteArray> games;
         for (const QByteArray& target : f.stub.targets_for(kSaveTarget))
@@ -762,9 +906,9 @@ private slots:
         StubReply slow = ok_reply(kExample.toUtf8());
         slow.delay_ms = 300;
         f.stub.serve(kRecordsTarget, slow);
-        f.main.player_name = QStringLiteral("Anonymous");
+        f.player = QStringLiteral("Anonymous");
         f.bank = 6000;
-        f.submissions.submit_if_record(f.bank);
+        f.submissions.submit_if_record(f.player, f.bank, f.submissions.game_id());
         f.bank = 10;
         QTRY_COMPARE(f.stub.targets_for(kSaveTarget).size(), 1);
         QVERIFY(code_of(f.stub.targets_for(kSaveTarget).first()).endsWith("%206000"));

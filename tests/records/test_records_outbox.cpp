@@ -15,6 +15,7 @@
 #include "core/record_line.h"
 #include "records/http_stub.h"
 #include "records/internet_transfer.h"
+#include "records/online_records.h"
 #include "records/record_outbox.h"
 #include "support/requirements.h"
 #include "support/small_disk.h"
@@ -99,24 +100,41 @@ void serve_records(HttpStub& stub)
     stub.serve(kSaveTarget, acknowledging());
 }
 
+// The outbox with the top ten it decides against, as a game has them.
 struct Run {
     InternetTransfer transfer;
-    std::unique_ptr<RecordOutbox> outbox;
+    std::unique_ptr<OnlineRecords> records;
+    RecordOutbox* outbox = nullptr;
     Run(const HttpStub& stub, const QString& file)
     {
         transfer.set_timeout_ms(400);
-        const QString host = QStringLiteral("http://") + stub.host();
-        outbox = std::make_unique<RecordOutbox>(transfer, host + QString::fromLatin1(kRecordsTarget),
-                                                host + QString::fromLatin1(kSaveTarget), file);
+        records = std::make_unique<OnlineRecords>(transfer, stub.host(), file);
+        outbox = &records->outbox();
         outbox->set_retry_delays(100, 400);
     }
     // The game ends: what is unsent is in the file, and nothing more goes out.
     void quit()
     {
         outbox->write_file();
-        outbox.reset();
+        outbox = nullptr;
+        records.reset();
     }
 };
+
+// The lines of the records still to be delivered, oldest first.
+QStringList pending_lines(const RecordOutbox& outbox)
+{
+    QStringList lines;
+    for (const Record& record : outbox.pending())
+        lines << QString::fromStdU16String(record_line(record).value_or(u"<too wide>"));
+    return lines;
+}
+
+// A record the way a won bet hands it over.
+Record record_of(const QString& line)
+{
+    return std::get<Record>(parse_record_line(line.toStdU16String()));
+}
 
 QByteArray read_all(const QString& path)
 {
@@ -176,20 +194,20 @@ private slots:
                 away.serve(kSaveTarget, silent());
             }
             Run first(away, file);
-            id = first.outbox->add_undecided(line);
+            id = first.outbox->add_undecided(record_of(line));
             QVERIFY(is_record_id(id.toStdString()));
             // Kept at once, before anything is known: a kill now loses nothing.
             QVERIFY(read_all(file).contains(id.toUtf8()));
             if (outage == QLatin1String("silent send")) {
                 QTRY_COMPARE(away.targets_for(kSaveTarget).size(), 1);
             } else if (outage == QLatin1String("down")) {
-                QSignalSpy ended(first.outbox.get(), &RecordOutbox::decision_ended);
+                QSignalSpy ended(first.outbox, &RecordOutbox::decision_ended);
                 QVERIFY(ended.wait(5000));
                 QCOMPARE(ended.first().first().toBool(), false);
             } else {
                 QTRY_COMPARE(away.targets_for(kRecordsTarget).size(), 1);
             }
-            QCOMPARE(first.outbox->pending(), QStringList{line});
+            QCOMPARE(pending_lines(*first.outbox), QStringList{line});
             first.quit();
         }
         QVERIFY(read_all(file).contains(id.toUtf8()));
@@ -197,7 +215,7 @@ private slots:
         HttpStub back;
         serve_records(back);
         Run next(back, file);
-        QSignalSpy delivered(next.outbox.get(), &RecordOutbox::delivered);
+        QSignalSpy delivered(next.outbox, &RecordOutbox::delivered);
         next.outbox->load();
         QVERIFY(delivered.wait(5000));
         QCOMPARE(delivered.first().first().toString(), id);
@@ -206,7 +224,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].line, line);
         QCOMPARE(sent[0].id, id.toUtf8());
-        QCOMPARE(next.outbox->pending(), QStringList());
+        QCOMPARE(pending_lines(*next.outbox), QStringList());
         QVERIFY(!QFile::exists(file));
     }
 
@@ -224,17 +242,17 @@ private slots:
         const QStringList lines{line_of(QStringLiteral("a"), 300), line_of(QStringLiteral("b"), 260),
                                 line_of(QStringLiteral("c"), 255), line_of(QStringLiteral("d"), 150)};
         for (const QString& line : lines)
-            run.outbox->add_undecided(line);
+            run.outbox->add_undecided(record_of(line));
         QTRY_VERIFY(!run.outbox->busy());
         QVERIFY(stub.come_up());
-        QSignalSpy decided(run.outbox.get(), &RecordOutbox::decided);
+        QSignalSpy decided(run.outbox, &RecordOutbox::decided);
         QTRY_COMPARE_WITH_TIMEOUT(decided.size(), 4, 5000);
         QList<bool> enters;
         for (const QList<QVariant>& args : decided)
             enters << args.at(1).toBool();
         QCOMPARE(enters, (QList<bool>{true, true, false, false}));
         QTRY_COMPARE(received_lines(stub), (QStringList{lines[0], lines[1]}));
-        QTRY_COMPARE(run.outbox->pending(), QStringList());
+        QTRY_COMPARE(pending_lines(*run.outbox), QStringList());
     }
 
     // Only the records server's own answer settles a record.
@@ -281,7 +299,7 @@ private slots:
         const QString line = line_of(QStringLiteral("Ёж"), 5200);
         if (outcome == QLatin1String("dropped"))
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused a record"));
-        const QString id = run.outbox->add(line);
+        const QString id = run.outbox->add(record_of(line));
 
         QTRY_COMPARE(stub.targets_for(kSaveTarget).size(), requests);
         QTRY_VERIFY(!run.outbox->busy());
@@ -294,15 +312,15 @@ private slots:
         for (const Sent& one : sent)
             QCOMPARE(one.line, line);
         const bool kept = outcome == QLatin1String("kept");
-        QCOMPARE(run.outbox->pending(), kept ? QStringList{line} : QStringList());
+        QCOMPARE(pending_lines(*run.outbox), kept ? QStringList{line} : QStringList());
         QCOMPARE(QFile::exists(file), kept);
 
         if (kept) {
             // The server answers for itself at the next try, and the record is delivered.
             stub.serve(kSaveTarget, acknowledging());
             run.outbox->set_retry_delays(50, 50);
-            run.outbox->add(line_of(QStringLiteral("Кот"), 300));
-            QTRY_COMPARE(run.outbox->pending(), QStringList());
+            run.outbox->add(record_of(line_of(QStringLiteral("Кот"), 300)));
+            QTRY_COMPARE(pending_lines(*run.outbox), QStringList());
             QCOMPARE(received(stub).last().line, line_of(QStringLiteral("Кот"), 300));
             QCOMPARE(received(stub)[requests].id, id.toUtf8());
         }
@@ -349,7 +367,7 @@ private slots:
         if (damaged)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is kept as"));
         run.outbox->load();
-        QCOMPARE(run.outbox->pending().size(), kept);
+        QCOMPARE(pending_lines(*run.outbox).size(), kept);
         const QStringList aside = set_aside(file);
         QCOMPARE(aside.size(), damaged ? 1 : 0);
         if (damaged)
@@ -358,7 +376,7 @@ private slots:
         QCOMPARE(QFile::exists(file), kept > 0);
         QSet<QString> ids;
         for (const OutboxRecord& record : run.outbox->records())
-            ids.insert(QString::fromStdString(record.id));
+            ids.insert(QString::fromStdString(record.record.record_id));
         QCOMPARE(ids.size(), kept);
         for (const QString& id : ids)
             QVERIFY(read_all(file).contains(id.toUtf8()));
@@ -368,7 +386,7 @@ private slots:
         again.outbox->load();
         QSet<QString> ids_again;
         for (const OutboxRecord& record : again.outbox->records())
-            ids_again.insert(QString::fromStdString(record.id));
+            ids_again.insert(QString::fromStdString(record.record.record_id));
         QCOMPARE(ids_again, ids);
     }
 
@@ -385,9 +403,9 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is kept as"));
         run.outbox->load();
-        QCOMPARE(run.outbox->pending().size(), 0);
+        QCOMPARE(pending_lines(*run.outbox).size(), 0);
         const QString line = line_of(QStringLiteral("Кот"), 300);
-        run.outbox->add(line);
+        run.outbox->add(record_of(line));
         run.quit();
         QVERIFY(QFileInfo(file).isFile());
         QVERIFY(read_all(file).contains(line.toUtf8()));
@@ -409,18 +427,18 @@ private slots:
         stub.serve(kSaveTarget, reply(503, "database unavailable\n", true));
         Run run(stub, file);
         run.outbox->set_write_retry_ms(200);
-        QSignalSpy not_kept(run.outbox.get(), &RecordOutbox::not_kept_on_disk);
-        QSignalSpy kept_again(run.outbox.get(), &RecordOutbox::kept_on_disk_again);
+        QSignalSpy not_kept(run.outbox, &RecordOutbox::not_kept_on_disk);
+        QSignalSpy kept_again(run.outbox, &RecordOutbox::kept_on_disk_again);
         run.outbox->load();
         QVERIFY(disk.fill());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot (lock|write) the unsent records"));
         const QString line = line_of(QStringLiteral("Кот"), 3000);
-        run.outbox->add(line);
+        run.outbox->add(record_of(line));
         QCOMPARE(not_kept.size(), 1);
         QVERIFY(!run.outbox->kept_on_disk());
         // A second record while the disk is still full tells nothing new.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot (lock|write) the unsent records"));
-        run.outbox->add(line_of(QStringLiteral("Лис"), 3100));
+        run.outbox->add(record_of(line_of(QStringLiteral("Лис"), 3100)));
         QCOMPARE(not_kept.size(), 1);
         QVERIFY(!QFile::exists(file) || !read_all(file).contains(line.toUtf8()));
 
@@ -443,7 +461,7 @@ private slots:
         QVERIFY(disk.fill());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot (lock|write) the unsent records"));
         const QString line = line_of(QStringLiteral("Кот"), 3000);
-        run.outbox->add(line);
+        run.outbox->add(record_of(line));
         QVERIFY(!run.outbox->kept_on_disk());
         // Room again just before the game ends (the retry's pause has not come): the
         // quit's write keeps it.
@@ -465,8 +483,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot read the unsent records file"));
         run.outbox->load();
         const QString line = line_of(QStringLiteral("Кот"), 300);
-        run.outbox->add(line);
-        run.outbox->add(line_of(QStringLiteral("Лис"), 400));
+        run.outbox->add(record_of(line));
+        run.outbox->add(record_of(line_of(QStringLiteral("Лис"), 400)));
         run.quit();
         QVERIFY(QFileInfo(file).isDir());
         const QString spare = dir.filePath(QStringLiteral("outbox-2.txt"));
@@ -476,7 +494,7 @@ private slots:
         QVERIFY(QDir(file).removeRecursively());
         Run next(stub, file);
         next.outbox->load();
-        QCOMPARE(next.outbox->pending().size(), 2);
+        QCOMPARE(pending_lines(*next.outbox).size(), 2);
         next.quit();
         QVERIFY(read_all(file).contains(line.toUtf8()));
         QVERIFY(!QFile::exists(spare));
@@ -496,8 +514,8 @@ private slots:
         second.outbox->load();
         const QString first_line = line_of(QStringLiteral("Первый"), 700);
         const QString second_line = line_of(QStringLiteral("Второй"), 800);
-        const QString first_id = first.outbox->add(first_line);
-        const QString second_id = second.outbox->add(second_line);
+        const QString first_id = first.outbox->add(record_of(first_line));
+        const QString second_id = second.outbox->add(record_of(second_line));
         // Each game quits; whoever quits last keeps the other's record.
         second.quit();
         first.quit();
@@ -514,12 +532,12 @@ private slots:
         QTRY_VERIFY(!fourth.outbox->busy());
         QVERIFY(stub.come_up());
         third.outbox->load();
-        QTRY_COMPARE(third.outbox->pending(), QStringList());
+        QTRY_COMPARE(pending_lines(*third.outbox), QStringList());
         QVERIFY(!QFile::exists(file));
         // The other game adds a record of its own: the delivered ones stay delivered.
         stub.go_down();
         const QString late = line_of(QStringLiteral("Поздний"), 900);
-        fourth.outbox->add(late);
+        fourth.outbox->add(record_of(late));
         fourth.quit();
         QCOMPARE(read_all(file).count('\n'), 1);
         QVERIFY(read_all(file).contains(late.toUtf8()));
@@ -543,7 +561,7 @@ private slots:
         Run run(stub, file);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unsent for 30 days is given up"));
         run.outbox->load();
-        QCOMPARE(run.outbox->pending(), QStringList{QString::fromUtf8(recent_line)});
+        QCOMPARE(pending_lines(*run.outbox), QStringList{QString::fromUtf8(recent_line)});
         QVERIFY(!read_all(file).contains(old_line));
     }
 
@@ -555,12 +573,12 @@ private slots:
         Run run(stub, QString());
         run.outbox->set_retry_delays(60'000, 60'000);
         for (int i = 0; i < RecordOutbox::kMostRecords; ++i)
-            run.outbox->add_undecided(line_of(QStringLiteral("Игрок"), 1000 + i));
+            run.outbox->add_undecided(record_of(line_of(QStringLiteral("Игрок"), 1000 + i)));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("oldest, still to be decided, is dropped"));
-        run.outbox->add_undecided(line_of(QStringLiteral("Последний"), 5000));
-        QCOMPARE(run.outbox->pending().size(), RecordOutbox::kMostRecords);
-        QCOMPARE(run.outbox->pending().first(), line_of(QStringLiteral("Игрок"), 1001));
-        QCOMPARE(run.outbox->pending().last(), line_of(QStringLiteral("Последний"), 5000));
+        run.outbox->add_undecided(record_of(line_of(QStringLiteral("Последний"), 5000)));
+        QCOMPARE(pending_lines(*run.outbox).size(), RecordOutbox::kMostRecords);
+        QCOMPARE(pending_lines(*run.outbox).first(), line_of(QStringLiteral("Игрок"), 1001));
+        QCOMPARE(pending_lines(*run.outbox).last(), line_of(QStringLiteral("Последний"), 5000));
     }
 
     void a_folder_that_cannot_be_written_is_no_crash()
@@ -569,8 +587,8 @@ private slots:
         stub.go_down();
         Run run(stub, QStringLiteral("/proc/no-such-place/outbox.txt"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
-        run.outbox->add(line_of(QStringLiteral("Кот"), 300));
-        QCOMPARE(run.outbox->pending().size(), 1);
+        run.outbox->add(record_of(line_of(QStringLiteral("Кот"), 300)));
+        QCOMPARE(pending_lines(*run.outbox).size(), 1);
     }
 };
 

@@ -185,7 +185,7 @@ private slots:
         Play play(*program);
         play.bot_bet(100, true); // 200: a record
         QTRY_COMPARE(stub.targets_for(kSaveTarget).size(), 1);
-        QVERIFY(program->records().submissions().best_record());
+        QVERIFY(program->records().submissions().own_records()[index_of(Period::all_time)]);
 
         // The server lists it now, below a namesake with another score.
         StubReply listed;

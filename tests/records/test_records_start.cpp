@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 #include "help/authors_window.h"
 #include "help/rules_window.h"
@@ -116,7 +117,7 @@ private slots:
         program->start();
         QVERIFY(program->start_window()->isVisible());
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE(stub.request_lines.size(), 1);
+        QTRY_COMPARE(stub.targets_for(kRecordsTarget).size(), 1);
         QVERIFY(program->transfer().busy());
         QCOMPARE(program->transfer().timeout_ms(), 60'000);
 
@@ -164,8 +165,12 @@ private slots:
         program->start();
         QTRY_COMPARE(program->top_ten_window()->name_label(9)->text(), QStringLiteral(" 10. Гусь"));
         QCOMPARE(boxes, 0);
-        QCOMPARE(stub.request_lines,
-                 QList<QByteArray>{"GET /games/tesmora/fortaklya/internet/one/records.dat HTTP/1.1"});
+        // The ten of all time and those of the week and of today, once each.
+        QList<QByteArray> lines = stub.request_lines;
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines, (QList<QByteArray>{"GET /games/tesmora/fortaklya/internet/one/records-today.dat HTTP/1.1",
+                                           "GET /games/tesmora/fortaklya/internet/one/records-week.dat HTTP/1.1",
+                                           "GET /games/tesmora/fortaklya/internet/one/records.dat HTTP/1.1"}));
         QCOMPARE(program->records().top_ten().lowest_score(), 150.0);
     }
 
@@ -228,7 +233,8 @@ private slots:
 
         // A won bet while the downloads wait: its record goes out all the same.
         program->session().game().new_game(6000);
-        program->records().submissions().submit_if_record(program->session().game().bank());
+        program->records().submissions().submit_if_record(
+            program->session().player_name(), program->session().game().bank(), program->session().game_id());
         QTRY_COMPARE_WITH_TIMEOUT(stub.targets_for(kSaveTarget).size(), 1, 10000);
         QVERIFY(stub.targets_for(kSaveTarget).first().contains("%206000&id="));
         QVERIFY(boxes.texts.isEmpty());
@@ -277,7 +283,8 @@ private slots:
             QCOMPARE(program->records().outbox().file_path(), outbox);
             program->session().seat(QStringLiteral("Лис"));
             program->session().game().new_game(6000);
-            program->records().submissions().submit_if_record(program->session().game().bank());
+            program->records().submissions().submit_if_record(
+                program->session().player_name(), program->session().game().bank(), program->session().game_id());
             QTRY_COMPARE(silent_saves.targets_for(kSaveTarget).size(), 1);
             QVERIFY(program->records().outbox().busy());
             QElapsedTimer clock;

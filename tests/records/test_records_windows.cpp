@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QtTest>
 #include <algorithm>
 
@@ -48,13 +49,17 @@ private slots:
 
         QTest::newRow("heading") << "Label1(1)" << QRect(16, 8, 353, 33) << 15.75 << true << int(Qt::AlignHCenter)
                                  << "ГОРЯЧАЯ ДЕСЯТКА";
+        // The tabs of the periods between the heading and the rows, which they move down.
+        QTest::newRow("tabs") << "TenPeriods" << QRect(8, 42, 361, 26) << 9.75 << true << 0 << QString();
         for (int i : {0, 1, 9}) {
-            QTest::addRow("name %d", i) << QStringLiteral("LblName(%1)").arg(i) << QRect(8, 40 + 24 * i, 283, 25)
+            QTest::addRow("name %d", i) << QStringLiteral("LblName(%1)").arg(i) << QRect(8, 68 + 24 * i, 283, 25)
                                         << 9.75 << false << int(Qt::AlignLeft) << QString();
-            QTest::addRow("score %d", i) << QStringLiteral("LblScore(%1)").arg(i) << QRect(288, 40 + 24 * i, 81, 25)
+            QTest::addRow("date %d", i) << QStringLiteral("LblDate(%1)").arg(i) << QRect(200, 68 + 24 * i, 83, 25)
+                                        << 8.25 << false << int(Qt::AlignRight) << QString();
+            QTest::addRow("score %d", i) << QStringLiteral("LblScore(%1)").arg(i) << QRect(288, 68 + 24 * i, 81, 25)
                                          << 9.75 << false << int(Qt::AlignRight) << QString();
         }
-        QTest::newRow("button") << "Command1" << QRect(160, 280, 65, 25) << 12.0 << true << 0 << "Тыц";
+        QTest::newRow("button") << "Command1" << QRect(160, 308, 65, 25) << 12.0 << true << 0 << "Тыц";
     }
 
     void top_ten_layout()
@@ -88,16 +93,18 @@ private slots:
     {
         TopTenWindow top_ten_window;
         QCOMPARE(top_ten_window.objectName(), QStringLiteral("Form3"));
-        QCOMPARE(top_ten_window.minimumSize(), QSize(384, 312));
-        QCOMPARE(top_ten_window.maximumSize(), QSize(384, 312));
+        // Taller than it once was by the row of tabs.
+        QCOMPARE(top_ten_window.minimumSize(), QSize(384, 340));
+        QCOMPARE(top_ten_window.maximumSize(), QSize(384, 340));
         const Qt::WindowFlags flags = top_ten_window.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QList<QWidget*> focusable;
-        for (QWidget* child : top_ten_window.findChildren<QWidget*>())
+        // The tab bar's own scroll arrows, when it has them, belong to it.
+        for (QWidget* child : top_ten_window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (child->focusPolicy() != Qt::NoFocus)
                 focusable << child;
-        QCOMPARE(focusable, QList<QWidget*>{top_ten_window.close_button()});
+        QCOMPARE(focusable, (QList<QWidget*>{top_ten_window.period_tabs(), top_ten_window.close_button()}));
 
         top_ten_window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&top_ten_window));
@@ -167,7 +174,7 @@ private slots:
         QCOMPARE(calm.size(), refreshing.size());
         const qreal ratio = calm.devicePixelRatio();
         int compared = 0;
-        for (const QRect& place : card_paper_suit_places(QRect(QPoint(0, 0), QSize(384, 312)))) {
+        for (const QRect& place : card_paper_suit_places(QRect(QPoint(0, 0), QSize(384, 340)))) {
             const QRect mark(
                 QPoint(int(place.left() * zoom * ratio), int(place.top() * zoom * ratio)),
                 QPoint(int((place.right() + 1) * zoom * ratio) - 1, int((place.bottom() + 1) * zoom * ratio) - 1));

@@ -227,12 +227,12 @@ private slots:
         }
         for (int i = 0; i < rows.size(); ++i) {
             const QString name =
-                QString::fromUtf16(table->names[i].data(), static_cast<qsizetype>(table->names[i].size()));
+                QString::fromUtf16(table->rows[i].name.data(), static_cast<qsizetype>(table->rows[i].name.size()));
             QCOMPARE(rows[i].place, QString::number(i + 1));
             QCOMPARE(rows[i].date, today);
             QCOMPARE(rows[i].name, name.isEmpty() ? QStringLiteral("без имени") : name);
             QCOMPARE(QString(rows[i].score).remove(QRegularExpression(QStringLiteral("\\D"))),
-                     QString::number(qint64(table->scores[i])));
+                     QString::number(qint64(table->rows[i].score)));
         }
         QCOMPARE(rows[0].score, QStringLiteral("999\u202F999\u202F999"));
         // The game won three times stands once.

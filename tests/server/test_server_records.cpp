@@ -37,7 +37,7 @@ std::optional<fortaklya::RecordsTable> readRecords(const QByteArray& body)
 
 QString nameAt(const fortaklya::RecordsTable& table, int i)
 {
-    return QString::fromUtf16(table.names[i].data(), static_cast<qsizetype>(table.names[i].size()));
+    return QString::fromUtf16(table.rows[i].name.data(), static_cast<qsizetype>(table.rows[i].name.size()));
 }
 
 } // namespace
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(nameAt(*table, 2), QString(50, QLatin1Char('L')));
         QCOMPARE(nameAt(*table, 3), QStringLiteral("emoji ? and ??"));
         QCOMPARE(nameAt(*table, 4), QStringLiteral("Абвя")); // not UTF-8: read as windows-1251
-        QCOMPARE(table->scores[5], 40.0);
+        QCOMPARE(table->rows[5].score, 40.0);
         QByteArray page = get(server.port(), "/").body;
         QVERIFY(!page.contains("<img"));
         QVERIFY(page.contains("😀")); // the page can show what the file cannot

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/effects.h"
+#include "audio/effect_files.h"
 #include "core/game.h"
 #include "core/random.h"
 #include "session/bet_script.h"

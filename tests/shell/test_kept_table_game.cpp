@@ -273,7 +273,7 @@ private slots:
             program.start();
             QCOMPARE(program.start_window()->findChild<QLabel*>(QStringLiteral("recordsLine"))->text(),
                      QStringLiteral("Нет домашней папки: игра ничего не сохранит"));
-            QVERIFY(!program.records_server());
+            QVERIFY(!program.records().home_server());
             // The home's own server is not to be had, and the records' failure says why.
             QTest::qWait(200);
             QCOMPARE(program.start_window()->findChild<QLabel*>(QStringLiteral("recordsLine"))->text(),

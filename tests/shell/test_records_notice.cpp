@@ -143,7 +143,7 @@ private slots:
         table->findChild<QPushButton*>(QStringLiteral("cmd_rate_accept"))->click();
         QTRY_VERIFY(program->message_window()->isVisible());
         QCOMPARE(session.game().bank(), 10'000'000'005);
-        QCOMPARE(program->records().outbox().pending(), QStringList());
+        QCOMPARE(program->records().outbox().pending(), QList<Record>());
         program->message_window()->ok_button()->click();
         // Said once the turn has ended, where the result's line does not cover it.
         QTRY_VERIFY(!session.running());

@@ -282,7 +282,7 @@ private slots:
         // The server takes the line this name makes.
         const auto line = record_line(1, name.toStdU16String(), 500);
         QVERIFY(line);
-        QVERIFY(std::holds_alternative<RecordEntry>(parse_record_line(*line)));
+        QVERIFY(std::holds_alternative<Record>(parse_record_line(*line)));
     }
 
     // Keys the top ten could not carry are refused as they are typed, and the hint under
@@ -332,7 +332,7 @@ private slots:
         if (!hint.isEmpty())
             QCOMPARE(refused->text(), hint);
         QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(program->state().player_name, after);
+        QCOMPARE(program->session().player_name(), after);
         QCOMPARE(program->table_window()->windowTitle(), QStringLiteral("Фортакля (%1)").arg(after));
     }
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/effects.h"
+#include "audio/effect_files.h"
 #include "core/deck.h"
 #include "core/game.h"
 #include "core/random.h"

@@ -534,6 +534,24 @@ private slots:
             QCOMPARE(controls[i]->geometry(), layout[i]);
     }
 
+    // The place told names the ten it is in; all time's is the top ten as it always was.
+    void the_place_names_its_ten_data()
+    {
+        QTest::addColumn<Period>("period");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("all time") << Period::all_time << "Вы в горячей десятке: 3-е место";
+        QTest::newRow("the week") << Period::week << "Вы в десятке недели: 3-е место";
+        QTest::newRow("today") << Period::today << "Вы в десятке дня: 3-е место";
+    }
+    void the_place_names_its_ten()
+    {
+        QFETCH(Period, period);
+        QFETCH(QString, told);
+        TableFixture f;
+        f.window->view()->show_record_place(period, 3);
+        QCOMPARE(f.control<FittedLabel>(QStringLiteral("lbl_record_place"))->text(), told);
+    }
+
     // Every text keeps to a box of its own at every size: the record's place, the status
     // line, the turn and the card number never overlap, the guess lies inside the card,
     // and each is drawn within its box (long names and long lines in smaller type).
@@ -553,7 +571,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         f.window->resize(client + QSize(0, f.window->menuBar()->height()));
         QTRY_COMPARE(f.window->stage()->size(), client);
-        f.window->view()->show_record_place(4);
+        f.window->view()->show_record_place(Period::all_time, 4);
         auto* place = f.control<FittedLabel>(QStringLiteral("lbl_record_place"));
         auto* status = f.control<FittedLabel>(QStringLiteral("statusLine"));
         auto* turn = f.control<FittedLabel>(QStringLiteral("Label1"));

@@ -473,7 +473,7 @@ private slots:
                                                                          .arg(table->y())
                                                                          .arg(table->width())
                                                                          .arg(table->height())));
-        QCOMPARE(top_ten->size(), scaled_size(QSize(384, 312), reached));
+        QCOMPARE(top_ten->size(), scaled_size(QSize(384, 340), reached));
         QVERIFY((top_ten->frameGeometry().center() - table->frameGeometry().center()).manhattanLength() <= 2);
         top_ten->hide();
     }

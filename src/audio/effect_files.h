@@ -1,5 +1,5 @@
 #pragma once
-// Which file each sound effect is, in one table (effects.cpp).
+// Which file each sound effect is, in one table (effect_files.cpp).
 #include <QString>
 
 #include "core/effects.h"

@@ -1,4 +1,4 @@
-#include "audio/effects.h"
+#include "audio/effect_files.h"
 
 namespace fortaklya {
 
