@@ -101,8 +101,9 @@ using Value = OptionRow::Value;
 
 // The defaults shown here are Options' own (options.h).
 constexpr OptionRow kOptions[] = {
-    {"--listen", "HOST:PORT", "127.0.0.1:8093", "address to listen on (port 0 picks a free one; [::1]:8093 for IPv6)",
-     Section::Serving, Value::Required,
+    {"--listen", "HOST:PORT", "127.0.0.1:" FORTAKLYA_RECORDS_PORT_TEXT,
+     "address to listen on (port 0 picks a free one; [::1]:" FORTAKLYA_RECORDS_PORT_TEXT " for IPv6)", Section::Serving,
+     Value::Required,
      [](Options& o, std::string_view v, std::string& e) { return host_port("--listen", v, o.host, o.port, e); }},
     {"--db", "PATH|URI", "$XDG_DATA_HOME/fortaklya/records.sqlite3",
      "SQLite database file, or a folder to keep records.sqlite3 in (an existing folder, or a new name without an "

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "client_address.h"
+#include "core/record_line.h"
 
 namespace fortaklya::records {
 
 struct Options {
     std::string host = "127.0.0.1";
-    int port = 8093;
+    int port = kRecordsPort;
     std::string db_path; // empty: the default under the user's data folder
     // Submissions per client address: a player wins at most one bet every few seconds.
     double rate_burst = 10;

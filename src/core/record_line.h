@@ -11,6 +11,10 @@
 
 namespace fortaklya {
 
+// The records server's port unless told otherwise, named once by the build (CMakeLists.txt);
+// FORTAKLYA_RECORDS_PORT_TEXT is the same number as a literal, for texts put together at compile time.
+inline constexpr int kRecordsPort = FORTAKLYA_RECORDS_PORT;
+
 inline constexpr std::string_view kRecordsPath = "/games/tesmora/fortaklya/internet/one/records.dat";
 // Beside it, in its format: the ten best of the current UTC day, and of the current ISO
 // week (from Monday 00:00 UTC). Older servers answer 404.

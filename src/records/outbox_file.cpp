@@ -7,7 +7,7 @@
 #include <QRandomGenerator>
 
 #include "core/cp1251.h"
-#include "records/shared_file.h"
+#include "files/shared_file.h"
 #include "ui/logging.h"
 
 namespace fortaklya {

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 
-#include "records/shared_file.h"
+#include "files/shared_file.h"
 #include "ui/logging.h"
 
 namespace fortaklya {

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "files/shared_file.h"
 #include "records/network.h"
-#include "records/shared_file.h"
 
 namespace fortaklya {
 

@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "core/record_delivery.h"
 #include "session/bet_view.h"
+#include "session/kept_table_file.h"
 
 namespace fortaklya {
 
@@ -89,6 +90,16 @@ std::optional<KeptTable> Session::kept_table() const
         table->settled = settled_at_quit_;
     }
     return table;
+}
+
+std::optional<KeptTable> Session::table_in_file() const
+{
+    return read_kept_table_file(kept_table_file_);
+}
+
+void Session::write_table_to_file() const
+{
+    write_kept_table_file(kept_table_file_, kept_table());
 }
 
 std::int64_t Session::seconds_played() const

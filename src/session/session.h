@@ -47,6 +47,13 @@ public:
     // The table as it stands, to keep across a quit: a decided bet as its closing leaves it;
     // nothing inside an undecided turn or at a spent bank.
     std::optional<KeptTable> kept_table() const;
+    // The file the table is kept in across a quit, shared by the games of one home; empty
+    // keeps nothing.
+    void keep_table_in(const QString& file) { kept_table_file_ = file; }
+    // The table the file holds, for the start to offer.
+    std::optional<KeptTable> table_in_file() const;
+    // Writes the table as it stands (or none) into the file.
+    void write_table_to_file() const;
 
     // Brings the table's counts and controls up to date with rules changed from outside
     // (tests set a bank), ringing while nothing of a bet is counted.
@@ -111,6 +118,7 @@ private:
     QElapsedTimer clock_;
     std::int64_t seconds_before_ = 0;
     std::optional<std::int64_t> settled_at_quit_;
+    QString kept_table_file_;
 };
 
 } // namespace fortaklya

@@ -13,7 +13,7 @@
 
 #include "core/cp1251.h"
 #include "core/player_name.h"
-#include "records/shared_file.h"
+#include "files/shared_file.h"
 #include "ui/logging.h"
 #include "ui/scale.h"
 

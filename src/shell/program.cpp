@@ -30,7 +30,6 @@
 #include "records/top_ten_window.h"
 #include "session/session.h"
 #include "shell/close_requests.h"
-#include "shell/kept_table_file.h"
 #include "shell/start_window.h"
 #include "table/message_window.h"
 #include "table/table_view.h"
@@ -110,6 +109,7 @@ void Program::make_windows()
     if (table_window_)
         return;
     session_ = std::make_unique<Session>(rng_, settings_.pause_scale);
+    session_->keep_table_in(settings_.kept_table_file);
     table_window_ = std::make_unique<TableWindow>(*session_, state_, rng_);
     message_window_ = new MessageWindow(table_window_.get());
     table_window_->set_message_window(message_window_);
@@ -409,7 +409,7 @@ void Program::keep_table()
     if (!table_shown_ || !session_)
         return;
     // Nothing to go on with (a spent bank) keeps no table.
-    write_kept_table_file(settings_.kept_table_file, session_->kept_table());
+    session_->write_table_to_file();
 }
 
 QString Program::outbox_file() const
@@ -492,7 +492,7 @@ void Program::finish_start()
     table_window_->load();
     session_->deal();
     // The table the last game left: the player chooses in the start window whether to sit at it.
-    kept_table_ = read_kept_table_file(settings_.kept_table_file);
+    kept_table_ = session_->table_in_file();
     if (kept_table_)
         start_window_->show_kept_table(kept_table_->bank, kept_table_->settled);
     for (QWidget* window : std::initializer_list<QWidget*>{table_window_.get(), message_window_})

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/effects.h"
+#include "audio/effect_files.h"
 
 using namespace fortaklya;
 

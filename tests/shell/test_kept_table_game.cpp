@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 
 #include "records/online_records.h"
+#include "session/kept_table_file.h"
 #include "session/session.h"
-#include "shell/kept_table_file.h"
 #include "shell/program.h"
 #include "shell/start_window.h"
 #include "support/test_program.h"

@@ -1,11 +1,14 @@
-#include "shell/kept_table_file.h"
+#include "session/kept_table_file.h"
 
-#include "records/shared_file.h"
-#include "ui/logging.h"
+#include <QLoggingCategory>
+
+#include "files/shared_file.h"
 
 namespace fortaklya {
 
 namespace {
+
+Q_LOGGING_CATEGORY(session_log, "fortaklya.session")
 
 // A kept table takes some 250 bytes; a file far bigger is no kept table of ours.
 constexpr qint64 kLargestFile = 64 * 1024;
@@ -19,7 +22,7 @@ std::optional<KeptTable> read_kept_table_file(const QString& path)
         return std::nullopt;
     const SharedFileLock lock(path, kLockWaitMs);
     if (!lock.locked()) {
-        qCWarning(shell_log, "the kept table %s is locked; starting afresh", qPrintable(path));
+        qCWarning(session_log, "the kept table %s is locked; starting afresh", qPrintable(path));
         return std::nullopt;
     }
     const SharedFileBytes read = read_shared_file(path, kLargestFile);
@@ -27,7 +30,7 @@ std::optional<KeptTable> read_kept_table_file(const QString& path)
         read.readable ? read_kept_table(std::string_view(read.bytes.constData(), std::size_t(read.bytes.size())))
                       : KeptTableReading{std::nullopt, true};
     if (!read.readable || read.too_large || reading.damaged) {
-        qCWarning(shell_log, "the kept table %s was damaged; set aside", qPrintable(path));
+        qCWarning(session_log, "the kept table %s was damaged; set aside", qPrintable(path));
         set_aside_damaged_file(path);
     }
     return std::move(reading.table);
@@ -41,7 +44,7 @@ bool write_kept_table_file(const QString& path, const std::optional<KeptTable>& 
     const std::string text = table ? kept_table_text(*table) : std::string();
     if (lock.locked() && write_shared_file(path, QByteArray(text.data(), qsizetype(text.size()))))
         return true;
-    qCWarning(shell_log, "the table could not be kept in %s", qPrintable(path));
+    qCWarning(session_log, "the table could not be kept in %s", qPrintable(path));
     return false;
 }
 

@@ -1,20 +1,21 @@
-#include "records/shared_file.h"
+#include "files/shared_file.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ui/logging.h"
-
 namespace fortaklya {
 
 namespace {
+
+Q_LOGGING_CATEGORY(files_log, "fortaklya.files")
 
 // Held only while a file is read and written again.
 constexpr int kStaleLockMs = 10'000;
@@ -89,7 +90,7 @@ SharedFileBytes read_shared_file(const QString& path, qint64 largest)
 {
     SharedFileBytes read = read_regular_file(path, largest);
     if (!read.regular) {
-        qCWarning(records_log, "%s is not a regular file", qPrintable(path));
+        qCWarning(files_log, "%s is not a regular file", qPrintable(path));
         set_aside_damaged_file(path);
         read = SharedFileBytes();
     }
@@ -112,9 +113,9 @@ void set_aside_damaged_file(const QString& path)
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
     if (QFile::rename(path, aside))
-        qCWarning(records_log, "the damaged file is kept as %s", qPrintable(aside));
+        qCWarning(files_log, "the damaged file is kept as %s", qPrintable(aside));
     else
-        qCWarning(records_log, "the damaged file %s could not be set aside", qPrintable(path));
+        qCWarning(files_log, "the damaged file %s could not be set aside", qPrintable(path));
 }
 
 } // namespace fortaklya
